@@ -7,6 +7,10 @@
 
 #include <QString>
 
+#include <functional>
+
+class QUrl;
+
 constexpr int kShellFileNotFound = 2;
 constexpr int kShellAccessDenied = 5;
 constexpr int kShellNoAssociation = 31;
@@ -27,10 +31,23 @@ TShellOpenResult CheckDocumentToOpen(const QString& path);
 // The desktop's launcher found on the search path; empty when there is none.
 QString DesktopDocumentLauncher();
 
+// What a launcher says once it has started: called at most once, from the
+// application's event loop, with the reason when it ended without having
+// opened what it was given. A launcher may stay until the program it started
+// ends: the answer can come at any time, or never.
+using TShellOpenFollowUp = std::function<void(const TShellOpenResult& failure)>;
+
 // Hands the local file `path` to `launcher` (a program that takes the file as
 // its one argument and starts the user's program for it), detached from this
-// process. An empty launcher means none is installed.
-TShellOpenResult OpenDocumentWith(const QString& launcher, const QString& path);
+// process, and returns once it started: what would not start is told now,
+// a failure of the launcher afterwards to `lateFailure` (not followed when
+// empty, or when not called from the application's thread). An empty
+// launcher means none is installed.
+TShellOpenResult OpenDocumentWith(const QString& launcher, const QString& path, TShellOpenFollowUp lateFailure = {});
 
 // OpenDocumentWith the desktop's launcher.
-TShellOpenResult OpenDocumentWithDesktop(const QString& path);
+TShellOpenResult OpenDocumentWithDesktop(const QString& path, TShellOpenFollowUp lateFailure = {});
+
+// An address (a web or mail address the caller allowed) handed to `launcher`
+// as OpenDocumentWith hands a file.
+TShellOpenResult OpenAddressWith(const QString& launcher, const QUrl& url, TShellOpenFollowUp lateFailure = {});

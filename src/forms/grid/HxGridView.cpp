@@ -4,6 +4,7 @@
 #include "common/gui/CellEditorKeys.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/settings/ApplicationModule.h"
+#include "common/settings/VersionInfo.h"
 #include "common/lang/LibraryTexts.h"
 #include "common/text/FormatDateTime.h"
 #include "forms/grid/GridCustomFilterDialog.h"
@@ -25,8 +26,9 @@ namespace {
 constexpr int kDataRowHeight = 19;
 constexpr int kGroupRowHeight = 32;
 
-// A group row whose caption the view does not span (its list is grouped by
-// the first column, hidden): the row draws the caption itself.
+// A group row whose caption the view does not span (the first column by
+// number is hidden, its list grouped by it, or another column comes first):
+// the row draws the caption itself.
 bool GroupCaptionRunsOver(const TcxOmbrelGridTableView& view, const QModelIndex& index)
 {
     return view.IsGroupRow(index) && view.GroupCaptionColumn() != 0;
@@ -60,6 +62,10 @@ public:
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
+        // A group caption drawn by its row runs over the cells after it, as
+        // a spanned one: the column's best fit leaves it out.
+        if (CaptionRunsOver(index))
+            size.setWidth(0);
         if (const QImage* image = ImageOf(index))
             size.rwidth() += image->width() + 1;
         const auto* view = m_grid.View();
@@ -136,9 +142,10 @@ void THxGridControl::drawRow(QPainter* painter, const QStyleOptionViewItem& opti
     const TcxOmbrelGridTableView* view = m_grid.View();
     if (!view || !GroupCaptionRunsOver(*view, index))
         return;
-    // A group row of a list grouped by its first column is not spanned (the
-    // view spans that hidden column only): its caption would stop at the
-    // first shown column's edge. It runs to the row's end, as a spanned one.
+    // A group row is not spanned when the first column by number does not
+    // come first (the view spans that column's cell only, from where it
+    // stands): its caption would stop at the first shown column's edge. It
+    // runs to the row's end, as a spanned one.
     const QModelIndex cell = index.sibling(index.row(), view->GroupCaptionColumn());
     QRect rect = visualRect(cell);
     rect.setRight(std::max(rect.right(), viewport()->width() - 1));
@@ -218,6 +225,7 @@ void THxGridView::BuildGrid(QWidget* owner)
     GuardedConnect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
         m_view->PlaceExpandArrows();
         ColumnPositionChanged(m_view->Column(logical));
+        WidenTreeColumn();
     });
     GuardedConnect(m_grid.data(), &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (m_view->RecordIndexOf(index) >= 0)
@@ -408,6 +416,28 @@ void THxGridView::ColumnPositionChanged(TcxOmbrelGridColumn* column)
 void THxGridView::GroupingChanged()
 {
     ExpandAllGroups();
+    WidenTreeColumn();
+}
+
+void THxGridView::WidenTreeColumn()
+{
+    // The first shown column holds the groups' indent and the row images in
+    // front of its texts: its best fit counts both, and it takes that fit
+    // when the indent grows or another column comes first, so that its texts
+    // stay whole (a width the user made wider stays).
+    // Rows being rebuilt are measured once they are (the grouping's change
+    // ends with this call); a list not on screen yet takes its fit when it
+    // first shows.
+    if (m_view->Updating())
+        return;
+    if (!m_grid->isVisible()) {
+        WidenToBestFit();
+        return;
+    }
+    const int tree = m_grid->treePosition();
+    if (tree < 0 || tree >= m_view->ColumnCount() || !m_view->Column(tree)->Visible())
+        return;
+    m_grid->setColumnWidth(tree, std::max(m_grid->columnWidth(tree), m_view->Column(tree)->BestFitWidth()));
 }
 
 void THxGridView::SetPopupMenu(QMenu* popup)
@@ -612,14 +642,35 @@ bool THxGridView::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
+namespace {
+
+const QString kLayoutsVersionValue = QStringLiteral("GridLayoutVersion");
+
+// The first run of a new version starts every list from its default layout:
+// the layouts the versions before stored are dropped once, when the first
+// list of the run loads, and the version they are now for noted beside the
+// module's. What the lists store from then on is read back as in any run (a
+// window closed and opened again finds its list as it was left).
+void DropOlderVersionsLayouts(TOmbModule& module)
+{
+    if (!module.IsNewVersion())
+        return;
+    ISettingsStore& store = module.Store();
+    const QString version = GetVersionText(true);
+    const auto kept = store.ReadString(TSettingsHive::User, module.GetRegistryPath(), kLayoutsVersionValue);
+    if (kept && *kept == version)
+        return;
+    store.DeleteKey(module.GetRegistryPath() + QStringLiteral("\\GridLayout"));
+    module.WriteString(kLayoutsVersionValue, version);
+}
+
+} // namespace
+
 void THxGridView::LoadLayout(const QString& suffix)
 {
     TOmbModule* module = ApplicationModule();
     HX_CHECK(module != nullptr);
-    if (module->IsNewVersion()) {
-        ApplyDefaultLayout();
-        return;
-    }
+    DropOlderVersionsLayouts(*module);
     m_view->BeginUpdate();
     try {
         const QString key = GridLayoutRegistryKey(GridClassName(), suffix);

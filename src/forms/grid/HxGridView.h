@@ -129,6 +129,9 @@ protected:
     // Keeps a single grouped column in single-group lists.
     void ColumnPositionChanged(TcxOmbrelGridColumn* column);
     void GroupingChanged();
+    // The first shown column, where the groups' indent and the row images
+    // go, widened to its best fit.
+    void WidenTreeColumn();
 
 private:
     void BuildGrid(QWidget* owner);

@@ -343,14 +343,8 @@ void TcxOmbrelGridTableView::Rebuild()
         previous = record;
     }
     endResetModel();
-    if (THxGridControl* control = m_grid.Grid()) {
+    if (THxGridControl* control = m_grid.Grid())
         control->setRootIsDecorated(!grouped.empty());
-        // The view spans only the first column's cell: hidden, it would leave
-        // every group row blank.
-        const bool span = GroupCaptionColumn() == 0;
-        for (const QModelIndex& group : GroupRows())
-            control->setFirstColumnSpanned(group.row(), group.parent(), span);
-    }
     PlaceExpandArrows();
     m_grid.RowsRebuilt();
 }
@@ -369,8 +363,16 @@ void TcxOmbrelGridTableView::PlaceExpandArrows() const
             continue;
         if (control->treePosition() != logical)
             control->setTreePosition(logical);
-        return;
+        break;
     }
+    // The view spans the cell of the first column by number, from wherever
+    // that column stands, and draws no arrow in it unless it holds them:
+    // group rows are spanned only while that column comes first; otherwise
+    // the row draws its caption from the first column shown.
+    const bool span = GroupCaptionColumn() == 0;
+    for (const QModelIndex& group : GroupRows())
+        if (control->isFirstColumnSpanned(group.row(), group.parent()) != span)
+            control->setFirstColumnSpanned(group.row(), group.parent(), span);
 }
 
 int TcxOmbrelGridTableView::GroupCaptionColumn() const
@@ -379,8 +381,6 @@ int TcxOmbrelGridTableView::GroupCaptionColumn() const
     if (!control)
         return 0;
     const QHeaderView* header = control->header();
-    if (!header->isSectionHidden(0))
-        return 0;
     for (int visual = 0; visual < header->count(); ++visual) {
         const int logical = header->logicalIndex(visual);
         if (!header->isSectionHidden(logical))

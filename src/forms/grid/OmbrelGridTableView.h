@@ -87,6 +87,8 @@ public:
     // EndUpdate rebuilds the rows once.
     void BeginUpdate();
     void EndUpdate();
+    // Between BeginUpdate and EndUpdate: the rows may not be the columns' yet.
+    bool Updating() const { return m_updateLevel > 0; }
     void Changed();
 
     // Rows as the view shows them.
@@ -99,11 +101,11 @@ public:
     QVariant GroupValue(const QModelIndex& index) const;
     // Every group row, parents before children.
     std::vector<QModelIndex> GroupRows() const;
-    // The column whose cell shows a group row's caption: the first column, spanned
-    // over the row, unless it is hidden (a list grouped by it); then the first
-    // column still shown, without a span.
+    // The column whose cell shows a group row's caption: the first column
+    // shown (0 when none). Spanned over the row when it is the first column
+    // by number, else drawn by the row over the cells after it.
     int GroupCaptionColumn() const;
-    // Puts the expand arrows in the first column shown.
+    // Puts the expand arrows and the group captions in the first column shown.
     void PlaceExpandArrows() const;
 
     QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;

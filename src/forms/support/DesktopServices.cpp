@@ -1,6 +1,9 @@
 #include "forms/support/DesktopServices.h"
 
 #include "common/base/ServiceSlot.h"
+#include "common/gui/GuiErrorGuard.h"
+#include "common/messages/MessageBoxes.h"
+#include "common/settings/ApplicationModule.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,10 +14,32 @@
 
 namespace {
 
+// A launcher that fails after it started (it looked for a program a while,
+// or the program it ran failed) is told when it ends, however late.
+void TellLateFailure(const TShellOpenResult& failure)
+{
+    // Told from the event loop, where nothing may escape.
+    RunGuarded(nullptr, [&] {
+        ApplicationLog(1, failure.Reason);
+        ErrorBox(failure.Reason);
+    });
+}
+
 class TDesktopShell : public IShellOpenService {
 public:
-    bool Open(const QUrl& url, QWidget*) override { return QDesktopServices::openUrl(url); }
-    TShellOpenResult OpenDocument(const QString& path, QWidget*) override { return OpenDocumentWithDesktop(path); }
+    bool Open(const QUrl& url, QWidget*) override
+    {
+        // Without the desktop's launcher, Qt's own ways (a browser named by
+        // the environment) are all there is.
+        const QString launcher = DesktopDocumentLauncher();
+        if (launcher.isEmpty())
+            return QDesktopServices::openUrl(url);
+        return OpenAddressWith(launcher, url, TellLateFailure).Opened();
+    }
+    TShellOpenResult OpenDocument(const QString& path, QWidget*) override
+    {
+        return OpenDocumentWithDesktop(path, TellLateFailure);
+    }
 };
 
 class TDesktopFileDialog : public IFileDialogService {

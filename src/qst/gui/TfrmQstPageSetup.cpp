@@ -4,6 +4,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "spreadsheet/print/dxPSCore.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -35,6 +36,14 @@ constexpr TLanguageStrings RightPart{u"Droite", u"Right"};
 constexpr TLanguageStrings AlignTop{u"En haut", u"Top"};
 constexpr TLanguageStrings AlignCenter{u"Au centre", u"Center"};
 constexpr TLanguageStrings AlignBottom{u"En bas", u"Bottom"};
+constexpr TLanguageStrings MinMarginsCaption{u"Marges minimales", u"Minimum margins"};
+constexpr TLanguageStrings SwapMarginsText{u"Permuter les marges automatiquement", u"Swap margins automatically"};
+constexpr TLanguageStrings SwapMarginsHint{
+    u"Quand l'orientation change, chaque marge reste sur son bord de la feuille.",
+    u"When the orientation changes, each margin stays on its edge of the paper."};
+constexpr TLanguageStrings BelowMinimumText{
+    u"Une ou plusieurs marges sont sous les marges minimales : elles s'imprimeront aux marges minimales.",
+    u"One or more margins are below the minimum margins: they will print at the minimum margins."};
 constexpr TLanguageStrings FieldsHint{u"Champs : [Page #], [Total Pages], [Date Printed]",
                                       u"Fields: [Page #], [Total Pages], [Date Printed]"};
 
@@ -121,6 +130,7 @@ QWidget* TfrmQstPageSetup::NewPageTab()
     layout->addWidget(m_paperGroup);
 
     m_orientationGroup = NewRadioPair(tab, layout, m_portrait, m_landscape);
+    GuardedConnect(m_landscape, &QRadioButton::toggled, this, [this] { OrientationChosen(); });
     m_orderGroup = NewRadioPair(tab, layout, m_downThenOver, m_overThenDown);
 
     m_shadingGroup = new QGroupBox(tab);
@@ -149,21 +159,39 @@ QWidget* TfrmQstPageSetup::NewMarginsTab()
 {
     auto* tab = new QWidget(m_tabs);
     auto* layout = new QVBoxLayout(tab);
-    auto* grid = new QGridLayout();
-    const auto add = [&](QLabel*& label, QDoubleSpinBox*& box, int row, int col) {
-        label = new QLabel(tab);
-        box = NewLengthBox(tab);
+    // A labelled length box in `grid`, two to a row.
+    const auto add = [this](QWidget* parent, QGridLayout* grid, QLabel*& label, QDoubleSpinBox*& box, int row,
+                            int col) {
+        label = new QLabel(parent);
+        box = NewLengthBox(parent);
         label->setBuddy(box);
         grid->addWidget(label, row, col * 2);
         grid->addWidget(box, row, col * 2 + 1);
     };
-    add(m_topLabel, m_top, 0, 0);
-    add(m_bottomLabel, m_bottom, 0, 1);
-    add(m_leftLabel, m_left, 1, 0);
-    add(m_rightLabel, m_right, 1, 1);
-    add(m_headerLabel, m_header, 2, 0);
-    add(m_footerLabel, m_footer, 2, 1);
+    auto* grid = new QGridLayout();
+    add(tab, grid, m_topLabel, m_top, 0, 0);
+    add(tab, grid, m_bottomLabel, m_bottom, 0, 1);
+    add(tab, grid, m_leftLabel, m_left, 1, 0);
+    add(tab, grid, m_rightLabel, m_right, 1, 1);
+    add(tab, grid, m_headerLabel, m_header, 2, 0);
+    add(tab, grid, m_footerLabel, m_footer, 2, 1);
     layout->addLayout(grid);
+    // The least margins the page prints with, in the same places.
+    m_minGroup = new QGroupBox(tab);
+    auto* minGrid = new QGridLayout(m_minGroup);
+    add(m_minGroup, minGrid, m_minTopLabel, m_minTop, 0, 0);
+    add(m_minGroup, minGrid, m_minBottomLabel, m_minBottom, 0, 1);
+    add(m_minGroup, minGrid, m_minLeftLabel, m_minLeft, 1, 0);
+    add(m_minGroup, minGrid, m_minRightLabel, m_minRight, 1, 1);
+    layout->addWidget(m_minGroup);
+    m_swap = new QCheckBox(tab);
+    layout->addWidget(m_swap);
+    m_belowMinimum = new QLabel(tab);
+    m_belowMinimum->setWordWrap(true);
+    m_belowMinimum->setVisible(false);
+    layout->addWidget(m_belowMinimum);
+    for (QDoubleSpinBox* box : {m_top, m_left, m_right, m_bottom, m_minTop, m_minLeft, m_minRight, m_minBottom})
+        GuardedConnect(box, &QDoubleSpinBox::valueChanged, this, [this] { UpdateControls(); });
     m_centerGroup = new QGroupBox(tab);
     auto* center = new QHBoxLayout(m_centerGroup);
     m_centerH = new QCheckBox(m_centerGroup);
@@ -276,6 +304,16 @@ void TfrmQstPageSetup::Retranslate()
     m_bottomLabel->setText(Text(ptPageSetupBottom));
     m_headerLabel->setText(Text(ptPageSetupHeaderMargin));
     m_footerLabel->setText(Text(ptPageSetupFooterMargin));
+    m_minGroup->setTitle(LangText(MinMarginsCaption));
+    // The margins' own boxes keep the access keys.
+    const auto plain = [](TPrintingTextId id) { return Text(id).remove(QLatin1Char('&')); };
+    m_minTopLabel->setText(plain(ptPageSetupTop));
+    m_minLeftLabel->setText(plain(ptPageSetupLeft));
+    m_minRightLabel->setText(plain(ptPageSetupRight));
+    m_minBottomLabel->setText(plain(ptPageSetupBottom));
+    m_swap->setText(LangText(SwapMarginsText));
+    m_swap->setToolTip(LangText(SwapMarginsHint));
+    m_belowMinimum->setText(LangText(BelowMinimumText));
     m_centerGroup->setTitle(Caption(ptPageSetupCenterOnPage));
     m_centerH->setText(Text(ptPageSetupHorizontally));
     m_centerV->setText(Text(ptPageSetupVertically));
@@ -312,6 +350,39 @@ void TfrmQstPageSetup::UpdateControls()
     m_percent->setEnabled(m_adjustTo->isChecked());
     m_wide->setEnabled(m_fitTo->isChecked());
     m_tall->setEnabled(m_fitTo->isChecked());
+    const QMarginsF margins = ShownMargins(m_left, m_top, m_right, m_bottom);
+    const QMarginsF minimum = ShownMargins(m_minLeft, m_minTop, m_minRight, m_minBottom);
+    m_belowMinimum->setVisible(dxPSMarginsAtLeast(margins, minimum) != margins);
+}
+
+QMarginsF TfrmQstPageSetup::ShownMargins(QDoubleSpinBox* left, QDoubleSpinBox* top, QDoubleSpinBox* right,
+                                         QDoubleSpinBox* bottom) const
+{
+    return QMarginsF(LengthOf(left), LengthOf(top), LengthOf(right), LengthOf(bottom));
+}
+
+void TfrmQstPageSetup::ShowMargins(const QMarginsF& margins, QDoubleSpinBox* left, QDoubleSpinBox* top,
+                                   QDoubleSpinBox* right, QDoubleSpinBox* bottom)
+{
+    ShowLength(left, int32_t(std::lround(margins.left())));
+    ShowLength(top, int32_t(std::lround(margins.top())));
+    ShowLength(right, int32_t(std::lround(margins.right())));
+    ShowLength(bottom, int32_t(std::lround(margins.bottom())));
+}
+
+void TfrmQstPageSetup::OrientationChosen()
+{
+    const QPageLayout::Orientation chosen = m_landscape->isChecked() ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (chosen == m_orientation)
+        return;
+    if (m_swap->isChecked()) {
+        ShowMargins(dxPSTurnedMargins(ShownMargins(m_left, m_top, m_right, m_bottom), m_orientation, chosen), m_left,
+                    m_top, m_right, m_bottom);
+        ShowMargins(dxPSTurnedMargins(ShownMargins(m_minLeft, m_minTop, m_minRight, m_minBottom), m_orientation,
+                                      chosen),
+                    m_minLeft, m_minTop, m_minRight, m_minBottom);
+    }
+    m_orientation = chosen;
 }
 
 double TfrmQstPageSetup::ToShown(int32_t stored) const
@@ -399,6 +470,8 @@ void TfrmQstPageSetup::LoadSetup(const TQstPrinterPageSetup& s)
         paper = m_paper->count() - 1;
     }
     m_paper->setCurrentIndex(paper);
+    // The margins below are the chosen orientation's: nothing turns.
+    m_swap->setChecked(false);
     (s.Orientation == 1 ? m_landscape : m_portrait)->setChecked(true);
     (s.PageOrder == 1 ? m_overThenDown : m_downThenOver)->setChecked(true);
     m_shading->setChecked(s.GrayShading);
@@ -406,6 +479,9 @@ void TfrmQstPageSetup::LoadSetup(const TQstPrinterPageSetup& s)
     ShowLength(m_top, s.Margins.top());
     ShowLength(m_right, s.Margins.right());
     ShowLength(m_bottom, s.Margins.bottom());
+    ShowMargins(QMarginsF(s.MinMargins.left(), s.MinMargins.top(), s.MinMargins.right(), s.MinMargins.bottom()),
+                m_minLeft, m_minTop, m_minRight, m_minBottom);
+    m_swap->setChecked(s.AutoSwapMargins);
     ShowLength(m_header, s.PrintHeader);
     ShowLength(m_footer, s.PrintFooter);
     m_centerH->setChecked(s.CenterOnPageH);
@@ -428,6 +504,9 @@ void TfrmQstPageSetup::SaveSetup(TQstPrinterPageSetup& s) const
     s.PageOrder = m_overThenDown->isChecked() ? 1 : 0;
     s.GrayShading = m_shading->isChecked();
     s.Margins = QRect(QPoint(LengthOf(m_left), LengthOf(m_top)), QPoint(LengthOf(m_right), LengthOf(m_bottom)));
+    s.MinMargins = QRect(QPoint(LengthOf(m_minLeft), LengthOf(m_minTop)),
+                         QPoint(LengthOf(m_minRight), LengthOf(m_minBottom)));
+    s.AutoSwapMargins = m_swap->isChecked();
     s.PrintHeader = LengthOf(m_header);
     s.PrintFooter = LengthOf(m_footer);
     s.CenterOnPageH = m_centerH->isChecked();

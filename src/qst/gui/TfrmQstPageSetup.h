@@ -1,6 +1,8 @@
 #pragma once
 // The page set-up of a questionnaire's printing: paper, orientation, print
-// order and grey shading; margins, header and footer distances and centring;
+// order and grey shading; margins, header and footer distances and centring,
+// the minimum margins (what a smaller margin prints at) and whether the
+// margins turn with the page when its orientation changes;
 // the page header's and footer's texts (left, centre, right, where the
 // printing system's fields such as "[Page #]" may stand), their fonts and
 // vertical alignments, reversed on even pages; the scaling, in percent or
@@ -70,6 +72,13 @@ public:
     QDoubleSpinBox* MarginBottom() const { return m_bottom; }
     QDoubleSpinBox* HeaderDistance() const { return m_header; }
     QDoubleSpinBox* FooterDistance() const { return m_footer; }
+    QDoubleSpinBox* MinMarginTop() const { return m_minTop; }
+    QDoubleSpinBox* MinMarginLeft() const { return m_minLeft; }
+    QDoubleSpinBox* MinMarginRight() const { return m_minRight; }
+    QDoubleSpinBox* MinMarginBottom() const { return m_minBottom; }
+    QCheckBox* AutoSwapMargins() const { return m_swap; }
+    // Shown while a margin is below its minimum.
+    QLabel* BelowMinimumHint() const { return m_belowMinimum; }
     QCheckBox* CenterHorizontally() const { return m_centerH; }
     QCheckBox* CenterVertically() const { return m_centerV; }
     const TTitleControls& Header() const { return m_headerControls; }
@@ -99,6 +108,12 @@ private:
     int32_t LengthOf(const QDoubleSpinBox* box) const;
     void Retranslate();
     void UpdateControls();
+    // The orientation chosen: the margins turn with the page when asked to.
+    void OrientationChosen();
+    QMarginsF ShownMargins(QDoubleSpinBox* left, QDoubleSpinBox* top, QDoubleSpinBox* right,
+                           QDoubleSpinBox* bottom) const;
+    void ShowMargins(const QMarginsF& margins, QDoubleSpinBox* left, QDoubleSpinBox* top, QDoubleSpinBox* right,
+                     QDoubleSpinBox* bottom);
 
     QPageLayout::Unit m_units;
     QTabWidget* m_tabs = nullptr;
@@ -125,6 +140,19 @@ private:
     QDoubleSpinBox* m_bottom = nullptr;
     QDoubleSpinBox* m_header = nullptr;
     QDoubleSpinBox* m_footer = nullptr;
+    QGroupBox* m_minGroup = nullptr;
+    QLabel* m_minTopLabel = nullptr;
+    QLabel* m_minLeftLabel = nullptr;
+    QLabel* m_minRightLabel = nullptr;
+    QLabel* m_minBottomLabel = nullptr;
+    QDoubleSpinBox* m_minTop = nullptr;
+    QDoubleSpinBox* m_minLeft = nullptr;
+    QDoubleSpinBox* m_minRight = nullptr;
+    QDoubleSpinBox* m_minBottom = nullptr;
+    QCheckBox* m_swap = nullptr;
+    QLabel* m_belowMinimum = nullptr;
+    // The orientation the shown margins are for.
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
     QGroupBox* m_centerGroup = nullptr;
     QCheckBox* m_centerH = nullptr;
     QCheckBox* m_centerV = nullptr;

@@ -141,9 +141,14 @@ void TQstPrintingSystem::ApplyPageSetup(TBasedxReportLink& link) const
     auto margin = [&](int32_t stored, double extent) {
         return std::clamp(StoredToUnits(stored, Units), 0.0, extent * 0.45);
     };
-    const QRect& m = setup.Margins;
-    layout.setMargins(QMarginsF(margin(m.left(), page.width()), margin(m.top(), page.height()),
-                                margin(m.right(), page.width()), margin(m.bottom(), page.height())));
+    const auto margins = [&](const QRect& m) {
+        return QMarginsF(margin(m.left(), page.width()), margin(m.top(), page.height()),
+                         margin(m.right(), page.width()), margin(m.bottom(), page.height()));
+    };
+    // A margin below its minimum (the edges the printer cannot reach) prints at the minimum.
+    link.MinMargins = margins(setup.MinMargins);
+    link.AutoSwapMargins = setup.AutoSwapMargins;
+    layout.setMargins(dxPSMarginsAtLeast(margins(setup.Margins), link.MinMargins));
     link.PageLayout = layout;
     link.HeaderDistance = std::clamp(StoredToUnits(setup.PrintHeader, Units), 0.0, page.height() * 0.45);
     link.FooterDistance = std::clamp(StoredToUnits(setup.PrintFooter, Units), 0.0, page.height() * 0.45);
@@ -184,6 +189,10 @@ void TQstPrintingSystem::ReadBackPageSetup(const TBasedxReportLink& link)
     const QMarginsF m = layout.margins(units);
     setup.Margins = QRect(QPoint(UnitsToStored(m.left(), units), UnitsToStored(m.top(), units)),
                           QPoint(UnitsToStored(m.right(), units), UnitsToStored(m.bottom(), units)));
+    const QMarginsF minimum = link.MinMargins;
+    setup.MinMargins = QRect(QPoint(UnitsToStored(minimum.left(), units), UnitsToStored(minimum.top(), units)),
+                             QPoint(UnitsToStored(minimum.right(), units), UnitsToStored(minimum.bottom(), units)));
+    setup.AutoSwapMargins = link.AutoSwapMargins;
     setup.PrintHeader = UnitsToStored(link.HeaderDistance, units);
     setup.PrintFooter = UnitsToStored(link.FooterDistance, units);
     setup.CenterOnPageH = setup.CenterOnPageV = false;
@@ -386,6 +395,10 @@ void TQstPrintingSystem::Print(TQstSheet* sheet, QWidget* parent)
     printer.setPageLayout(m_links.front()->PageLayout);
     if (!PrintDialogs()->PrintSetup(printer, parent))
         return;
+    // The orientation chosen in the print dialog is the pages' (their
+    // margins turning with them when the page setup says so).
+    for (TCustomdxGridSheetReportLink* link : m_links)
+        link->SetOrientation(printer.pageLayout().orientation());
     QString error;
     m_printer->ProgressParent = parent;
     bool printed = false;

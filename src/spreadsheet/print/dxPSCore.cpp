@@ -265,6 +265,23 @@ QString dxPSDatePrintedText(const QDate& date)
     return DateToStr(day);
 }
 
+QMarginsF dxPSTurnedMargins(const QMarginsF& m, QPageLayout::Orientation from, QPageLayout::Orientation to)
+{
+    if (from == to)
+        return m;
+    // Paper edges: the landscape page's top is the paper's left, its left
+    // the paper's bottom, its bottom the paper's right, its right the top.
+    if (to == QPageLayout::Landscape)
+        return QMarginsF(m.bottom(), m.left(), m.top(), m.right());
+    return QMarginsF(m.top(), m.right(), m.bottom(), m.left());
+}
+
+QMarginsF dxPSMarginsAtLeast(const QMarginsF& m, const QMarginsF& minimum)
+{
+    return QMarginsF(std::max(m.left(), minimum.left()), std::max(m.top(), minimum.top()),
+                     std::max(m.right(), minimum.right()), std::max(m.bottom(), minimum.bottom()));
+}
+
 QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers)
 {
     if (!text.contains(QLatin1Char('[')))
@@ -326,6 +343,27 @@ TBasedxReportLink::TBasedxReportLink()
 }
 
 TBasedxReportLink::~TBasedxReportLink() = default;
+
+void TBasedxReportLink::SetOrientation(QPageLayout::Orientation orientation)
+{
+    const QPageLayout::Orientation from = PageLayout.orientation();
+    if (from == orientation)
+        return;
+    const QPageLayout::Unit unit = PageLayout.units();
+    QMarginsF margins = PageLayout.margins(unit);
+    if (AutoSwapMargins) {
+        margins = dxPSTurnedMargins(margins, from, orientation);
+        MinMargins = dxPSTurnedMargins(MinMargins, from, orientation);
+    }
+    PageLayout.setOrientation(orientation);
+    // Margins that would leave the turned page no room keep a tenth of it.
+    margins = dxPSMarginsAtLeast(margins, MinMargins);
+    const QSizeF page = PageLayout.fullRect(unit).size();
+    const auto bound = [](double margin, double extent) { return std::clamp(margin, 0.0, extent * 0.45); };
+    PageLayout.setMargins(QMarginsF(bound(margins.left(), page.width()), bound(margins.top(), page.height()),
+                                    bound(margins.right(), page.width()), bound(margins.bottom(), page.height())));
+    Invalidate();
+}
 
 const TdxPSReportGrid& TBasedxReportLink::Report()
 {

@@ -254,6 +254,14 @@ double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, cons
 // The day as "[Date Printed]" shows it (the short date of the format settings).
 QString dxPSDatePrintedText(const QDate& date);
 
+// Margins of a page turned from `from` to `to`, each kept on its edge of the
+// paper: a landscape page is the portrait paper turned a quarter turn
+// anticlockwise (its top is the paper's left edge). Unchanged when both are
+// the same.
+QMarginsF dxPSTurnedMargins(const QMarginsF& margins, QPageLayout::Orientation from, QPageLayout::Orientation to);
+// `margins`, each at least its minimum.
+QMarginsF dxPSMarginsAtLeast(const QMarginsF& margins, const QMarginsF& minimum);
+
 class TBasedxReportLink;
 
 // What the hook after a page's cells is given: the painter in report units
@@ -351,6 +359,16 @@ public:
     // the page layout's units.
     double HeaderDistance = 0;
     double FooterDistance = 0;
+    // The least margins the page prints with (the edges a printer cannot
+    // reach), in the page layout's units: the page layout's margins are
+    // never below them.
+    QMarginsF MinMargins;
+    // The margins turn with the page when its orientation changes, each
+    // staying on its edge of the paper.
+    bool AutoSwapMargins = false;
+    // Turns the page to `orientation` (the margins with it when
+    // AutoSwapMargins), its margins kept at their minimums.
+    void SetOrientation(QPageLayout::Orientation orientation);
     // Called after the cells of each page are drawn (pictures, charts).
     std::function<void(TBasedxReportLink&, const TdxPSPageDrawInfo&)> OnCustomDrawPage;
 

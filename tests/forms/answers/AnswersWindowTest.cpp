@@ -14,6 +14,7 @@
 #include "common/system/TempFiles.h"
 #include "fakeserver/FakeHxXml.h"
 #include "forms/answers/AnswerWindowSupport.h"
+#include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/answers/ListReponseGrid.h"
 #include "forms/polling/PollerStatus.h"
 #include "support/gui/ShownWindows.h"
@@ -27,6 +28,9 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -797,3 +801,148 @@ TEST_F(AnswersWindowTest, SwitchingTheLanguageRenamesEverythingAndKeepsTheFocus)
 }
 
 } // namespace
+
+namespace {
+
+// Where each column of a list stands ("G" when grouped): "ENTITE:0 NOM:1 REGION:G ...".
+QString ColumnPlaces(const THxGridView& grid)
+{
+    QStringList places;
+    for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag) {
+        const TcxOmbrelGridColumn* column = grid.View()->Column(tag);
+        places << column->Caption + u':' +
+                      (column->GroupIndex >= 0 ? QStringLiteral("G") : QString::number(grid.ColumnIndexOf(tag)));
+    }
+    return places.join(u' ');
+}
+
+} // namespace
+
+// Each list of the window keeps the layout the user left: columns moved
+// and the grouping, when the window is closed and opened again and at the
+// next start of the program. The window is the program's, opened from the
+// campaigns list's entry and closed with Escape.
+TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
+{
+    // The first run of this version: every list starts from its default once.
+    m_env.Store->DeleteValue(ProgramModule()->GetRegistryPath(), QStringLiteral("HXVersion"));
+    CreateProgramModule(m_env.Folders.Folders, m_env.Store);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
+    m_campaign = BudgetCampaign(true);
+    TCampaignAnswersWindows windows(m_dialogs);
+    QString entities, answers;
+    // Opens the window, lets `act` work on it once it shows, and closes it with Escape.
+    const auto openAndClose = [&](const std::function<void(TfrmHxListReponseGrid&)>& act) {
+        const TShownWindowWatch<TfrmHxListReponseGrid> shown([&](TfrmHxListReponseGrid& window) {
+            QTimer::singleShot(0, &window, [&window, &act, &entities, &answers] {
+                act(window);
+                entities = ColumnPlaces(*window.EntitiesGrid());
+                answers = ColumnPlaces(*window.AnswersGrid());
+                QTest::keyClick(&window, Qt::Key_Escape);
+            });
+        });
+        windows.Show(nullptr, m_session->Clone(), m_campaign, false);
+    };
+    const auto id = [](const THxGridView& grid, const QString& caption) {
+        for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag)
+            if (grid.View()->Column(tag)->Caption == caption)
+                return tag;
+        ADD_FAILURE() << "no column " << caption.toStdString();
+        return 0;
+    };
+    openAndClose([&](TfrmHxListReponseGrid& window) {
+        THxEntitiesGrid& top = *window.EntitiesGrid();
+        THxAnswersGrid& bottom = *window.AnswersGrid();
+        // As a user dragging the headers: REGION into the group box, the
+        // count of answers to the front; below, the respondent first.
+        top.GroupByDrag(id(top, QStringLiteral("REGION")));
+        top.MoveColumn(id(top, QStringLiteral("# Answers")), 0);
+        bottom.MoveColumn(id(bottom, QStringLiteral("Respondent")), 0);
+    });
+    const QString leftEntities = entities, leftAnswers = answers;
+    EXPECT_TRUE(leftEntities.contains(QStringLiteral("REGION:G"))) << leftEntities.toStdString();
+    EXPECT_TRUE(leftEntities.contains(QStringLiteral("# Answers:0"))) << leftEntities.toStdString();
+    EXPECT_TRUE(leftAnswers.contains(QStringLiteral("Respondent:0"))) << leftAnswers.toStdString();
+    // Opened again: as it was left.
+    QStringList groupRows;
+    openAndClose([&groupRows](TfrmHxListReponseGrid& window) {
+        window.resize(1200, 700);
+        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-layout-opened-again.png"));
+        // The group rows keep their arrows and captions in the column now first.
+        const THxEntitiesGrid& top = *window.EntitiesGrid();
+        for (const QModelIndex& group : top.View()->GroupRows())
+            groupRows << QStringLiteral("%1 %2 %3")
+                             .arg(top.View()->Column(top.Grid()->treePosition())->Caption,
+                                  group.sibling(group.row(), top.View()->GroupCaptionColumn()).data().toString())
+                             .arg(top.Grid()->isFirstColumnSpanned(group.row(), group.parent()));
+    });
+    EXPECT_EQ(groupRows, (QStringList{QStringLiteral("# Answers REGION : Auvergne-Rhône-Alpes 0"),
+                                      QStringLiteral("# Answers REGION : Hauts-de-France 0"),
+                                      QStringLiteral("# Answers REGION : Île-de-France 0")}));
+    EXPECT_EQ(entities, leftEntities);
+    EXPECT_EQ(answers, leftAnswers);
+    // At the next start of the program (a module over the same settings).
+    CreateProgramModule(m_env.Folders.Folders, m_env.Store);
+    ProgramModule()->SetPollingPauses({1, 2, 1});
+    openAndClose([](TfrmHxListReponseGrid&) {});
+    EXPECT_EQ(entities, leftEntities);
+    EXPECT_EQ(answers, leftAnswers);
+}
+
+namespace {
+
+// Every row of `grid` shows column `tag`'s text whole: the cell's room, less
+// the text margins and the row's image when the column draws it, holds it.
+void ExpectWholeTexts(THxGridView& grid, int tag, const char* when)
+{
+    THxGridControl& control = *grid.Grid();
+    const QFontMetrics metrics(control.font());
+    const int margin = control.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &control) + 1;
+    const TcxOmbrelGridColumn* column = grid.View()->Column(tag);
+    ASSERT_GT(grid.View()->RecordCount(), 0);
+    for (int record = 0; record < grid.View()->RecordCount(); ++record) {
+        const QModelIndex row = grid.View()->IndexOfRecord(record);
+        const QString text = grid.View()->DisplayText(record, tag);
+        int room = control.visualRect(row.sibling(row.row(), tag)).width() - 2 * margin;
+        const int image = grid.GetRecordImageIndex(record);
+        if (column->VisibleIndex() == grid.ImageColumn && image >= 0)
+            room -= (*grid.Images())[image].width() + 1;
+        EXPECT_GE(room, metrics.horizontalAdvance(text)) << when << ": " << text.toStdString();
+    }
+}
+
+} // namespace
+
+// Grouped, the first shown column takes the groups' indent in front of its
+// row images and texts: its width makes room for all three, when the user
+// groups (REGION into the group box: the ENTITE codes stay), when another
+// column comes first, and when the window opens on a grouped layout.
+TEST_F(AnswersWindowTest, TheFirstColumnsTextsStayWholeUnderTheGroupsIndent)
+{
+    const auto open = [&] {
+        TfrmHxListReponseGrid& window = Open();
+        window.resize(1200, 700);
+        window.show();
+        QCoreApplication::processEvents();
+        return window.EntitiesGrid();
+    };
+    THxEntitiesGrid* grid = open();
+    const int entity = 0, region = 2, count = 6;
+    ASSERT_EQ(grid->View()->Column(region)->Caption, QStringLiteral("REGION"));
+    ExpectWholeTexts(*grid, entity, "ungrouped");
+    grid->GroupByDrag(region);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(grid->View()->Column(entity)->VisibleIndex(), 0);
+    ExpectWholeTexts(*grid, entity, "grouped by REGION");
+    SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-grouped-by-region.png"));
+    grid->MoveColumn(count, 0);
+    QCoreApplication::processEvents();
+    ExpectWholeTexts(*grid, count, "the count first");
+    grid->MoveColumn(count, 6);
+    // Stored as the window stores it when it closes, then opened again.
+    grid->SaveLayout();
+    grid = open();
+    ASSERT_GE(grid->View()->Column(region)->GroupIndex, 0);
+    ExpectWholeTexts(*grid, entity, "opened grouped");
+    SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-opened-grouped.png"));
+}

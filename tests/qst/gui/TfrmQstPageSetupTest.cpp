@@ -346,3 +346,94 @@ TEST_F(PageSetupDialog, TextsInBothLanguagesAndFitsASmallScreen)
         }
     }
 }
+
+// The minimum margins and the swap of the margins with the page are offered
+// on the margins tab, typed key by key, kept with the page setup and printed:
+// the cells start no nearer the edge than the minimum, a margin below it is
+// pointed out, and with the swap ticked the margins (and their minimums)
+// turn with the page when the orientation changes, each staying on its edge
+// of the paper.
+TEST_F(PageSetupDialog, MinimumMarginsAndTheSwapAreOfferedKeptAndPrinted)
+{
+    Load(5);
+    TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
+    printing.Units = QPageLayout::Millimeter;
+    const auto margins = [](QDoubleSpinBox* left, QDoubleSpinBox* top, QDoubleSpinBox* right, QDoubleSpinBox* bottom) {
+        return QMarginsF(left->value(), top->value(), right->value(), bottom->value());
+    };
+    const auto shown = [&](TfrmQstPageSetup& d) {
+        return margins(d.MarginLeft(), d.MarginTop(), d.MarginRight(), d.MarginBottom());
+    };
+    const auto shownMinimum = [&](TfrmQstPageSetup& d) {
+        return margins(d.MinMarginLeft(), d.MinMarginTop(), d.MinMarginRight(), d.MinMarginBottom());
+    };
+    host->Drive = [&](TfrmQstPageSetup& d) {
+        EXPECT_EQ(d.AutoSwapMargins()->text(), QStringLiteral("Permuter les marges automatiquement"));
+        EXPECT_EQ(d.MinMarginLeft()->parentWidget()->property("title").toString(), QStringLiteral("Marges minimales"));
+        EXPECT_TRUE(d.AutoSwapMargins()->isChecked());
+        EXPECT_EQ(shownMinimum(d), QMarginsF(0, 0, 0, 0));
+        d.Tabs()->setCurrentIndex(1);
+        SetLength(d.MarginTop(), QStringLiteral("25"));
+        SetLength(d.MarginLeft(), QStringLiteral("15"));
+        SetLength(d.MarginRight(), QStringLiteral("16"));
+        SetLength(d.MarginBottom(), QStringLiteral("24"));
+        SetLength(d.MinMarginLeft(), QStringLiteral("10"));
+        SetLength(d.MinMarginTop(), QStringLiteral("3"));
+        EXPECT_TRUE(d.BelowMinimumHint()->isHidden());
+        // A margin under its minimum is pointed out.
+        SetLength(d.MinMarginTop(), QStringLiteral("30"));
+        EXPECT_FALSE(d.BelowMinimumHint()->isHidden());
+        EXPECT_EQ(d.BelowMinimumHint()->text(), QStringLiteral("Une ou plusieurs marges sont sous les marges minimales "
+                                                               ": elles s'imprimeront aux marges minimales."));
+        // Turned with the swap: the landscape page's top is the paper's left edge.
+        d.Tabs()->setCurrentIndex(0);
+        QTest::mouseClick(d.Landscape(), Qt::LeftButton);
+        EXPECT_EQ(shown(d), QMarginsF(24, 15, 25, 16));
+        EXPECT_EQ(shownMinimum(d), QMarginsF(0, 10, 30, 0));
+        QTest::mouseClick(d.Portrait(), Qt::LeftButton);
+        EXPECT_EQ(shown(d), QMarginsF(15, 25, 16, 24));
+        EXPECT_EQ(shownMinimum(d), QMarginsF(10, 30, 0, 0));
+        // Without it, every margin keeps its side of the page.
+        d.Tabs()->setCurrentIndex(1);
+        d.AutoSwapMargins()->setFocus();
+        QTest::keyClick(d.AutoSwapMargins(), Qt::Key_Space);
+        EXPECT_FALSE(d.AutoSwapMargins()->isChecked());
+        d.Tabs()->setCurrentIndex(0);
+        QTest::mouseClick(d.Landscape(), Qt::LeftButton);
+        EXPECT_EQ(shown(d), QMarginsF(15, 25, 16, 24));
+        EXPECT_EQ(shownMinimum(d), QMarginsF(10, 30, 0, 0));
+        QTest::mouseClick(d.Portrait(), Qt::LeftButton);
+        if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR")) {
+            d.Tabs()->setCurrentIndex(1);
+            d.grab().save(qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/page-setup-minimum-margins.png"));
+        }
+    };
+    ASSERT_TRUE(printing.PageSetup(nullptr));
+    const TQstPrinterPageSetup& s = q.Printing().PageSetup;
+    EXPECT_EQ(s.Margins, QRect(QPoint(15000, 25000), QPoint(16000, 24000)));
+    EXPECT_EQ(s.MinMargins, QRect(QPoint(10000, 30000), QPoint(0, 0)));
+    EXPECT_FALSE(s.AutoSwapMargins);
+    // Read back into a new dialog as it was left.
+    {
+        TfrmQstPageSetup again;
+        again.LoadSetup(s);
+        EXPECT_EQ(shownMinimum(again), QMarginsF(10, 30, 0, 0));
+        EXPECT_FALSE(again.AutoSwapMargins()->isChecked());
+        EXPECT_FALSE(again.BelowMinimumHint()->isHidden());
+        TQstPrinterPageSetup copy;
+        again.SaveSetup(copy);
+        EXPECT_EQ(copy.MinMargins, s.MinMargins);
+        EXPECT_FALSE(copy.AutoSwapMargins);
+    }
+    ASSERT_TRUE(printing.PrepareLinks(nullptr));
+    EXPECT_EQ(printing.Links().front()->PageLayout.margins(QPageLayout::Millimeter), QMarginsF(15, 30, 16, 24));
+    if (!HaveTools())
+        GTEST_SKIP() << "poppler's tools are missing";
+    // The cells start at the left margin and at the top minimum margin.
+    const QString pdf = Export(QStringLiteral("minimum.pdf"));
+    const double mm = 72 / 25.4;
+    const QRectF name = WordBox(pdf, 1, QStringLiteral("Name"));
+    EXPECT_NEAR(name.left(), 15 * mm, 3 * mm) << name.left();
+    EXPECT_GE(name.top(), 30 * mm - 1) << name.top();
+    EXPECT_LT(name.top(), 33 * mm) << name.top();
+}

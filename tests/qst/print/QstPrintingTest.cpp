@@ -944,7 +944,96 @@ private:
     QString m_file;
 };
 
+// A print dialog that prints to a PDF file in the orientation it is given,
+// as a user turning the page there.
+class TTurningPrint : public IdxPSDialogs {
+public:
+    TTurningPrint(QString file, QPageLayout::Orientation orientation)
+        : m_file(std::move(file)), m_orientation(orientation)
+    {
+    }
+    bool PageSetup(QPageLayout&, QWidget*) override { return true; }
+    bool PrintSetup(QPrinter& printer, QWidget*) override
+    {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(m_file);
+        printer.setPageOrientation(m_orientation);
+        return true;
+    }
+
+private:
+    QString m_file;
+    QPageLayout::Orientation m_orientation;
+};
+
 } // namespace
+
+// The page prints with margins no smaller than its minimum margins; with its
+// margins swapped automatically, a page turned in the print dialog keeps each
+// margin on its edge of the paper (a landscape page's top is the portrait
+// paper's left edge), else each keeps its side of the page. Read back, both
+// settings stay.
+TEST_F(QstPrinting, MinimumMarginsAndMarginsSwappedWithThePage)
+{
+    if (!HaveTools({QStringLiteral("pdfinfo"), QStringLiteral("pdftotext")}))
+        GTEST_SKIP() << "poppler-utils are not installed";
+    const auto setup = [](bool swap) {
+        return "<printing><PageSetup DMPaper=\"9\" Orientation=\"0\" ScaleMode=\"0\" ScaleFactor=\"100\" "
+               "AutoSwapMargins=\"" +
+               QByteArray(swap ? "1" : "0") +
+               "\"><Margins r=\"5000,5000,5000,5000\"/><MinMargins r=\"40000,30000,0,0\"/>"
+               "<PageHeader/><PageFooter/></PageSetup></printing>";
+    };
+    struct TCase {
+        const char* Name;
+        bool Swap;
+        bool Printed; // else exported
+        QPageLayout::Orientation Turned;
+        const char* PageSize;
+        double Left, Top; // millimetres
+    } cases[] = {
+        {"exported at the minimum margins", false, false, QPageLayout::Portrait, "595 x 842", 40, 30},
+        {"printed as set", true, true, QPageLayout::Portrait, "595 x 842", 40, 30},
+        {"turned, margins swapped", true, true, QPageLayout::Landscape, "842 x 595", 5, 40},
+        {"turned, margins kept", false, true, QPageLayout::Landscape, "842 x 595", 40, 30},
+    };
+    const double mm = 72 / 25.4;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuestionnaire one(TQuestionnaire::Answer);
+        QString message;
+        TQstReader reader(one, false);
+        ASSERT_TRUE(reader.LoadFromStream(Archive(setup(c.Swap)).Pack(), message)) << message.toStdString();
+        TQstPrintingSystem& printing = TQstPrintingSystem::Of(one);
+        printing.Units = QPageLayout::Millimeter;
+        one.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+        const QString pdf = Path(QString::fromLatin1(c.Name).replace(QLatin1Char(' '), QLatin1Char('-')) + ".pdf");
+        if (c.Printed) {
+            SetPrintDialogs(std::make_shared<TTurningPrint>(pdf, c.Turned));
+            printing.Print(nullptr);
+            SetPrintDialogs(nullptr);
+        } else {
+            ASSERT_TRUE(printing.ExportToPDF(nullptr, pdf)) << printing.LastError.toStdString();
+        }
+        ASSERT_TRUE(QFile::exists(pdf));
+        EXPECT_TRUE(Info(pdf, QStringLiteral("Page size")).startsWith(QLatin1String(c.PageSize)))
+            << Info(pdf, QStringLiteral("Page size")).toStdString();
+        const QRectF name = WordBox(pdf, 1, QStringLiteral("Name"));
+        EXPECT_NEAR(name.left(), c.Left * mm, 3 * mm) << name.left();
+        EXPECT_GE(name.top(), c.Top * mm - 1) << name.top();
+        EXPECT_LT(name.top(), (c.Top + 3) * mm) << name.top();
+        // Read back from the engine's page: the minimum margins as they
+        // turned with the page, and the swap.
+        const TBasedxReportLink& link = *printing.Links().front();
+        one.Printing().PageSetup.MinMargins = QRect();
+        one.Printing().PageSetup.AutoSwapMargins = !c.Swap;
+        printing.ReadBackPageSetup(link);
+        EXPECT_EQ(one.Printing().PageSetup.MinMargins, c.Swap && c.Turned == QPageLayout::Landscape
+                                                           ? QRect(QPoint(0, 40000), QPoint(30000, 0))
+                                                           : QRect(QPoint(40000, 30000), QPoint(0, 0)));
+        EXPECT_EQ(one.Printing().PageSetup.AutoSwapMargins, c.Swap);
+    }
+}
 
 // Memory refused while the pages are drawn is one message in the session's
 // language, and the program goes on: a print let the failure escape to its
