@@ -7,6 +7,8 @@
 // BM_OpenMultitabGroupInViewer opens the same answer as the program does,
 // the whole archive into the viewer window: its shown workbook keeps a tab
 // per item sheet, and the round ends when the window has painted its sheet.
+// Qt's tab bar lays out every tab at each tab added, sizes already known:
+// that part still grows with the square of the items, at a small cost a tab.
 
 #include "support/qst/QstxBuilder.h"
 

@@ -19,6 +19,7 @@ namespace {
 
 const TLanguageStrings kNoVisibleSheet{u"Aucune feuille à afficher : toutes les feuilles sont masquées.",
                                        u"No sheet to show: every sheet is hidden."};
+const TLanguageStrings kSheetHidden{u"Cette feuille est masquée.", u"This sheet is hidden."};
 
 // Sets a flag for the life of a scope.
 struct TFlagScope {
@@ -262,11 +263,11 @@ void TssShownWorkbook::OnHideComments() { m_view->HideCommentWindows(); }
 
 void TssShownWorkbook::ShowSheet(TssSheet* sheet)
 {
-    // A hidden sheet is never drawn: the active sheet is one only when no
-    // sheet is visible, and then a line says so in place of the view.
+    // A hidden sheet is never drawn: a line says so in place of the view
+    // (the workbook makes a hidden sheet active only when none is visible).
     const bool none = sheet && !sheet->IsVisible();
     if (none)
-        m_noSheet->setText(LangText(kNoVisibleSheet));
+        m_noSheet->setText(LangText(m_workbook.GetVisibleSheetCount() == 0 ? kNoVisibleSheet : kSheetHidden));
     if (m_view->isHidden() != none)
         m_view->setVisible(!none);
     if (m_noSheet->isHidden() == none)

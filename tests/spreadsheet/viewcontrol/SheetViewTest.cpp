@@ -1101,9 +1101,9 @@ TEST_F(SheetViewTest, TheTabsFollowTheWorkbook)
     ExpectTabsFollow(workbook, shown);
 }
 
-// A hidden sheet is never drawn: when the active sheet is hidden (no sheet is
-// visible) a line says so in place of the view, in the interface language,
-// until a visible sheet is shown again.
+// A hidden sheet is never drawn: when the active sheet is hidden a line says
+// so in place of the view, in the interface language (that no sheet is
+// visible, when none is), until a visible sheet is shown again.
 TEST_F(SheetViewTest, NoHiddenSheetIsDrawnAndALineSaysWhenNoneIsVisible)
 {
     SetLanguages(std::make_shared<TLanguageManager>());
@@ -1114,17 +1114,27 @@ TEST_F(SheetViewTest, NoHiddenSheetIsDrawnAndALineSaysWhenNoneIsVisible)
     workbook.ActivateTab(0);
     ASSERT_TRUE(view.isVisibleTo(&window));
     EXPECT_FALSE(line->isVisibleTo(&window));
-    for (const auto& [language, text] :
-         {std::pair{lgFrench, "Aucune feuille à afficher : toutes les feuilles sont masquées."},
-          std::pair{lgEnglish, "No sheet to show: every sheet is hidden."}}) {
-        Languages()->SetLanguage(language);
+    const struct {
+        unsigned char language;
+        bool otherVisible;
+        const char* text;
+    } cases[] = {
+        {lgFrench, false, "Aucune feuille à afficher : toutes les feuilles sont masquées."},
+        {lgEnglish, false, "No sheet to show: every sheet is hidden."},
+        {lgFrench, true, "Cette feuille est masquée."},
+        {lgEnglish, true, "This sheet is hidden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Languages()->SetLanguage(c.language);
         // As a workbook not yet shown stores it: the workbook keeps one tab
         // visible, but a sheet may come hidden.
+        two->StoreVisibility(c.otherVisible ? 0 : ssHiddenByCondition);
         sheet->StoreVisibility(ssHiddenByCondition);
         workbook.ShowActiveSheet();
         EXPECT_FALSE(view.isVisibleTo(&window));
         EXPECT_TRUE(line->isVisibleTo(&window));
-        EXPECT_EQ(line->text(), QString::fromUtf8(text));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.text));
         EXPECT_EQ(shown.GetSheet(), nullptr);
         sheet->StoreVisibility(0);
         workbook.ShowActiveSheet();
