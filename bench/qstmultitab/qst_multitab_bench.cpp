@@ -11,6 +11,7 @@
 // that part still grows with the square of the items, at a small cost a tab.
 
 #include "support/qst/QstxBuilder.h"
+#include "PaintWatch.h"
 
 #include "common/lang/LanguageManager.h"
 #include "qst/core/document/QstComponents.h"
@@ -151,18 +152,6 @@ QByteArray ViewerArchive(int items)
     add("answers/##infos##.xml", R"(<infos activeindex="0"><Comment/></infos>)");
     return PackZip(entries);
 }
-
-// Counts the paints of a widget.
-class TPaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(watched, event);
-    }
-    int Paints = 0;
-};
 
 void BM_OpenMultitabGroupInViewer(benchmark::State& state)
 {
