@@ -6,6 +6,7 @@
 // the questionnaire to OUTDIR/answer.xlsx. Prints the seconds of each step.
 
 #include "QstxPack.h"
+#include "PaintWatch.h"
 
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/io/QstReader.h"
@@ -76,18 +77,6 @@ QByteArray MakeArchive(int sheets, int rows)
     parts.append({QStringLiteral("answers/##infos##.xml"), R"(<infos activeindex="0"><Comment/></infos>)"});
     return PackQstxParts(parts);
 }
-
-// Counts the paints of the sheet view.
-class TPaintWatch : public QObject {
-public:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            ++Paints;
-        return QObject::eventFilter(watched, event);
-    }
-    int Paints = 0;
-};
 
 } // namespace
 

@@ -1,16 +1,25 @@
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include "common/gui/GuiErrorGuard.h"
+#include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
+#include <QEvent>
+#include <QLabel>
 #include <QTabBar>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace {
+
+const TLanguageStrings kNoVisibleSheet{u"Aucune feuille à afficher : toutes les feuilles sont masquées.",
+                                       u"No sheet to show: every sheet is hidden."};
+const TLanguageStrings kSheetHidden{u"Cette feuille est masquée.", u"This sheet is hidden."};
 
 // Sets a flag for the life of a scope.
 struct TFlagScope {
@@ -20,6 +29,81 @@ struct TFlagScope {
 };
 
 } // namespace
+
+// A tab bar that keeps each tab's sizes once measured. The bar lays out
+// every tab each time one is added, and measured each caption again through
+// the style: thousands of sheets took seconds. The shown workbook adds tabs
+// at the end, removes the last and renames through it, so the sizes follow
+// the tabs; a size holds until its caption, the font or the style changes.
+class TssMeasuredTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+    void AddTab(const QString& caption)
+    {
+        m_sizes.emplace_back();
+        addTab(caption);
+    }
+    void RemoveLastTab()
+    {
+        removeTab(count() - 1);
+        m_sizes.resize(size_t(count()));
+    }
+    void SetCaption(int index, const QString& caption)
+    {
+        if (index >= 0 && size_t(index) < m_sizes.size())
+            m_sizes[size_t(index)] = {};
+        setTabText(index, caption);
+    }
+
+protected:
+    QSize tabSizeHint(int index) const override
+    {
+        // The minimum is the hint of the elided caption, which the bar sets
+        // on the tab meanwhile: that one is measured.
+        if (m_eliding || !InStep(index))
+            return QTabBar::tabSizeHint(index);
+        QSize& hint = m_sizes[size_t(index)].Hint;
+        if (!hint.isValid())
+            hint = QTabBar::tabSizeHint(index);
+        return hint;
+    }
+    QSize minimumTabSizeHint(int index) const override
+    {
+        if (m_eliding || !InStep(index))
+            return Elided(index);
+        QSize& minimum = m_sizes[size_t(index)].Minimum;
+        if (!minimum.isValid())
+            minimum = Elided(index);
+        return minimum;
+    }
+    void changeEvent(QEvent* event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.assign(m_sizes.size(), TSizes{});
+        QTabBar::changeEvent(event);
+    }
+
+private:
+    struct TSizes {
+        QSize Hint, Minimum;
+    };
+    // Tabs that came another way are measured each time.
+    bool InStep(int index) const
+    {
+        return index >= 0 && size_t(count()) == m_sizes.size() && size_t(index) < m_sizes.size();
+    }
+    QSize Elided(int index) const
+    {
+        const bool eliding = m_eliding;
+        m_eliding = true;
+        const QSize size = QTabBar::minimumTabSizeHint(index);
+        m_eliding = eliding;
+        return size;
+    }
+
+    mutable bool m_eliding = false;
+    mutable std::vector<TSizes> m_sizes;
+};
 
 IssSheetView* TssShownWorkbookFactory::CreateView(TssWorkbook& workbook)
 {
@@ -33,14 +117,20 @@ TssShownWorkbook::TssShownWorkbook(TssWorkbook& workbook, QWidget* parent) : m_w
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_view = new TssSheetView(workbook, m_container);
-    m_tabBar = new QTabBar(m_container);
+    m_tabBar = new TssMeasuredTabBar(m_container);
     m_tabStyle = std::make_unique<TssTabControlPainter>();
     m_tabBar->setStyle(m_tabStyle.get());
     m_tabBar->setShape(QTabBar::RoundedSouth);
     m_tabBar->setDrawBase(false);
     m_tabBar->setExpanding(false);
     m_tabBar->setFocusPolicy(Qt::NoFocus);
+    m_noSheet = new QLabel(m_container);
+    m_noSheet->setObjectName(QStringLiteral("lblNoSheet"));
+    m_noSheet->setAlignment(Qt::AlignCenter);
+    m_noSheet->setWordWrap(true);
+    m_noSheet->hide();
     layout->addWidget(m_view, 1);
+    layout->addWidget(m_noSheet, 1);
     layout->addWidget(m_tabBar, 0, Qt::AlignLeft);
     if (parent && !parent->layout()) {
         auto* fill = new QVBoxLayout(parent);
@@ -63,6 +153,8 @@ TssShownWorkbook::TssShownWorkbook(TssWorkbook& workbook, QWidget* parent) : m_w
     SyncTabBar();
 }
 
+QTabBar* TssShownWorkbook::TabBar() const { return m_tabBar; }
+
 TssShownWorkbook::~TssShownWorkbook()
 {
     m_workbook.Unsubscribe(*this);
@@ -80,15 +172,22 @@ void TssShownWorkbook::SyncTabBar()
     if (!m_tabBar)
         return;
     TFlagScope syncing(m_syncing);
+    // While the sheets are read the bar stays hidden and its tabs wait: they
+    // follow the list once the load ends, in one pass, where each sheet added
+    // would otherwise walk and lay out every tab before it.
+    if (m_workbook.IsLoading()) {
+        m_tabBar->setVisible(false);
+        return;
+    }
     m_tabs.SetSelectedIndex(m_workbook.GetSheetCount() > 0 ? m_workbook.IndexOfSheet(m_workbook.GetActiveSheet()) : -1);
     while (m_tabBar->count() > m_tabs.Count())
-        m_tabBar->removeTab(m_tabBar->count() - 1);
+        m_tabBar->RemoveLastTab();
     for (int i = 0; i < m_tabs.Count(); ++i) {
         const TssSheetTab& tab = m_tabs.Tab(i);
         if (i >= m_tabBar->count())
-            m_tabBar->addTab(tab.Caption);
+            m_tabBar->AddTab(tab.Caption);
         else if (m_tabBar->tabText(i) != tab.Caption)
-            m_tabBar->setTabText(i, tab.Caption);
+            m_tabBar->SetCaption(i, tab.Caption);
         m_tabBar->setTabVisible(i, tab.Visible);
     }
     m_tabBar->setVisible(m_tabs.BarVisible);
@@ -164,8 +263,17 @@ void TssShownWorkbook::OnHideComments() { m_view->HideCommentWindows(); }
 
 void TssShownWorkbook::ShowSheet(TssSheet* sheet)
 {
-    m_sheet = sheet;
-    m_view->ShowSheet(sheet);
+    // A hidden sheet is never drawn: a line says so in place of the view
+    // (the workbook makes a hidden sheet active only when none is visible).
+    const bool none = sheet && !sheet->IsVisible();
+    if (none)
+        m_noSheet->setText(LangText(m_workbook.GetVisibleSheetCount() == 0 ? kNoVisibleSheet : kSheetHidden));
+    if (m_view->isHidden() != none)
+        m_view->setVisible(!none);
+    if (m_noSheet->isHidden() == none)
+        m_noSheet->setVisible(none);
+    m_sheet = none ? nullptr : sheet;
+    m_view->ShowSheet(m_sheet);
     SyncTabBar();
 }
 

@@ -18,8 +18,10 @@
 
 #include <memory>
 
+class QLabel;
 class QStyle;
 class QTabBar;
+class TssMeasuredTabBar;
 class TssSheet;
 class TssSheetView;
 class TssWorkbook;
@@ -40,9 +42,10 @@ public:
 
     QWidget* Container() const { return m_container; }
     TssSheetView* View() const { return m_view; }
-    QTabBar* TabBar() const { return m_tabBar; }
+    QTabBar* TabBar() const;
     const TssSheetTabs& Tabs() const { return m_tabs; }
-    // The sheet shown: none before the first show and once its sheet has gone.
+    // The sheet shown: none before the first show, once its sheet has gone
+    // and while the active sheet is hidden (no sheet is visible).
     TssSheet* GetSheet() const { return m_sheet; }
 
     // Shows the workbook's active sheet, the host's listener muted meanwhile.
@@ -84,7 +87,9 @@ private:
     TssSheet* m_sheet = nullptr;
     QPointer<QWidget> m_container;
     TssSheetView* m_view = nullptr;
-    QTabBar* m_tabBar = nullptr;
+    // Shown in place of the view while the active sheet is hidden.
+    QLabel* m_noSheet = nullptr;
+    TssMeasuredTabBar* m_tabBar = nullptr;
     std::unique_ptr<QStyle> m_tabStyle;
     bool m_syncing = false;
 };

@@ -1315,4 +1315,80 @@ TEST_F(QstViewerTest, AnAnswersConditionsHideItsRowColumnAndSheetInTheViewAndThe
     }
 }
 
+// A questionnaire of the sheets named, each with its name and " content" in
+// A1; a sheet listed in `hidden` carries a sheet condition that holds.
+QByteArray SheetsHiddenOnOpening(const QStringList& names, const QStringList& hidden)
+{
+    QstxBuilder a;
+    a.Sheets(names);
+    for (int i = 0; i < names.size(); ++i) {
+        const QByteArray cond = hidden.contains(names[i])
+                                    ? "<conds><cond type=\"TssSheetConditioning\"><cf>$B$1=1</cf></cond></conds>"
+                                    : QByteArray();
+        a.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
+            "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">" + names[i].toUtf8() +
+            " content</v></c><c c=\"2\"><v>1</v>" + cond + "</c></row></rows></sheet>";
+    }
+    return a.Pack();
+}
+
+// A sheet its condition hides when the document opens gives way, as when
+// typing hides it: the first visible sheet is shown, its tab selected, and
+// the preview prints it. With every sheet's condition true the workbook
+// keeps the last one visible, which is the one shown.
+TEST_F(QstViewerTest, ASheetHiddenOnOpeningGivesWayToTheFirstVisibleSheet)
+{
+    const struct {
+        const char* name;
+        QStringList sheets, hidden, tabs;
+        QString shown;
+    } cases[] = {
+        {"first-sheet-hidden", {"Intro", "Main", "End"}, {"Intro"}, {"Main", "End"}, "Main"},
+        {"every-sheet-hidden", {"Intro", "Main"}, {"Intro", "Main"}, {"Main"}, "Main"},
+    };
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    const bool pdftotext = HaveTools({QStringLiteral("pdftotext")});
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(SheetsHiddenOnOpening(c.sheets, c.hidden), nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        Viewer().resize(900, 640);
+        Viewer().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+        QCoreApplication::processEvents();
+        if (!shots.isEmpty())
+            Viewer().grab().save(QDir(shots).filePath(QStringLiteral("hidden-on-opening-%1.png").arg(QLatin1String(c.name))));
+
+        TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+        TssSheet* expected = workbook.FindSheet(c.shown);
+        ASSERT_NE(expected, nullptr);
+        EXPECT_EQ(workbook.GetActiveSheet(), expected);
+        EXPECT_EQ(Viewer().Shown()->GetSheet(), expected);
+        EXPECT_TRUE(Viewer().Shown()->View()->isVisible());
+        QTabBar* tabs = Viewer().Shown()->TabBar();
+        QStringList shownTabs;
+        for (int i = 0; i < tabs->count(); ++i)
+            if (tabs->isTabVisible(i))
+                shownTabs << tabs->tabText(i);
+        EXPECT_EQ(shownTabs, c.tabs);
+        EXPECT_EQ(tabs->currentIndex(), workbook.IndexOfSheet(expected));
+
+        // The preview prints the sheet on screen.
+        const QString pdf = folder.filePath(QStringLiteral("%1.pdf").arg(QLatin1String(c.name)));
+        const TPreviewPages preview = CatchPreview([&] { Viewer().acFilePreview->trigger(); }, pdf);
+        EXPECT_TRUE(preview.Shown);
+        EXPECT_FALSE(m_boxes->Texts.contains(QStringLiteral("Rien à imprimer."))) << m_boxes->Texts.join(u'\n').toStdString();
+        if (preview.Shown && pdftotext) {
+            const QString text =
+                RunTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+            EXPECT_TRUE(text.contains(c.shown + QStringLiteral(" content"))) << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("Intro content"))) << text.toStdString();
+        }
+        delete m_viewer.data();
+    }
+}
+
 } // namespace

@@ -576,6 +576,39 @@ TEST_F(QstAnswersTest, GroupItemListsAreCheckedAndBounded)
     EXPECT_EQ(Read({{"answers/G/items.xml", items + "</items>"}}),
               QStringLiteral("Multi-onglet \"G\" : 1400 éléments feraient trop de feuilles (au plus 4096)"));
     EXPECT_EQ(q.Workbook().GetSheetCount(), 3);
+
+    // At the cap: the masters leave the tabs once copied, so the items that
+    // bring the workbook to exactly its limit open and one more is refused.
+    const struct {
+        int masters, others, items;
+        bool opens;
+    } bounds[] = {
+        {3, 1, (TQstReader::MaxSheets - 1) / 3, true},
+        {3, 1, (TQstReader::MaxSheets - 1) / 3 + 1, false},
+        {1, 3, TQstReader::MaxSheets - 2, false},
+    };
+    for (const auto& b : bounds) {
+        SCOPED_TRACE(testing::Message() << b.masters << " masters, " << b.others << " others, " << b.items << " items");
+        q.Clear();
+        std::vector<TQstSheet*> group;
+        for (int i = 0; i < b.masters; ++i)
+            group.push_back(Sheet(QStringLiteral("M%1").arg(i)));
+        for (int i = 0; i < b.others; ++i)
+            Sheet(QStringLiteral("O%1").arg(i));
+        Group(QStringLiteral("G"), group);
+        QByteArray list = "<items>";
+        for (int i = 0; i < b.items; ++i)
+            list += "<item>i" + QByteArray::number(i) + "</item>";
+        const QString error = Read({{"answers/G/items.xml", list + "</items>"}});
+        if (b.opens) {
+            EXPECT_EQ(error, QString());
+            EXPECT_EQ(q.Workbook().GetSheetCount(), TQstReader::MaxSheets);
+        } else {
+            EXPECT_EQ(error, QStringLiteral("Multi-onglet \"G\" : %1 éléments feraient trop de feuilles (au plus 4096)")
+                                 .arg(b.items));
+            EXPECT_EQ(q.Workbook().GetSheetCount(), b.masters + b.others);
+        }
+    }
 }
 
 TEST_F(QstAnswersTest, MultiSheetCallsExpandOverTheItemSheets)

@@ -17,6 +17,7 @@
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
 #include <QTabBar>
@@ -1084,6 +1085,65 @@ TEST_F(SheetViewTest, TheTabsFollowTheWorkbook)
     EXPECT_FALSE(shown.TabBar()->isVisibleTo(&window)) << "the bar is hidden while the sheets are read";
     workbook.EndLoading();
     EXPECT_TRUE(shown.TabBar()->isVisibleTo(&window));
+
+    // What happens to the sheets while they are read reaches the bar once, at
+    // the end: each sheet added no longer rebuilds every tab before it.
+    const int before = shown.TabBar()->count();
+    workbook.BeginLoading();
+    for (const char* name : {"L1", "L2", "L&3"})
+        workbook.AddSheet(QString::fromLatin1(name), 1);
+    workbook.SetSheetName(workbook.FindSheet(QStringLiteral("L2")), QStringLiteral("L2b"));
+    workbook.GetSheet(0)->Hide(0);
+    workbook.RemoveSheet(workbook.FindSheet(QStringLiteral("L1")), TssRemoveSheetMode::Delete);
+    EXPECT_EQ(shown.TabBar()->count(), before) << "the bar waits for the end of the load";
+    EXPECT_EQ(shown.Tabs().Count(), workbook.GetSheetCount());
+    workbook.EndLoading();
+    ExpectTabsFollow(workbook, shown);
+}
+
+// A hidden sheet is never drawn: when the active sheet is hidden a line says
+// so in place of the view, in the interface language (that no sheet is
+// visible, when none is), until a visible sheet is shown again.
+TEST_F(SheetViewTest, NoHiddenSheetIsDrawnAndALineSaysWhenNoneIsVisible)
+{
+    SetLanguages(std::make_shared<TLanguageManager>());
+    auto* line = shown.Container()->findChild<QLabel*>(QStringLiteral("lblNoSheet"));
+    ASSERT_NE(line, nullptr);
+    TssSheet* two = workbook.AddSheet(QStringLiteral("Two"));
+    two->Hide(1);
+    workbook.ActivateTab(0);
+    ASSERT_TRUE(view.isVisibleTo(&window));
+    EXPECT_FALSE(line->isVisibleTo(&window));
+    const struct {
+        unsigned char language;
+        bool otherVisible;
+        const char* text;
+    } cases[] = {
+        {lgFrench, false, "Aucune feuille à afficher : toutes les feuilles sont masquées."},
+        {lgEnglish, false, "No sheet to show: every sheet is hidden."},
+        {lgFrench, true, "Cette feuille est masquée."},
+        {lgEnglish, true, "This sheet is hidden."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Languages()->SetLanguage(c.language);
+        // As a workbook not yet shown stores it: the workbook keeps one tab
+        // visible, but a sheet may come hidden.
+        two->StoreVisibility(c.otherVisible ? 0 : ssHiddenByCondition);
+        sheet->StoreVisibility(ssHiddenByCondition);
+        workbook.ShowActiveSheet();
+        EXPECT_FALSE(view.isVisibleTo(&window));
+        EXPECT_TRUE(line->isVisibleTo(&window));
+        EXPECT_EQ(line->text(), QString::fromUtf8(c.text));
+        EXPECT_EQ(shown.GetSheet(), nullptr);
+        sheet->StoreVisibility(0);
+        workbook.ShowActiveSheet();
+        EXPECT_TRUE(view.isVisibleTo(&window));
+        EXPECT_FALSE(line->isVisibleTo(&window));
+        EXPECT_EQ(shown.GetSheet(), sheet);
+    }
+    Languages()->SetLanguage(lgFrench);
+    SetLanguages(nullptr);
 }
 
 TEST_F(SheetViewTest, ATabClickTellsTheHostOnce)

@@ -444,8 +444,13 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
     const int m = int(masters.size());
     if (m == 0)
         return;
-    // One cap for every sheet the answers make: the workbook part's.
-    if (int64_t(items.size()) * m + m_workbook.GetSheetCount() > TQstReader::MaxSheets)
+    // One cap for every sheet the answers make: the workbook part's. The
+    // masters leave the tabs once copied: the workbook ends with the items'
+    // sheets and those it had beside the masters.
+    const int64_t kept = m_workbook.GetSheetCount() - std::count_if(masters.begin(), masters.end(), [this](TQstSheet* s) {
+                             return m_workbook.IndexOfSheet(s) >= 0;
+                         });
+    if (int64_t(items.size()) * m + kept > TQstReader::MaxSheets)
         throw Exception(LangTextFmt(QstText::GroupTooManySheets,
                                group.Name, int64_t(items.size()), int64_t(TQstReader::MaxSheets)));
     const int base = m_workbook.IndexOfSheet(masters.front());

@@ -186,9 +186,17 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     // Nothing calculated while the parts were read: every formula is now.
     loading.Finish();
     // Every sheet added while loading was selected in its turn: the one shown
-    // is the sheet the answers keep as active, else the first.
-    if (workbook.GetSheetCount() > 0)
-        workbook.ActivateTab(m_activeSheet > 0 && m_activeSheet < workbook.GetSheetCount() ? m_activeSheet : 0);
+    // is the sheet the answers keep as active, else the first; when the
+    // conditions just evaluated hide it, the next visible one (none visible:
+    // the view says so).
+    if (workbook.GetSheetCount() > 0) {
+        TssSheet* shown =
+            workbook.GetSheet(m_activeSheet > 0 && m_activeSheet < workbook.GetSheetCount() ? m_activeSheet : 0);
+        if (!shown->IsVisible())
+            shown = workbook.AdjacentVisibleSheet(shown, 1);
+        if (shown)
+            workbook.ActivateTab(workbook.IndexOfSheet(shown));
+    }
     m_questionnaire.AnswerComment = m_answerComment;
     if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer)
         ApplyPatternFilters(workbook);
