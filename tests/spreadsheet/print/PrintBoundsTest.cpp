@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 namespace {
 
 class PrintBounds : public ::testing::Test {
@@ -243,6 +245,43 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
     printer.ShowProgress = false;
     EXPECT_TRUE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)) << error.toStdString();
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+}
+
+// An export killed while it finished its file left a hidden copy of its pages
+// beside it: the next export of the same file removes those of the same name,
+// and leaves another file's and one that a running export holds.
+TEST_F(PrintBounds, TheNextExportRemovesTheCopiesAKilledExportLeft)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 20, 4);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const auto make = [&](const QString& name) {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 pages of an export that was killed");
+    };
+    make(QStringLiteral(".table.pdf.Ab12Cd.hxpdf"));
+    make(QStringLiteral(".table.pdf.zzzzzz.hxpdf"));
+    make(QStringLiteral(".other.pdf.Ab12Cd.hxpdf"));
+    make(QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"));
+    make(QStringLiteral(".table.pdf.Runnin.hxpdf"));
+    // A running export holds its copy locked.
+    QFile running(Path(QStringLiteral(".table.pdf.Runnin.hxpdf")));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(int(running.handle()), LOCK_EX | LOCK_NB), 0);
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error))
+        << error.toStdString();
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".other.pdf.Ab12Cd.hxpdf"), QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"),
+                                      QStringLiteral(".table.pdf.Runnin.hxpdf"), QStringLiteral("table.pdf")}));
+    running.close();
+    // Nothing of the export itself stays beside its file.
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error))
+        << error.toStdString();
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".other.pdf.Ab12Cd.hxpdf"), QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"),
+                                      QStringLiteral("table.pdf")}));
 }
 
 // A long export shows its progress; Escape in that window stops it, and the
