@@ -213,8 +213,10 @@ QByteArray GreyJpegs(int count, int side)
         pictures += "<p target=\"../" + name + "\"><sizesinfo type=\"2\" topLeft=\"" + QByteArray::number(2 + 40 * i)
                     + ",3\"/></p>";
     }
+    // A value past the pictures' far corner: the printed range covers them.
     archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
-                                         "</row></rows><pictures>" + pictures + "</pictures></sheet>";
+                                         "</row><row r=\"450\"><c c=\"260\"><v>2</v></c></row></rows><pictures>"
+                                         + pictures + "</pictures></sheet>";
     return archive.Pack();
 }
 

@@ -897,6 +897,7 @@ constexpr TLanguageStrings PrintingCaption{u"Impression", u"Printing"};
 constexpr TLanguageStrings ExportCaption{u"Export PDF", u"PDF export"};
 constexpr TLanguageStrings PageOfPages{u"Page %1 sur %2", u"Page %1 of %2"};
 constexpr TLanguageStrings Preparing{u"Mise en page\u2026", u"Laying out the pages\u2026"};
+constexpr TLanguageStrings Finishing{u"Finition du document\u2026", u"Finishing the document\u2026"};
 
 // The progress window of one print or export, and the printer's progress
 // hook on it while it lasts.
@@ -917,6 +918,8 @@ public:
         m_printer.OnWorking = [this] {
             if (m_total <= 0)
                 return m_dialog->Step(LangText(Preparing), 0, 1);
+            if (m_done >= m_total)
+                return m_dialog->Step(LangText(Finishing), m_total, m_total + 1);
             return m_dialog->Step(LangText(PageOfPages).arg(m_done).arg(m_total), m_done, m_total);
         };
     }
@@ -1104,6 +1107,8 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
     TdxPSPDFExportOptions finishing = options;
     if (finishing.Title.isEmpty() && m_current)
         finishing.Title = m_current->Caption;
+    // One window for the pages and the finishing pass.
+    TProgressScope progress(*this, ExportCaption);
     try {
         // The pages go to a hidden file beside the document, which qpdf then
         // reads to write the document itself: neither pass holds it whole.
@@ -1127,7 +1132,9 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         const bool written = WriteDocumentAtomically(
             path,
             [&](int fd) {
-                dxPSFinishPDFFile(rawName, QStringLiteral("/proc/self/fd/%1").arg(fd), finishing);
+                // The finishing pass of a long document lasts: the window answers meanwhile.
+                dxPSFinishPDFFile(rawName, QStringLiteral("/proc/self/fd/%1").arg(fd), finishing,
+                                  [this] { StillWorking(); });
                 return true;
             },
             &reason);

@@ -284,6 +284,26 @@ TEST_F(PrintBounds, TheNextExportRemovesTheCopiesAKilledExportLeft)
                                       QStringLiteral("table.pdf")}));
 }
 
+// The progress is asked while the pages are laid out, before the first is
+// drawn: a stop there ends the export with nothing written and no page told.
+TEST_F(PrintBounds, ALongLayoutAsksTheProgressBeforeTheFirstPage)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 400, 10);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    int pagesTold = 0, asked = 0;
+    printer.OnProgress = [&](int, int) { return ++pagesTold > 0; };
+    printer.WorkingEveryMs = 0;
+    printer.OnWorking = [&] { return ++asked < 2; };
+    QString error = QStringLiteral("unchanged");
+    EXPECT_FALSE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pagesTold, 0);
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+}
+
 // A long export shows its progress; Escape in that window stops it, and the
 // file is not written.
 TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
