@@ -29,12 +29,14 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QImage>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <cstdio>
 #include <functional>
@@ -180,6 +182,68 @@ QByteArray WithPart(const QByteArray& part, const QByteArray& xml)
     return archive.Pack();
 }
 
+// One formula of about `size` bytes: random numbers added up, which deflate
+// as digits do (a run of one text would be refused by the ratio limit).
+QByteArray HugeFormula(qsizetype size)
+{
+    std::mt19937 random(3);
+    QByteArray formula;
+    formula.reserve(size + 16);
+    while (formula.size() < size)
+        formula += QByteArray::number(quint32(random())) + '+';
+    formula += '1';
+    return WithSheet(Sheet(1, [&formula](int) { return "<c c=\"1\"><f>" + formula + "</f></c>"; }));
+}
+
+// `count` distinct grey JPEGs of `side` x `side` pixels, each shown once: a
+// few KiB that decode to side x side bytes each.
+QByteArray GreyJpegs(int count, int side)
+{
+    QstxBuilder archive;
+    QByteArray pictures;
+    for (int i = 0; i < count; ++i) {
+        QImage image(side, side, QImage::Format_Grayscale8);
+        image.fill(QColor(96 + 16 * i, 96 + 16 * i, 96 + 16 * i));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 50);
+        const QByteArray name = "medias/g" + QByteArray::number(i) + ".jpg";
+        archive.Extra.push_back({name, jpeg});
+        pictures += "<p target=\"../" + name + "\"><sizesinfo type=\"2\" topLeft=\"" + QByteArray::number(2 + 40 * i)
+                    + ",3\"/></p>";
+    }
+    // A value past the pictures' far corner: the printed range covers them.
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
+                                         "</row><row r=\"450\"><c c=\"260\"><v>2</v></c></row></rows><pictures>"
+                                         + pictures + "</pictures></sheet>";
+    return archive.Pack();
+}
+
+// `count` sheets whose names share their first 31 characters.
+QByteArray SheetsSharingTheirStart(int count)
+{
+    QstxBuilder archive;
+    QByteArray list;
+    for (int i = 0; i < count; ++i) {
+        list += "<sheet name=\"Thirty-one characters long base " + QByteArray::number(i) + "\"/>";
+        archive.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
+            "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>" + QByteArray::number(i)
+            + "</v></c></row></rows></sheet>";
+    }
+    archive.Parts["workbook.xml"] = "<workbook><sheets>" + list + "</sheets></workbook>";
+    return archive.Pack();
+}
+
+// Texts and a formula past what an XLSX cell takes: the export tells each.
+QByteArray PastWhatACellTakes()
+{
+    return WithSheet(Sheet(100, [](int r) {
+        return "<c c=\"1\"><v t=\"3\">" + ProseBytes(40000, unsigned(r)) + "</v></c><c c=\"2\"><f>1"
+               + QByteArray("+1").repeated(5000) + "</f></c>";
+    }));
+}
+
 struct TCase {
     const char* Name;
     std::function<QByteArray()> Make;  // the archive's bytes
@@ -223,6 +287,11 @@ const TCase kCases[] = {
     {"irange past the last row", [] { return WithPart("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A1048570:C1048570\" irange=\"A1048570:C1048580\"/></patterns></containers>"); }},
     {"zoom 0", [] { return WithPart("sheets/sheet0.xml", "<sheet><view printable=\"1\" zoom=\"0\"/></sheet>"); }},
     {"zoom -50", [] { return WithPart("sheets/sheet0.xml", "<sheet><view printable=\"1\" zoom=\"-50\"/></sheet>"); }},
+    {"formula of 30 MB", [] { return HugeFormula(30 << 20); }},
+    {"sparse file of 900 MB", {}, TQuestionnaire::Answer, qint64(900) << 20},
+    {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
+    {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
+    {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
 };
 constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
@@ -252,6 +321,28 @@ int PdfPageCount(const QString& path)
         return 0;
     static const QRegularExpression kPage(QStringLiteral("/Type\\s*/Page(?!s)"));
     return int(QString::fromLatin1(file.readAll()).count(kPage));
+}
+
+// The longest the program left its events unserved (the progress window's
+// Cancel unreachable) during `step`, in ms: a timer of 10 ms notes when it
+// is served, which only happens where the step lets events through.
+template <typename F>
+double LongestWaitMs(F&& step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longest = std::max(longest, now - last);
+        last = now;
+    });
+    ticks.start();
+    step();
+    ticks.stop();
+    return double(std::max(longest, clock.elapsed() - last));
 }
 
 // One case, in this process: one line per step, then the verdict.
@@ -305,9 +396,13 @@ int RunCase(const TCase& c)
     bool printed = false;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
-    const TStep print = Measure([&] { printed = TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf); });
-    std::printf("%-30s %13s  print   %-8s %8.3f s %8.1f MB  %lld B\n", "", "", printed ? "pdf" : "no pdf", print.Seconds,
-                print.PeakMB, static_cast<long long>(QFileInfo(pdf).size()));
+    double printWait = 0;
+    const TStep print = Measure([&] {
+        printWait = LongestWaitMs([&] { printed = TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf); });
+    });
+    std::printf("%-30s %13s  print   %-8s %8.3f s %8.1f MB  %lld B, Cancel within %.0f ms\n", "", "",
+                printed ? "pdf" : "no pdf", print.Seconds, print.PeakMB, static_cast<long long>(QFileInfo(pdf).size()),
+                printWait);
     if (!printed)
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(TQstPrintingSystem::Of(q).LastError)));
     // A document of many pages may print for longer than the goal: its
@@ -328,6 +423,9 @@ int RunCase(const TCase& c)
                 exportStep.Seconds, exportStep.PeakMB, static_cast<long long>(QFileInfo(xlsx).size()));
     if (!exported)
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(exportMessage)));
+    else if (!warnings.isEmpty())
+        std::printf("%-30s   %lld warnings, the first: %s\n", "", static_cast<long long>(warnings.size()),
+                    qPrintable(OneLine(warnings.front())));
     // The workbook of a large document is written with its progress and
     // Cancel as a print is: its bound is memory.
     const bool longExport = exported && exportStep.PeakMB < 300 && exportStep.Seconds >= 2 && pages > 1;

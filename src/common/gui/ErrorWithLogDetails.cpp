@@ -102,12 +102,13 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
     setWindowTitle(caption.isEmpty() ? GetMessageBoxCaption() : caption);
     const int s = ScaledPixels4();
     // A message longer than the screen holds is cut; its whole text leads the details.
-    const QString whole = WithLineFeeds(message);
+    // Neither the message nor the details hold more than some pages of text.
+    const QString whole = BoundedDetails(WithLineFeeds(message));
     const TFittedMessage shown = FitMessage(whole, QFontMetrics(lblMsg->font()), MessageRoom(s));
     lblMsg->setText(shown.Text);
     lblMsg->adjustSize();
     memoDetails->hide();
-    QString memo = WithLineFeeds(details);
+    QString memo = BoundedDetails(WithLineFeeds(details));
     if (shown.Cut)
         memo = memo.isEmpty() ? whole : whole + QStringLiteral("\n\n") + memo;
     memoDetails->setPlainText(memo);

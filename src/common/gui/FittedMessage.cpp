@@ -1,5 +1,7 @@
 #include "common/gui/FittedMessage.h"
 
+#include "common/lang/LanguageManager.h"
+
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -10,6 +12,7 @@
 namespace {
 
 const QString kEllipsis = QStringLiteral("\u2026");
+const TLanguageStrings kLeftOut{u"(texte coupé : il compte %d caractères)", u"(text cut: it holds %d characters)"};
 // Past this a line is cut before it is measured: measuring a line costs its
 // length, and no screen shows more characters than this on one line.
 constexpr qsizetype kLongestMeasuredLine = 4096;
@@ -47,4 +50,15 @@ QRect DialogScreenArea(const QWidget* owner)
     if (!screen)
         screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
+QString BoundedDetails(const QString& text)
+{
+    if (text.size() <= MostDetailsCharacters)
+        return text;
+    qsizetype kept = MostDetailsCharacters;
+    // A character of two units is kept whole or left out.
+    if (text[kept - 1].isHighSurrogate())
+        --kept;
+    return text.left(kept) + kEllipsis + u'\n' + LangTextFmt(kLeftOut, int64_t(text.size()));
 }

@@ -22,6 +22,14 @@ struct TFittedMessage {
 // ellipsis, and a last line "…" stands for the lines left out.
 TFittedMessage FitMessage(const QString& text, const QFontMetrics& metrics, const QSize& room);
 
+// What a dialog may show of `text`: its first MostDetailsCharacters, and a
+// last line saying that the text was cut and how long it was. A message may
+// quote a user's data whole (a formula of megabytes): a text box of that
+// much takes minutes to lay out, where 64 Ki characters (the longest
+// expanded formula's error, some pages of a server's reply) take moments.
+QString BoundedDetails(const QString& text);
+inline constexpr qsizetype MostDetailsCharacters = 65536;
+
 // The part of the screen a dialog over `owner` may take (the owner's screen,
 // the primary one without an owner), without what the desktop keeps for its
 // panels.

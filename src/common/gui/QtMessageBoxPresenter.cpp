@@ -78,11 +78,13 @@ void TQtMessageBoxPresenter::ShowWithinTheScreen(QMessageBox& box, const QString
     // leave room for its buttons and its details.
     const QRect area = DialogScreenArea(box.parentWidget());
     const QSize room(std::min(area.width() / 2, 1000) - 100, area.height() * 9 / 10 - 40 - 80 - 200);
-    const TFittedMessage fitted = FitMessage(text, box.fontMetrics(), room);
+    // The details hold some pages at most, whatever the message quotes.
+    const QString bounded = BoundedDetails(text);
+    const TFittedMessage fitted = FitMessage(bounded, box.fontMetrics(), room);
     box.setText(fitted.Text);
     if (!fitted.Cut)
         return;
-    box.setDetailedText(text);
+    box.setDetailedText(bounded);
     // The details button speaks as the error dialog's does.
     for (QAbstractButton* button : box.buttons()) {
         if (box.buttonRole(button) != QMessageBox::ActionRole)

@@ -1,6 +1,7 @@
 #include "forms/qstviewer/ExportToExcelResult.h"
 
 #include "common/gui/ErrorWithLogDetails.h"
+#include "common/gui/FittedMessage.h"
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -25,6 +26,11 @@ constexpr TLanguageStrings kWarning{
     u"However, this %s workbook cannot be user as an input matrix\rbecause some component names or validation "
     u"lists are not compatible with %s.\rGet in touch with the questionnaire's developper.\rClick on "
     u"\"Details\" to view the full list."};
+// What cells lost comes before anything else, whatever the document asks.
+constexpr TLanguageStrings kLosses{u"Certaines cellules ne tiennent pas entières dans le classeur :",
+                                   u"Some cells do not fit whole in the workbook:"};
+constexpr TLanguageStrings kMoreLosses{u"… et %d de plus, listées sous \"Détails\".",
+                                       u"… and %d more, listed under \"Details\"."};
 // The file goes to the desktop's program for workbooks, whichever it is.
 constexpr TLanguageStrings kOpen{u"Ouvrir le fichier", u"Open the file"};
 constexpr TLanguageStrings kCannotOpen{u"Impossible d'ouvrir le fichier \"%s\".",
@@ -53,20 +59,29 @@ TfrmExportToExcelResult::TfrmExportToExcelResult(QWidget* owner) : QDialog(owner
     GuardedConnect(bbtnXLOpen, &QPushButton::clicked, this, [this] { OpenFile(); });
 }
 
-void TfrmExportToExcelResult::Prepare(const QStringList& details, const QString& fileName, bool warning)
+void TfrmExportToExcelResult::Prepare(const QStringList& losses, const QStringList& details, const QString& fileName,
+                                      bool warning)
 {
     m_fileName = fileName;
     setWindowTitle(LangText(kTitle));
     bbtnXLOpen->setText(LangText(kOpen));
     QString message = LangTextFmt(kGenerated, QFileInfo(fileName).fileName());
-    const bool withDetails = warning && !details.isEmpty();
-    if (withDetails) {
+    if (!losses.isEmpty()) {
+        message += QStringLiteral("\r\r") + LangText(kLosses);
+        for (qsizetype i = 0; i < std::min<qsizetype>(losses.size(), LossesInMessage); ++i)
+            message += QStringLiteral("\r") + losses[i];
+        if (losses.size() > LossesInMessage)
+            message += QStringLiteral("\r") + LangTextFmt(kMoreLosses, int64_t(losses.size() - LossesInMessage));
+    }
+    const bool withNames = warning && !details.isEmpty();
+    if (withNames) {
         const QString excel = QStringLiteral("Excel");
         message += QStringLiteral("\r\r") + LangTextFmt(kWarning, excel, excel);
     }
+    const bool withDetails = withNames || !losses.isEmpty();
     // The texts break lines with carriage returns; a label breaks on line feeds.
     lblMsg->setText(message.replace(u'\r', u'\n'));
-    memoDetails->setPlainText(details.join(u'\n'));
+    memoDetails->setPlainText(BoundedDetails((withNames ? losses + details : losses).join(u'\n')));
     btnDetails->setVisible(withDetails);
     m_detailsShown = false;
     memoDetails->hide();
@@ -74,9 +89,10 @@ void TfrmExportToExcelResult::Prepare(const QStringList& details, const QString&
     Arrange();
 }
 
-int TfrmExportToExcelResult::Execute(const QStringList& details, const QString& fileName, bool warning)
+int TfrmExportToExcelResult::Execute(const QStringList& losses, const QStringList& details, const QString& fileName,
+                                     bool warning)
 {
-    Prepare(details, fileName, warning);
+    Prepare(losses, details, fileName, warning);
     return exec();
 }
 

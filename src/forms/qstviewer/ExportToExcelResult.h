@@ -1,7 +1,9 @@
 #pragma once
-// What an XLSX export of a questionnaire produced: the file's name, and when
-// the document asks for it, the names that keep the workbook from serving as
-// an input matrix, behind a details button.
+// What an XLSX export of a questionnaire produced: the file's name; what
+// cells lost (texts cut, formulas written as values), always and first, each
+// naming its sheet and cell; and when the document asks for it, the names
+// that keep the workbook from serving as an input matrix. The whole lists
+// are behind a details button.
 
 #include <QDialog>
 #include <QStringList>
@@ -15,8 +17,14 @@ public:
     explicit TfrmExportToExcelResult(QWidget* owner);
 
     // Prepare, then modal; the modal result.
-    int Execute(const QStringList& details, const QString& fileName, bool warning);
-    void Prepare(const QStringList& details, const QString& fileName, bool warning);
+    int Execute(const QStringList& losses, const QStringList& details, const QString& fileName, bool warning);
+    void Prepare(const QStringList& losses, const QStringList& details, const QString& fileName, bool warning);
+    void Prepare(const QStringList& details, const QString& fileName, bool warning)
+    {
+        Prepare({}, details, fileName, warning);
+    }
+    // The losses the message itself lists; the others are counted.
+    static constexpr int LossesInMessage = 5;
     // Shows or hides the details under the buttons.
     void ToggleDetails();
 

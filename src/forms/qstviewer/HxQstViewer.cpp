@@ -265,6 +265,7 @@ void TfrmHxQstViewer::ExportToXLSX()
     if (fileName.isEmpty())
         return;
     QStringList details;
+    QStringList losses;
     QString message;
     bool exported = false;
     {
@@ -274,7 +275,7 @@ void TfrmHxQstViewer::ExportToXLSX()
         TProgressDialog progress(LangText(kExportToXLSX), this);
         exported = questionnaire.ExportToXLSX(fileName, details, message, [&progress](const TssXLSXProgress& at) {
             return progress.Step(XLSXProgressText(at), at.Done, at.Total);
-        });
+        }, &losses);
     }
     if (!exported) {
         // Cancelled: the user knows why nothing was written.
@@ -287,7 +288,7 @@ void TfrmHxQstViewer::ExportToXLSX()
         if (top->inherits("QMainWindow") && !dynamic_cast<TfrmQstViewer*>(top) && top->isVisible())
             mainForm = top;
     TfrmExportToExcelResult result(mainForm ? mainForm : this);
-    result.Execute(details, fileName, questionnaire.Properties().ExportToExcelErrorWarning);
+    result.Execute(losses, details, fileName, questionnaire.Properties().ExportToExcelErrorWarning);
 }
 
 bool THxQstViewerDialog::ShowAnswer(TfrmHxQstViewerOwner* owner, THxSession* session, THxAnswer* answer,

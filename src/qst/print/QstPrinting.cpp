@@ -14,6 +14,7 @@
 #include "spreadsheet/print/ssPrintingLink.h"
 
 #include <QFileInfo>
+#include <QImage>
 #include <QLocale>
 #include <QPainter>
 #include <QPrinter>
@@ -281,6 +282,48 @@ bool TQstPrintingSystem::PrintCellImages(const TdxPSRenderInfo& info, const TdxR
     return host->PrintImages(cell.Sheet, *info.Painter, r, font, cell.TextColor, cell.SheetRow, cell.SheetCol);
 }
 
+namespace {
+
+// The most dots an inch a printed picture keeps: what a printer's eye sees.
+constexpr double kPictureDotsPerInch = 300;
+
+// The part of `picture` (drawn over `target`) that the page shows within
+// `clip`, at most kPictureDotsPerInch of the device: a page holds and hands
+// to the device only the pixels it shows, whatever the picture's size (a
+// picture of 8000 x 8000 pixels spans dozens of pages, and drawn whole on
+// each one the device took it whole, converted, on each).
+void DrawPicturePart(QPainter& p, const QRectF& target, const QRectF& clip, const QImage& picture)
+{
+    const QRectF visible = target.intersected(clip);
+    if (visible.isEmpty() || target.width() <= 0 || target.height() <= 0)
+        return;
+    const double sx = picture.width() / target.width(), sy = picture.height() / target.height();
+    const QRect source = QRect(QPoint(int(std::floor((visible.left() - target.left()) * sx)),
+                                      int(std::floor((visible.top() - target.top()) * sy))),
+                               QPoint(int(std::ceil((visible.right() - target.left()) * sx)),
+                                      int(std::ceil((visible.bottom() - target.top()) * sy))))
+                             .intersected(picture.rect());
+    if (source.isEmpty())
+        return;
+    const QRectF drawn(target.left() + source.left() / sx, target.top() + source.top() / sy, source.width() / sx,
+                       source.height() / sy);
+    QImage part = picture.copy(source);
+    const double dpi = p.device() ? std::max(1, p.device()->logicalDpiX()) : 96.0;
+    const QSizeF onDevice = p.worldTransform().mapRect(drawn).size() * std::min(1.0, kPictureDotsPerInch / dpi);
+    const QSize most(std::max(1, int(std::ceil(onDevice.width()))), std::max(1, int(std::ceil(onDevice.height()))));
+    if (part.width() > most.width() || part.height() > most.height()) {
+        // A smooth scaling works on 32 bits a pixel: it starts from twice
+        // the size, which a plain one reaches without changing the pixels' format.
+        const QSize twice = most * 2;
+        if (part.width() > twice.width() && part.height() > twice.height())
+            part = part.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        part = part.scaled(most.boundedTo(part.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    p.drawImage(drawn, part);
+}
+
+} // namespace
+
 void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, const TdxPSPageDrawInfo& info) const
 {
     TssSheet* sheet = link.Sheet();
@@ -321,6 +364,8 @@ void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, co
     // Charts are drawn at the device's resolution, up to three times the screen's.
     const double resolution = std::clamp(info.DeviceScale, 1.0, 3.0);
     for (const ISheetDrawingPtr& d : drawings) {
+        // A page of many drawings lets the progress window answer between them.
+        m_printer->StillWorking();
         if (!d->IsVisible())
             continue;
         const TRect r = sheet->GetDrawingRect(*d, true);
@@ -343,7 +388,7 @@ void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, co
                 renderer->RenderToCanvas(p, device, k * resolution, !info.PdfCanvas);
             } else if (auto* picture = dynamic_cast<ISheetPicture*>(d.get())) {
                 if (!picture->GetGraphic().isNull())
-                    p.drawImage(target, picture->GetGraphic());
+                    DrawPicturePart(p, target, clip, picture->GetGraphic());
             }
         } catch (const Exception& e) {
             ApplicationLog(2, QStringLiteral("Printing: a drawing of the sheet \"%1\" could not be drawn: %2")

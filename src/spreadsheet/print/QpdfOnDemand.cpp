@@ -35,6 +35,7 @@
     X(qpdf_set_compress_streams, 2)           \
     X(qpdf_set_r6_encryption_parameters2, 11) \
     X(qpdf_write, 1)                          \
+    X(qpdf_register_progress_reporter, 3)     \
     X(qpdf_get_buffer_length, 1)              \
     X(qpdf_get_buffer, 1)
 

@@ -12,8 +12,10 @@
 #include "spreadsheet/print/dxPSPreview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTemporaryFile>
 
 #include <QBuffer>
@@ -26,6 +28,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cmath>
 #include <new>
 
@@ -780,6 +788,7 @@ TdxComponentPrinter::~TdxComponentPrinter() = default;
 
 TBasedxReportLink* TdxComponentPrinter::AddLink(std::unique_ptr<TBasedxReportLink> link)
 {
+    link->OnWorking = [this] { StillWorking(); };
     m_links.push_back(std::move(link));
     m_current = m_links.back().get();
     return m_current;
@@ -836,6 +845,17 @@ int TdxComponentPrinter::CheckedPageCount()
     return pages;
 }
 
+void TdxComponentPrinter::StillWorking()
+{
+    if (!OnWorking)
+        return;
+    if (m_lastTold.isValid() && m_lastTold.elapsed() < WorkingEveryMs)
+        return;
+    m_lastTold.start();
+    if (!OnWorking())
+        throw EPrintCancelled();
+}
+
 void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only,
                                       const std::vector<TBasedxReportLink*>& release)
 {
@@ -875,10 +895,12 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
             } else {
                 device.newPage();
             }
+            StillWorking();
             const int dpi = device.logicalDpiX();
             const QRect paint = link->PageLayout.paintRectPixels(dpi);
             link->RenderPage(painter, QRectF(paint), dpi, i, pdfCanvas, numbers);
             ++drawn;
+            m_lastTold.start();
             if (OnProgress && !OnProgress(drawn, toDraw))
                 throw EPrintCancelled();
         }
@@ -892,11 +914,16 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
 void TdxComponentPrinter::RenderPagesApart(QPagedPaintDevice& device, bool pdfCanvas, const QList<int>* only)
 {
     std::vector<TBasedxReportLink*> release;
+    // The progress window may show from the start: the layout of a long
+    // report comes before its first page.
+    m_lastTold.invalidate();
+    StillWorking();
     try {
         for (TBasedxReportLink* link : PrintedLinks()) {
             if (link->IsBuilt())
                 continue;
             release.push_back(link);
+            StillWorking();
             try {
                 link->PaginateWithoutCells();
             } catch (const ENothingToPrint&) {
@@ -917,6 +944,8 @@ namespace {
 constexpr TLanguageStrings PrintingCaption{u"Impression", u"Printing"};
 constexpr TLanguageStrings ExportCaption{u"Export PDF", u"PDF export"};
 constexpr TLanguageStrings PageOfPages{u"Page %1 sur %2", u"Page %1 of %2"};
+constexpr TLanguageStrings Preparing{u"Mise en page\u2026", u"Laying out the pages\u2026"};
+constexpr TLanguageStrings Finishing{u"Finition du document\u2026", u"Finishing the document\u2026"};
 
 // The progress window of one print or export, and the printer's progress
 // hook on it while it lasts.
@@ -929,13 +958,25 @@ public:
             return;
         m_dialog = std::make_unique<TProgressDialog>(LangText(caption), m_printer.ProgressParent);
         m_printer.OnProgress = [this](int done, int total) {
+            m_done = done;
+            m_total = total;
             return m_dialog->Step(LangText(PageOfPages).arg(done).arg(total), done, total);
+        };
+        // Before the first page is counted, the window says the pages are laid out.
+        m_printer.OnWorking = [this] {
+            if (m_total <= 0)
+                return m_dialog->Step(LangText(Preparing), 0, 1);
+            if (m_done >= m_total)
+                return m_dialog->Step(LangText(Finishing), m_total, m_total + 1);
+            return m_dialog->Step(LangText(PageOfPages).arg(m_done).arg(m_total), m_done, m_total);
         };
     }
     ~TProgressScope()
     {
-        if (m_dialog)
+        if (m_dialog) {
             m_printer.OnProgress = nullptr;
+            m_printer.OnWorking = nullptr;
+        }
     }
     TProgressScope(const TProgressScope&) = delete;
     TProgressScope& operator=(const TProgressScope&) = delete;
@@ -943,6 +984,8 @@ public:
 private:
     TdxComponentPrinter& m_printer;
     std::unique_ptr<TProgressDialog> m_dialog;
+    int m_done = 0;
+    int m_total = 0;
 };
 
 // Fills a PDF device the way every export does.
@@ -1042,21 +1085,91 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, QString& error)
     return true;
 }
 
+namespace {
+
+// The pages' copy of an export to `path`: ".NAME.XXXXXX.hxpdf" beside it.
+// Where the file system has files without names, the copy has none, and a
+// killed export leaves nothing; elsewhere it is named, and holds a lock while
+// the export lasts.
+const QString kPagesSuffix = QStringLiteral(".hxpdf");
+
+QString PagesCopyPattern(const QFileInfo& target)
+{
+    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX") + kPagesSuffix;
+}
+
+// Removes the pages' copies that exports of the same document killed before
+// they ended left beside it: the user's own regular files of that name that
+// no export holds locked.
+void RemoveStalePagesCopies(const QFileInfo& target)
+{
+    const QRegularExpression stale(QRegularExpression::anchoredPattern(
+        QStringLiteral("\\.") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")
+        + QRegularExpression::escape(kPagesSuffix)));
+    const QDir folder(target.absolutePath());
+    const QStringList hidden = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    for (const QString& name : hidden) {
+        if (!stale.match(name).hasMatch())
+            continue;
+        const QByteArray file = QFile::encodeName(folder.filePath(name));
+        const int fd = ::open(file.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid()
+            && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ::unlink(file.constData());
+        ::close(fd);
+    }
+}
+
+// The pages' copy, open for reading and writing; `name` gets the path the
+// finishing pass reads it by. Null with errno set when no copy can be made.
+std::unique_ptr<QFile> OpenPagesCopy(const QFileInfo& target, QString& name)
+{
+    const int unnamed = ::open(QFile::encodeName(target.absolutePath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC,
+                               0600);
+    if (unnamed >= 0) {
+        auto file = std::make_unique<QFile>();
+        if (!file->open(unnamed, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+            ::close(unnamed);
+            errno = EIO;
+            return nullptr;
+        }
+        name = QStringLiteral("/proc/self/fd/%1").arg(unnamed);
+        return file;
+    }
+    auto named = std::make_unique<QTemporaryFile>(PagesCopyPattern(target));
+    if (!named->open())
+        return nullptr;
+    // Held until the copy goes: the next export's clean-up leaves it alone.
+    ::flock(int(named->handle()), LOCK_EX | LOCK_NB);
+    name = named->fileName();
+    return named;
+}
+
+} // namespace
+
 bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportOptions& options, QString& error)
 {
     TdxPSPDFExportOptions finishing = options;
     if (finishing.Title.isEmpty() && m_current)
         finishing.Title = m_current->Caption;
+    // One window for the pages and the finishing pass.
+    TProgressScope progress(*this, ExportCaption);
     try {
         // The pages go to a hidden file beside the document, which qpdf then
         // reads to write the document itself: neither pass holds it whole.
-        QTemporaryFile raw(QFileInfo(path).absolutePath() + QStringLiteral("/.") + QFileInfo(path).fileName() +
-                           QStringLiteral(".XXXXXX.hxpdf"));
+        const QFileInfo target(path);
+        RemoveStalePagesCopies(target);
+        QString rawName;
         errno = 0;
-        if (!raw.open()) {
+        const std::unique_ptr<QFile> file = OpenPagesCopy(target, rawName);
+        if (!file) {
             error = NotWritten(path, errno != 0 ? SystemErrorText(errno) : QString());
             return false;
         }
+        QFile& raw = *file;
         RenderPDFTo(raw, options.Pages.isEmpty() ? nullptr : &options.Pages);
         errno = 0;
         if (!raw.flush() || raw.error() != QFileDevice::NoError) {
@@ -1067,7 +1180,9 @@ bool TdxComponentPrinter::ExportToPDF(const QString& path, const TdxPSPDFExportO
         const bool written = WriteDocumentAtomically(
             path,
             [&](int fd) {
-                dxPSFinishPDFFile(raw.fileName(), QStringLiteral("/proc/self/fd/%1").arg(fd), finishing);
+                // The finishing pass of a long document lasts: the window answers meanwhile.
+                dxPSFinishPDFFile(rawName, QStringLiteral("/proc/self/fd/%1").arg(fd), finishing,
+                                  [this] { StillWorking(); });
                 return true;
             },
             &reason);

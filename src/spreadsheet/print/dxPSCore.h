@@ -16,6 +16,7 @@
 #include <QDate>
 #include <QFont>
 #include <QPageLayout>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
 #include <QRectF>
@@ -371,6 +372,9 @@ public:
     void SetOrientation(QPageLayout::Orientation orientation);
     // Called after the cells of each page are drawn (pictures, charts).
     std::function<void(TBasedxReportLink&, const TdxPSPageDrawInfo&)> OnCustomDrawPage;
+    // Called now and then while the report is laid out or a page's cells are
+    // built (its printer's StillWorking); may raise EPrintCancelled.
+    std::function<void()> OnWorking;
 
 protected:
     // Fills the grid; raises ENothingToPrint when there is nothing.
@@ -469,6 +473,16 @@ public:
     // stops the print or export. Unset, Print and ExportToPDF show the
     // progress window (over ProgressParent) when they last long.
     std::function<bool(int done, int total)> OnProgress;
+    // Told at most every WorkingEveryMs while the work goes on before and
+    // within a page (the layout, a page of many drawings), so that the
+    // progress window shows and its Cancel answers within half a second of
+    // any moment; false stops as OnProgress does. Unset, the progress
+    // window's is used when it is.
+    std::function<bool()> OnWorking;
+    int WorkingEveryMs = 100;
+    // Asks OnWorking when WorkingEveryMs have passed since it was last asked
+    // (or OnProgress told); EPrintCancelled when it says to stop.
+    void StillWorking();
     QPointer<QWidget> ProgressParent;
     bool ShowProgress = true;
     // False with the reason in `error`; nothing printed. Cancelled by the
@@ -517,4 +531,5 @@ private:
     std::vector<std::unique_ptr<TBasedxReportLink>> m_links;
     TBasedxReportLink* m_current = nullptr;
     TdxCompositionReportLink m_composition;
+    QElapsedTimer m_lastTold;
 };

@@ -7,6 +7,8 @@
 #include <qpdf/qpdf-c.h>
 
 #include <QFile>
+
+#include <exception>
 #include <QStringList>
 
 #include <algorithm>
@@ -204,17 +206,48 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
     return QByteArray(reinterpret_cast<const char*>(buffer), qsizetype(length));
 }
 
-void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options)
+namespace {
+
+// What qpdf's progress reports reach: nothing may raise through the library,
+// so the first failure waits here until the pass is over.
+struct TFinishingProgress {
+    const std::function<void()>* Working = nullptr;
+    std::exception_ptr Failure;
+};
+
+void ReportFinishing(int /*percent*/, void* data)
+{
+    auto* progress = static_cast<TFinishingProgress*>(data);
+    if (progress->Failure)
+        return;
+    try {
+        (*progress->Working)();
+    } catch (...) {
+        progress->Failure = std::current_exception();
+    }
+}
+
+} // namespace
+
+void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
+                       const std::function<void()>& working)
 {
     // qpdf keeps the names until the pass ends.
     const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
     TQpdfPass q;
+    TFinishingProgress progress;
+    progress.Working = &working;
     qpdf_read(q, from.constData(), "");
     q.Check(kReading);
     FinishRead(q, options);
     qpdf_init_write(q, to.constData());
     q.Check(kWriting);
+    // Reported by the writer, which exists from here on.
+    if (working)
+        qpdf_register_progress_reporter(q, ReportFinishing, &progress);
     SetWriteOptions(q, options);
     qpdf_write(q);
+    if (progress.Failure)
+        std::rethrow_exception(progress.Failure);
     q.Check(kWriting);
 }

@@ -8,6 +8,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 
 class TOnDemandLibrary;
@@ -58,7 +60,10 @@ uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security);
 QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options);
 
 // The same from the file `source` to the file `target` (a path qpdf opens,
-// such as /proc/self/fd/N): a long document is never held whole.
-void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options);
+// such as /proc/self/fd/N): a long document is never held whole. `working`,
+// when given, is called as the pass goes on (the progress window's turn);
+// what it raises ends the call once qpdf is done with the pass.
+void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
+                       const std::function<void()>& working = {});
 
 TOnDemandLibrary& Libqpdf();

@@ -18,11 +18,14 @@
 #include <cmath>
 
 namespace {
+// The figures are those compared: the printed columns and rows, the
+// headings among them when they are printed.
 const TLanguageStrings kPrintAreaTooLarge{
-    u"La feuille \"%1\" ne peut pas être imprimée : sa zone d'impression couvre %2 colonnes sur %3 lignes, plus "
-    u"que les %4 cellules qu'un état peut contenir. Imprimez une zone plus petite.",
-    u"The sheet \"%1\" cannot be printed: its print area covers %2 columns by %3 rows, more than the %4 cells a "
+    u"La feuille \"%1\" ne peut pas être imprimée : elle imprimerait %2 colonnes sur %3 lignes%4, soit %5 cellules, "
+    u"plus que les %6 qu'un état peut contenir. Imprimez une zone plus petite.",
+    u"The sheet \"%1\" cannot be printed: it would print %2 columns by %3 rows%4, %5 cells, more than the %6 a "
     u"report can hold. Print a smaller area."};
+const TLanguageStrings kWithHeadings{u" (en-têtes compris)", u" (headings included)"};
 } // namespace
 
 namespace {
@@ -508,8 +511,10 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
     if (printedCols * printedRows > dxMaxReportCells)
         throw EReportTooLarge(LangText(kPrintAreaTooLarge)
                                   .arg(sheet->Name())
-                                  .arg(m_colCount - m_firstCol)
-                                  .arg(m_rowCount - m_firstRow)
+                                  .arg(printedCols)
+                                  .arg(printedRows)
+                                  .arg(headings ? LangText(kWithHeadings) : QString())
+                                  .arg(printedCols * printedRows)
                                   .arg(dxMaxReportCells));
     // The heading font: the workbook's header font at 100 %.
     m_headingFont = FixedFont;
@@ -557,6 +562,9 @@ void TCustomdxGridSheetReportLink::BuildRows(TdxPSReportGrid& grid, const std::v
     for (const auto& [firstRow, lastRow] : ranges) {
         int evictedTo = firstRow <= lastRow ? m_reportRows[size_t(firstRow)] : 0;
         for (int j = firstRow; j <= lastRow; ++j) {
+            // A report built whole (a preview's) takes long: its progress hears of it.
+            if ((j & 63) == 0 && OnWorking)
+                OnWorking();
             for (size_t i = 0; i < m_reportCols.size(); ++i) {
                 const int gc = m_reportCols[i], gr = m_reportRows[size_t(j)];
                 auto cell = MakeCell(gc, gr);

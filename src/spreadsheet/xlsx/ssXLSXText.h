@@ -10,6 +10,9 @@ struct TLanguageStrings;
 namespace ssXLSXText {
 // The longest text readers keep in a cell, in UTF-16 units.
 constexpr qsizetype MaxCellTextLength = 32767;
+// The longest formula readers take, in characters: a longer one makes the
+// file one they repair or refuse.
+constexpr qsizetype MaxFormulaTextLength = 8192;
 
 // The shortest text that reads back to the same double.
 QString NumberText(double x);

@@ -35,6 +35,10 @@ namespace {
 const TLanguageStrings CutTextText{
     u"Le texte de la cellule %s!%s a été coupé à %d caractères : il en compte %d",
     u"The text of cell %s!%s was cut to %d characters: it holds %d"};
+const TLanguageStrings FormulaTooLongText{
+    u"La formule de la cellule %s!%s compte %d caractères, plus que les %d qu'un classeur accepte : seule sa valeur "
+    u"est exportée",
+    u"The formula of cell %s!%s holds %d characters, more than the %d a workbook takes: only its value is exported"};
 
 // SpreadsheetML knows only the standard errors; the system's own ones read as #VALUE!.
 QString ErrorText(const TssValue& value)
@@ -91,11 +95,24 @@ int FormatA1(char* out, int col, int row)
 constexpr char SheetDataPlaceholder[] = "<sheetData/>";
 } // namespace
 
-TssXLSXWorksheetPart::TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet,
-                                           int number, TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns)
-    : m_context(context), m_warnings(warnings), m_sheet(sheet), m_number(number),
+TssXLSXWorksheetPart::TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, QStringList& losses,
+                                           TssSheet& sheet, int number, TssXLSXMedia& media,
+                                           TssXLSXCommentRuns& commentRuns)
+    : m_context(context), m_warnings(warnings), m_losses(losses), m_sheet(sheet), m_number(number),
       m_styles(context.StyleIndex(), context.Workbook(), sheet), m_media(media), m_commentRuns(commentRuns)
 {
+}
+
+bool TssXLSXWorksheetPart::FormulaFits(const TssPoint& p, const QString& formula)
+{
+    if (formula.size() <= MaxFormulaTextLength)
+        return true;
+    const QString loss = Format(LocalText(FormulaTooLongText), m_context.ExportSheetName(&m_sheet),
+                                CellRefToStr(p.GetCol(), p.GetRow(), false, false), int64_t(formula.size()),
+                                int64_t(MaxFormulaTextLength));
+    m_context.Workbook().Log(1, QStringLiteral("%s"), loss);
+    m_losses << loss;
+    return false;
 }
 
 void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
@@ -230,7 +247,8 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
         xml.AddIntAttribute("s", style);
     if (const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p)) {
         QString formula;
-        if (info->GetXLSXFormula(TssCell(&m_sheet, p.GetCol(), p.GetRow()), m_context, formula) != 0) {
+        if (info->GetXLSXFormula(TssCell(&m_sheet, p.GetCol(), p.GetRow()), m_context, formula) != 0
+            && FormulaFits(p, formula)) {
             xml.AddTextElement("f", formula);
             xml.EndElement();
             return;
@@ -242,11 +260,17 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
     }
     const TssValue* value = cells.Values().GetValueAt(p);
     const TssFormula* formula = value ? cells.Formulas().GetItemAt(p) : nullptr;
+    QString formulaText;
     if (value && WrittenAsFormula(formula)) {
-        QString text = m_context.FormulaText(*formula);
+        formulaText = m_context.FormulaText(*formula);
         if (formula->UsesAliasFunctions())
-            text.remove(QStringLiteral("HXMS."));
-        xml.AddTextElement("f", text);
+            formulaText.remove(QStringLiteral("HXMS."));
+        // A formula no reader takes goes as its value.
+        if (!FormulaFits(p, formulaText))
+            formulaText.clear();
+    }
+    if (!formulaText.isEmpty()) {
+        xml.AddTextElement("f", formulaText);
     } else if (value) {
         switch (value->Kind()) {
         case TssValueKind::Boolean:
@@ -270,7 +294,7 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
                                                CellRefToStr(p.GetCol(), p.GetRow(), false, false),
                                                int(MaxCellTextLength), int(value->GetText().size()));
                 m_context.Workbook().Log(1, QStringLiteral("%s"), warning);
-                m_warnings << warning;
+                m_losses << warning;
             }
             const int index = m_context.SharedStrings().IndexOf(text);
             if (index >= 0) {

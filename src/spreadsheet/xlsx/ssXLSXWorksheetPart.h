@@ -22,10 +22,11 @@ class TssXLSXPackage;
 class TssXLSXWorksheetPart {
 public:
     // `sheet` is sheet `number` (from 1) of the package; what cannot be
-    // written as the model holds it is reported to `warnings`. `media` and
-    // `commentRuns` are shared by the sheets of one package.
-    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, TssSheet& sheet, int number,
-                         TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns);
+    // written as the model holds it is reported to `warnings`, and what a
+    // cell loses (a text cut, a formula written as its value) to `losses`.
+    // `media` and `commentRuns` are shared by the sheets of one package.
+    TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, QStringList& losses, TssSheet& sheet,
+                         int number, TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns);
     // Has `progress` hear of the rows written, this being one of `sheets` sheets.
     void SetProgress(const TssXLSXProgressHook* progress, int sheets)
     {
@@ -41,11 +42,14 @@ private:
     // The "sheetData" element, as UTF-8 bytes.
     QByteArray WriteSheetData();
     void WriteCell(const TssPoint& p, TssXLSXByteXml& xml);
+    // False, with the loss told, for a formula longer than readers take.
+    bool FormulaFits(const TssPoint& p, const QString& formula);
     void WriteProtection(TSimpleXMLWriter& xml);
     void WriteMergedCells(TSimpleXMLWriter& xml);
 
     const TssXLSXContext& m_context;
     QStringList& m_warnings;
+    QStringList& m_losses;
     TssSheet& m_sheet;
     int m_number;
     TssXLSXStyleLookup m_styles;

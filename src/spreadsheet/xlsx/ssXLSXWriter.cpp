@@ -121,7 +121,7 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     TssXLSXMedia media(package);
     TssXLSXCommentRuns commentRuns;
     for (size_t i = 0; i < sheets.size(); ++i) {
-        TssXLSXWorksheetPart part(context, m_warnings, *sheets[i], int(i) + 1, media, commentRuns);
+        TssXLSXWorksheetPart part(context, m_warnings, m_losses, *sheets[i], int(i) + 1, media, commentRuns);
         part.SetProgress(&OnProgress, int(sheets.size()));
         part.Write(package);
     }
@@ -131,6 +131,7 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
 bool TssXLSXWriter::WritePackage(QByteArray& out, TssXSLXQstExportInfos* infos, QString& error)
 {
     m_warnings.clear();
+    m_losses.clear();
     try {
         TssXLSXPackage package;
         WriteParts(package, infos);

@@ -37,7 +37,11 @@ public:
     bool IsCalcVersionAtLeast(int major, int minor) const { return m_target.IsVersionAtLeast(major, minor); }
     // True when the package is meant for the probed office suite and its version is older.
     bool OfficeSuiteVersionBelow(int major, int minor) const { return m_target.IsVersionBelow(major, minor); }
+    // What the package could not write as the workbook holds it (names, lists).
     const QStringList& Warnings() const { return m_warnings; }
+    // What cells lost: texts cut to what a cell holds, formulas too long
+    // written as their values; each names its sheet and cell.
+    const QStringList& Losses() const { return m_losses; }
     // Hears of the rows written and the package deflated; false cancels.
     TssXLSXProgressHook OnProgress;
     int CalcMajor() const { return m_target.major; }
@@ -52,4 +56,5 @@ private:
     TssWorkbook* m_workbook;
     TssXLSXCalcTarget m_target;
     QStringList m_warnings;
+    QStringList m_losses;
 };

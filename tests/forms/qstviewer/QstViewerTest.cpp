@@ -351,6 +351,43 @@ TEST_F(QstViewerTest, ExportToExcelOnlyWhenTheDocumentAllowsIt)
     EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
 }
 
+// What cells lose in an XLSX export is told first, naming sheet and cell,
+// whether or not the document asks for the names' warnings: a text past what
+// a cell holds, and a formula past what a workbook takes (written as its value).
+TEST_F(QstViewerTest, WhatCellsLoseInAnExportToExcelIsAlwaysToldFirst)
+{
+    QstxBuilder archive;
+    archive.Parts["props.xml"] = kAllowExport;
+    const QByteArray sum = QByteArray("1+").repeated(4100) + "1";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">" + QByteArray(40000, 'w')
+                                         + "</v></c><c c=\"2\"><f>" + sum + "</f></c></row></rows></sheet>";
+    ASSERT_TRUE(Open(archive.Pack(), nullptr));
+    ASSERT_TRUE(Shown(Viewer().acExportToXLSX));
+    QTemporaryDir folder;
+    m_save->Answer = folder.filePath(QStringLiteral("Cut.xlsx"));
+    QString reported, details;
+    bool detailsOffered = false;
+    OnNextModal([&](QWidget* modal) {
+        auto* result = dynamic_cast<TfrmExportToExcelResult*>(modal);
+        ASSERT_TRUE(result);
+        reported = result->lblMsg->text();
+        detailsOffered = !result->btnDetails->isHidden();
+        details = result->memoDetails->toPlainText();
+        result->btnOK->click();
+    });
+    Viewer().acExportToXLSX->trigger();
+    const QString cutText = QStringLiteral("Le texte de la cellule Q1!A1 a été coupé à 32767 caractères : il en compte "
+                                           "40000");
+    const QString cutFormula = QStringLiteral("La formule de la cellule Q1!B1 compte 8201 caractères, plus que les "
+                                              "8192 qu'un classeur accepte : seule sa valeur est exportée");
+    EXPECT_EQ(reported, QStringLiteral("Le fichier \"Cut.xlsx\" a été généré.\n\nCertaines cellules ne tiennent pas "
+                                       "entières dans le classeur :\n")
+                            + cutText + u'\n' + cutFormula);
+    EXPECT_TRUE(detailsOffered);
+    EXPECT_EQ(details, cutText + u'\n' + cutFormula);
+    EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+}
+
 // Escape in the progress window of a long XLSX export stops it: nothing is
 // written where there was no file, a previous file stays as it was, and
 // neither a box nor the result dialog shows.

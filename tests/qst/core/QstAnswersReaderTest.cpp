@@ -470,7 +470,7 @@ TEST_F(QstAnswersTest, RootPartsAnswerOneCellEach)
         {"no cell for the index", "<a><c i=\"1\"><r/></c></a>", "aucune cellule pour le composant n° 1"},
         {"two lines", "<a><c i=\"0\"><r/><r/></c></a>", "plusieurs lignes de réponses pour une cellule hors motif"},
         {"no line", "<a><c i=\"0\"/></a>", "aucune ligne de réponse pour une cellule hors motif"},
-        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "formule invalide : 1+"},
+        {"bad formula", "<a><c i=\"0\"><r><f>1+</f></r></c></a>", "formule invalide en A1 : 1+"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,6 +19,7 @@
 #include "qst/core/document/QstPattern.h"
 
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 
 namespace {
@@ -139,26 +140,45 @@ TEST_F(QstExport, LongTextsAreCutAndListed)
     });
 }
 
+// Names that share their first 31 characters, past a thousand of them: the
+// number after them takes the room it needs, and every sheet has its name
+// (the export once failed, in English, at the 1,001st).
+TEST_F(QstExport, SheetsSharingTheirFirstCharactersAllGetANameOfTheirOwn)
+{
+    const QString base = QStringLiteral("Thirty-one characters long base");
+    ASSERT_EQ(base.size(), 31);
+    constexpr int kSheets = 1100;
+    for (int n = 0; n < kSheets; ++n)
+        Sheet(base + QStringLiteral(" ") + QString::number(n));
+    QString message;
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    const QStringList titles = Titles(ReadBack(path, false));
+    ASSERT_EQ(titles.size(), kSheets);
+    QSet<QString> distinct;
+    for (const QString& title : titles) {
+        EXPECT_LE(title.size(), 31) << title.toStdString();
+        distinct.insert(title.toLower());
+    }
+    EXPECT_EQ(distinct.size(), kSheets);
+    EXPECT_EQ(titles[0], base);
+    EXPECT_EQ(titles[1], base.left(28) + QStringLiteral("0"));
+    EXPECT_EQ(titles[1000], base.left(28) + QStringLiteral("999"));
+    EXPECT_EQ(titles[1001], base.left(27) + QStringLiteral("1000"));
+}
+
 TEST_F(QstExport, AFailingExportKeepsThePreviousFile)
 {
     QFile previous(path);
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("previous");
     previous.close();
-    // 1000 names share the 28-character base: the next one has none left.
-    const QString base = QStringLiteral("Twenty-eight characters base");
-    ASSERT_EQ(base.size(), 28);
-    for (int n = 0; n < 1000; ++n)
-        Sheet(base + QString::number(n));
-    Sheet(base + QStringLiteral("x"));
-    Sheet(base + QStringLiteral("X:"));
-    Sheet(base + QStringLiteral("X/"));
+    Sheet(QStringLiteral("Data"));
     QString message;
     QStringList warnings{QStringLiteral("kept")};
-    InBoth([&](int) {
-        EXPECT_FALSE(Export(message, warnings));
-        EXPECT_EQ(message, "Cannot find name for sheet \"" + base + "X/\"");
-    });
+    // Stopped by its progress: no message, nothing written.
+    EXPECT_FALSE(q.ExportToXLSX(path, warnings, message, [](const TssXLSXProgress&) { return false; }));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
     EXPECT_EQ(warnings, QStringList{"kept"});
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), "previous");

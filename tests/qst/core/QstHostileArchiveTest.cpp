@@ -14,7 +14,11 @@
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QtEndian>
+
+#include <algorithm>
 
 namespace {
 
@@ -221,6 +225,81 @@ TEST_F(QstHostileArchiveTest, AnswerTextsCountAgainstTheSameBudget)
     });
 }
 
+// A file that is no questionnaire archive is refused from its end record and
+// its directory, read from the file: of megabytes, only its last 64 KiB and
+// its directory are read, never the whole file first.
+TEST_F(QstHostileArchiveTest, AFileIsRefusedFromItsEndBeforeItIsRead)
+{
+    class TCountedBuffer : public QBuffer {
+    public:
+        qint64 Read = 0;
+
+    protected:
+        qint64 readData(char* data, qint64 maxSize) override
+        {
+            const qint64 n = QBuffer::readData(data, maxSize);
+            Read += std::max<qint64>(n, 0);
+            return n;
+        }
+    };
+    const QByteArray megabytes(8 << 20, 'x');
+    QstxBuilder noProps;
+    noProps.Parts.remove("props.xml");
+    noProps.Extra.push_back({"medias/film.bin", megabytes});
+    noProps.Extra.back().Deflate = false;
+    QstxBuilder large;
+    large.Extra.push_back({"medias/film.bin", megabytes});
+    large.Extra.back().Deflate = false;
+    // The end record puts the directory past itself.
+    QByteArray pastItsEnd = large.Pack();
+    const qsizetype record = pastItsEnd.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    qToLittleEndian<quint32>(quint32(pastItsEnd.size()), pastItsEnd.data() + record + 16);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        const char *french, *english;
+    } cases[] = {
+        {"no archive", megabytes + "PK\x05\x06",
+         "Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP",
+         "This file is not a readable questionnaire archive: it is not a ZIP archive"},
+        {"no end record", megabytes,
+         "Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP",
+         "This file is not a readable questionnaire archive: it is not a ZIP archive"},
+        {"an archive without props.xml", noProps.Pack(),
+         "Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
+         "This file is not a questionnaire archive: it has no props.xml part"},
+        {"a directory past the end record", pastItsEnd,
+         "Ce fichier n'est pas une archive de questionnaire lisible : son répertoire ne correspond pas à son contenu",
+         "This file is not a readable questionnaire archive: its directory does not match its content"},
+        {"an empty file", QByteArray(), "Ce fichier est vide : ce n'est pas un questionnaire",
+         "This file is empty: it is not a questionnaire"},
+    };
+    TQstDocumentReaders readers;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        InBoth([&](int language) {
+            TCountedBuffer file;
+            file.setData(c.bytes);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            TQuestionnaire q(TQuestionnaire::Design);
+            q.SetReaders(&readers);
+            QString message;
+            EXPECT_FALSE(q.LoadFromStream(file, false, message));
+            EXPECT_EQ(message.toStdString(), language == lgEnglish ? c.english : c.french);
+            EXPECT_LE(file.Read, 128 << 10);
+            EXPECT_TRUE(q.ArchiveCopy().isEmpty());
+        });
+    }
+    // The same archive with its props.xml loads, read whole.
+    TCountedBuffer file;
+    file.setData(large.Pack());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TQuestionnaire q(TQuestionnaire::Design);
+    q.SetReaders(&readers);
+    QString message;
+    EXPECT_TRUE(q.LoadFromStream(file, false, message)) << message.toStdString();
+}
+
 TEST_F(QstHostileArchiveTest, InitialRangeBeyondItsBoundIsRefusedByName)
 {
     InBoth([&](int language) {
@@ -314,7 +393,10 @@ TEST_F(QstHostileArchiveTest, LibraryTextsAreReworded)
                                              ? QStringLiteral("This file is not a questionnaire archive: it has no props.xml part")
                                              : QStringLiteral("Ce fichier n'est pas une archive de questionnaire : il n'a "
                                                               "pas de partie props.xml");
-        EXPECT_EQ(Refusal(QByteArray()), QStringLiteral("") + notQuestionnaire);
+        // An empty file is said to be empty, not to lack a part.
+        EXPECT_EQ(Refusal(QByteArray()), language == lgEnglish
+                                             ? QStringLiteral("This file is empty: it is not a questionnaire")
+                                             : QStringLiteral("Ce fichier est vide : ce n'est pas un questionnaire"));
         QstxBuilder noProps;
         noProps.Parts.remove("props.xml");
         EXPECT_EQ(Refusal(noProps.Pack()), QStringLiteral("") + notQuestionnaire);

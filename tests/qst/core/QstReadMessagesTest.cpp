@@ -29,8 +29,8 @@ void ExpectNoInternals(const QString& message)
 struct TRefusalCase {
     const char* name;
     QByteArray archive;
-    const char* french;
-    const char* english;
+    QByteArray french;
+    QByteArray english;
 };
 
 class QstReadMessagesTest : public QstLanguageTest {
@@ -60,7 +60,7 @@ protected:
             SCOPED_TRACE(c.name);
             InBoth([&](int language) {
                 const QString message = Refusal(c.archive);
-                EXPECT_EQ(message.toStdString(), std::string(language == lgEnglish ? c.english : c.french));
+                EXPECT_EQ(message.toStdString(), (language == lgEnglish ? c.english : c.french).toStdString());
                 ExpectNoInternals(message);
             });
         }
@@ -113,7 +113,25 @@ TEST_F(QstReadMessagesTest, PartFaultsAreToldInTheSessionsLanguage)
          "Invalid part components.xml: Unknown component type zz"},
         {"formula that does not compile",
          With("sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c c=\"1\"><f>1+</f></c></row></rows></sheet>"),
-         "Feuille \"Q1\" invalide : formule invalide : 1+", "Invalid sheet \"Q1\": Invalid formula: 1+"},
+         "Feuille \"Q1\" invalide : formule invalide en A1 : 1+", "Invalid sheet \"Q1\": Invalid formula at A1: 1+"},
+        {"long formula that does not compile, quoted in part",
+         With("sheets/sheet0.xml", "<sheet><rows><row r=\"2\"><c c=\"3\"><f>" + QByteArray("1+").repeated(60)
+                                       + "</f></c></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : formule invalide en C2 : " + QByteArray("1+").repeated(50) + "\u2026",
+         "Invalid sheet \"Q1\": Invalid formula at C2: " + QByteArray("1+").repeated(50) + "\u2026"},
+        {"formula longer than any may be",
+         With("sheets/sheet0.xml", "<sheet><rows><row r=\"1\"><c c=\"2\"><f>1" + QByteArray("+1").repeated(131072)
+                                       + "</f></c></row></rows></sheet>"),
+         "Feuille \"Q1\" invalide : la formule de la cellule B1 compte 262145 caractères, plus que les 262144 qu'une "
+         "formule peut compter",
+         "Invalid sheet \"Q1\": the formula of cell B1 holds 262145 characters, more than the 262144 a formula may "
+         "hold"},
+        {"two sheets of one name",
+         With("workbook.xml", "<workbook><sheets><sheet name=\"Data\"/><sheet name=\"DATA\"/></sheets></workbook>"),
+         "Partie workbook.xml invalide : Deux feuilles ne peuvent pas porter le même nom \"DATA\"",
+         "Invalid part workbook.xml: Two sheets cannot have the same name \"DATA\""},
+        {"empty file", QByteArray(), "Ce fichier est vide : ce n'est pas un questionnaire",
+         "This file is empty: it is not a questionnaire"},
         {"pattern of whole columns",
          With("containers.xml", "<containers><patterns><p s=\"0\" name=\"Low\" range=\"A:C\"/></patterns></containers>"),
          "Motif \"Low\" : un motif ne peut pas prendre des colonnes entières",

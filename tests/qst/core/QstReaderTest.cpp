@@ -549,7 +549,7 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
         EXPECT_FALSE(Load(q, bytes, message));
         EXPECT_TRUE(message.contains(QString::fromUtf8(expected))) << message.toStdString();
     };
-    refused(QByteArray(), "Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml");
+    refused(QByteArray(), "Ce fichier est vide : ce n'est pas un questionnaire");
     refused(QByteArray("PK\x03\x04 not really"), "Ce fichier n'est pas une archive de questionnaire lisible : ce n'est pas une archive ZIP");
     QstxBuilder archive;
     QByteArray sheets;

@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
+
 namespace {
 
 class PrintBounds : public ::testing::Test {
@@ -243,6 +245,63 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
     printer.ShowProgress = false;
     EXPECT_TRUE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)) << error.toStdString();
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+}
+
+// An export killed while it finished its file left a hidden copy of its pages
+// beside it: the next export of the same file removes those of the same name,
+// and leaves another file's and one that a running export holds.
+TEST_F(PrintBounds, TheNextExportRemovesTheCopiesAKilledExportLeft)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 20, 4);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const auto make = [&](const QString& name) {
+        QFile file(Path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4 pages of an export that was killed");
+    };
+    make(QStringLiteral(".table.pdf.Ab12Cd.hxpdf"));
+    make(QStringLiteral(".table.pdf.zzzzzz.hxpdf"));
+    make(QStringLiteral(".other.pdf.Ab12Cd.hxpdf"));
+    make(QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"));
+    make(QStringLiteral(".table.pdf.Runnin.hxpdf"));
+    // A running export holds its copy locked.
+    QFile running(Path(QStringLiteral(".table.pdf.Runnin.hxpdf")));
+    ASSERT_TRUE(running.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(int(running.handle()), LOCK_EX | LOCK_NB), 0);
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error))
+        << error.toStdString();
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".other.pdf.Ab12Cd.hxpdf"), QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"),
+                                      QStringLiteral(".table.pdf.Runnin.hxpdf"), QStringLiteral("table.pdf")}));
+    running.close();
+    // Nothing of the export itself stays beside its file.
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error))
+        << error.toStdString();
+    EXPECT_EQ(Entries(), (QStringList{QStringLiteral(".other.pdf.Ab12Cd.hxpdf"), QStringLiteral(".table.pdf.Ab12Cd.hxpdf.kept"),
+                                      QStringLiteral("table.pdf")}));
+}
+
+// The progress is asked while the pages are laid out, before the first is
+// drawn: a stop there ends the export with nothing written and no page told.
+TEST_F(PrintBounds, ALongLayoutAsksTheProgressBeforeTheFirstPage)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 400, 10);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    int pagesTold = 0, asked = 0;
+    printer.OnProgress = [&](int, int) { return ++pagesTold > 0; };
+    printer.WorkingEveryMs = 0;
+    printer.OnWorking = [&] { return ++asked < 2; };
+    QString error = QStringLiteral("unchanged");
+    EXPECT_FALSE(printer.ExportToPDF(Path(QStringLiteral("table.pdf")), TdxPSPDFExportOptions(), error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(pagesTold, 0);
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
 }
 
 // A long export shows its progress; Escape in that window stops it, and the

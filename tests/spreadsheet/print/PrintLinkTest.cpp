@@ -547,7 +547,9 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
             ADD_FAILURE() << "no error";
         } catch (const EReportTooLarge& e) {
             EXPECT_TRUE(e.Message().contains(QStringLiteral("Sheet1"))) << e.what();
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("10 columns by 1048575 rows"))) << e.what();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("11 columns by 1048576 rows (headings included), 11534336 "
+                                                            "cells, more than the 10000000")))
+                << e.what();
         }
         // The refusal speaks the session's language.
         Languages()->SetLanguage(lgFrench);
@@ -556,11 +558,32 @@ TEST(PrintLinkBadInput, NothingWholeColumnsLongTextsAndKeptFiles)
             printer.PageCount();
             ADD_FAILURE() << "no error";
         } catch (const EReportTooLarge& e) {
-            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La feuille \"Sheet1\" ne peut pas être imprimée : sa zone "
-                                                              "d'impression couvre 10 colonnes sur 1048575 lignes")))
+            EXPECT_TRUE(e.Message().startsWith(QStringLiteral("La feuille \"Sheet1\" ne peut pas être imprimée : elle "
+                                                              "imprimerait 11 colonnes sur 1048576 lignes (en-têtes "
+                                                              "compris), soit 11534336 cellules")))
                 << e.Message().toStdString();
         }
         Languages()->SetLanguage(lgEnglish);
+    }
+    {
+        // Just under the bound without the headings, past it with them: the
+        // figures said are those compared, never fewer than the bound.
+        SCOPED_TRACE("print area at the bound");
+        TPrintFixture f;
+        f.Text(1, 1, QStringLiteral("x"));
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->SetPrintArea(MakeRect(0, 0, 99, 99998));
+        Languages()->SetLanguage(lgEnglish);
+        try {
+            printer.PageCount();
+            ADD_FAILURE() << "no error";
+        } catch (const EReportTooLarge& e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("it would print 101 columns by 100000 rows (headings "
+                                                            "included), 10100000 cells, more than the 10000000 a report "
+                                                            "can hold")))
+                << e.Message().toStdString();
+        }
     }
     {
         SCOPED_TRACE("texts of 32,767 characters");

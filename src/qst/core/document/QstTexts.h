@@ -28,6 +28,16 @@ inline constexpr TLanguageStrings VersionNewer{
 inline constexpr TLanguageStrings ArchiveTooLarge{
     u"Ce fichier compte %s octets : une archive de questionnaire en compte au plus %s.",
     u"This file holds %s bytes: a questionnaire archive holds at most %s."};
+// An archive refused from its end record and directory, before it is read
+// (the archive's reader says the same of what it finds later).
+inline constexpr TLanguageStrings ArchiveUnreadable{u"Ce fichier n'est pas une archive de questionnaire lisible : %s",
+                                                    u"This file is not a readable questionnaire archive: %s"};
+inline constexpr TLanguageStrings ZipNotZip{u"ce n'est pas une archive ZIP", u"it is not a ZIP archive"};
+inline constexpr TLanguageStrings ZipInconsistent{u"son répertoire ne correspond pas à son contenu",
+                                                  u"its directory does not match its content"};
+inline constexpr TLanguageStrings NotQuestionnaire{
+    u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
+    u"This file is not a questionnaire archive: it has no props.xml part"};
 inline constexpr TLanguageStrings LoadOutOfMemory{
     u"La mémoire manque pour ouvrir ce questionnaire.",
     u"There is not enough memory to open this questionnaire."};
@@ -93,6 +103,18 @@ inline constexpr TLanguageStrings MissingAttribute{u"<%s> sans attribut %s valab
                                                    u"<%s> without a valid %s attribute"};
 // Texts a damaged file's parts raise (the English as the format's tools know them).
 inline constexpr TLanguageStrings InvalidFormula{u"formule invalide : %s", u"Invalid formula: %s"};
+// A cell's formula that does not compile, or is longer than any formula may
+// be: the cell is named, and the text is only an excerpt of it.
+inline constexpr TLanguageStrings InvalidCellFormula{u"formule invalide en %s : %s", u"Invalid formula at %s: %s"};
+inline constexpr TLanguageStrings FormulaTooLong{
+    u"la formule de la cellule %s compte %d caractères, plus que les %d qu'une formule peut compter",
+    u"the formula of cell %s holds %d characters, more than the %d a formula may hold"};
+inline constexpr TLanguageStrings FormulaTooLongNoCell{
+    u"une formule compte %d caractères, plus que les %d qu'une formule peut compter",
+    u"a formula holds %d characters, more than the %d a formula may hold"};
+// An empty file: nothing in it to read, said before anything else.
+inline constexpr TLanguageStrings EmptyFile{u"Ce fichier est vide : ce n'est pas un questionnaire",
+                                            u"This file is empty: it is not a questionnaire"};
 inline constexpr TLanguageStrings FontIndexMissing{u"police n° %d introuvable", u"Cannot find font index %d"};
 inline constexpr TLanguageStrings UnknownComponentType{u"type de composant \"%s\" inconnu", u"Unknown component type %s"};
 inline constexpr TLanguageStrings ComponentFault{u"composant n° %d \"%s\" : %s", u"component %d \"%s\": %s"};

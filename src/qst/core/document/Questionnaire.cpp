@@ -119,6 +119,15 @@ bool TQuestionnaire::ReadArchive(QIODevice& stream, QString& message)
     };
     if (!stream.isSequential() && stream.size() - stream.pos() > limit)
         return tooLarge(stream.size() - stream.pos());
+    // A file that is no questionnaire archive is refused from its end, not
+    // once it has been read whole.
+    if (!stream.isSequential()) {
+        message = (m_readers ? *m_readers : NoReaders()).RefuseArchive(stream);
+        if (!message.isEmpty()) {
+            m_archive.clear();
+            return false;
+        }
+    }
     try {
         m_archive.clear();
         if (!stream.isSequential())

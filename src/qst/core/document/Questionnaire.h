@@ -44,6 +44,10 @@ public:
     virtual bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
                              QString& message) = 0;
     virtual bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) = 0;
+    // What the archive's end and directory, read from the seekable `stream`
+    // before the file is, say against it: a refusal, or empty when the file
+    // may be read. The stream is left where it was.
+    virtual QString RefuseArchive(QIODevice& /*stream*/) { return QString(); }
 };
 
 class TQuestionnaire {
@@ -89,8 +93,10 @@ public:
     // The format is told by the first 8 bytes of a stream longer than that.
     // The older format is refused in answer mode. Until `SetReaders` gives
     // readers, a load answers that no reader is available. An archive past
-    // the archive size limit is refused before it is read, and memory the
-    // machine refuses is a message in the session's language.
+    // the archive size limit is refused before it is read, as is an empty
+    // file and a file whose end record or directory shows it is no
+    // questionnaire archive; memory the machine refuses is a message in the
+    // session's language.
     bool LoadFromStream(QIODevice& stream, bool structureOnly, QString& message);
     // The readers are not owned.
     void SetReaders(IQstDocumentReaders* readers) { m_readers = readers; }
@@ -99,13 +105,15 @@ public:
     static void SetDefaultReaders(std::shared_ptr<IQstDocumentReaders> readers);
 
     // Export of the exported sheets to an XLSX file under clean, unique sheet
-    // names. False with `message` when no name is found or the file cannot be
-    // written, or with `message` empty when `progress` (told of the rows
-    // written and the package deflated) answered false; the previous file is
-    // then kept. Warnings of a successful export go to `warnings`.
+    // names. False with `message` when the file cannot be written, or with
+    // `message` empty when `progress` (told of the rows written and the
+    // package deflated) answered false; the previous file is then kept.
+    // Warnings of a successful export go to `warnings`; what cells lost
+    // (texts cut, formulas too long written as values), each naming its
+    // sheet and cell, to `losses`, else first in `warnings`.
     using TXLSXProgress = std::function<bool(const TssXLSXProgress&)>;
     bool ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message,
-                      const TXLSXProgress& progress = {});
+                      const TXLSXProgress& progress = {}, QStringList* losses = nullptr);
 
     // Components: the list owns them.
     int AddComponent(TQstComponentDefinition* component);
@@ -154,7 +162,7 @@ private:
     // The archive's bytes into m_archive, within the archive size limit.
     bool ReadArchive(QIODevice& stream, QString& message);
     bool ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
-                            const TXLSXProgress& progress);
+                            const TXLSXProgress& progress, QStringList* losses);
     TMode m_mode;
     std::unique_ptr<TQstIDGenerator> m_ids;
     std::unique_ptr<TQuestionnaireProperties> m_properties;

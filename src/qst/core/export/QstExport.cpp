@@ -94,10 +94,10 @@ bool TQuestionnaire::ClaimExportName(const QString& name, const TssSheet* scope)
 }
 
 bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings, QString& message,
-                                  const TXLSXProgress& progress)
+                                  const TXLSXProgress& progress, QStringList* losses)
 {
     try {
-        return ExportSheetsToXLSX(fileName, warnings, message, progress);
+        return ExportSheetsToXLSX(fileName, warnings, message, progress, losses);
     } catch (const std::bad_alloc&) {
         m_exportNames.clear();
         message = LangText(QstText::ExportOutOfMemory);
@@ -106,7 +106,7 @@ bool TQuestionnaire::ExportToXLSX(const QString& fileName, QStringList& warnings
 }
 
 bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
-                                        const TXLSXProgress& progress)
+                                        const TXLSXProgress& progress, QStringList* losses)
 {
     TssXSLXQstExportInfos infos;
     TssXLSXWriter writer(m_workbook.get(), false);
@@ -126,14 +126,12 @@ bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& wa
         const QString sanitized = TssSheet::SanitizeName(sheet->Name()).left(31);
         QString chosen = sanitized;
         if (used.contains(chosen.toLower())) {
-            const QString base = sanitized.left(28);
+            // A number after the first 28 characters, which give way to it
+            // past 999: there are fewer sheets than numbers of 31 characters,
+            // so a free name is always found.
             for (int n = 0;; ++n) {
-                chosen = base + QString::number(n);
-                if (chosen.size() > 31) {
-                    message = Format(QStringLiteral("Cannot find name for sheet \"%s\""), sheet->Name());
-                    m_exportNames.clear();
-                    return false;
-                }
+                const QString number = QString::number(n);
+                chosen = sanitized.left(std::min<qsizetype>(28, 31 - number.size())) + number;
                 if (!used.contains(chosen.toLower()))
                     break;
             }
@@ -147,8 +145,14 @@ bool TQuestionnaire::ExportSheetsToXLSX(const QString& fileName, QStringList& wa
     QString error;
     const bool saved = writer.SaveToFile(fileName, &infos, error);
     m_workbook->Log(3, QStringLiteral("Export to \"%s\" took %1.2f ms"), fileName, double(timer.nsecsElapsed()) / 1e6);
-    if (saved)
-        warnings = writer.Warnings();
+    if (saved) {
+        if (losses) {
+            *losses = writer.Losses();
+            warnings = writer.Warnings();
+        } else {
+            warnings = writer.Losses() + writer.Warnings();
+        }
+    }
     message = error;
     return saved;
 }

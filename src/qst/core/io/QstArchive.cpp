@@ -2,6 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
+#include "qst/core/document/QstTexts.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QSet>
@@ -36,15 +37,13 @@ const TLanguageStrings kEntryOverBudget{
 const TLanguageStrings kEntryRatio{
     u"La partie \"%s\" du questionnaire se décompresse à plus de %d fois sa taille",
     u"The questionnaire's part \"%s\" inflates to more than %d times its size"};
-const TLanguageStrings kArchiveUnreadable{u"Ce fichier n'est pas une archive de questionnaire lisible : %s",
-                                          u"This file is not a readable questionnaire archive: %s"};
 const TLanguageStrings kTooManyEntries{u"%d entrées (au plus %d)", u"%d entries (at most %d)"};
 const TLanguageStrings kWrongCrc{u"somme de contrôle fausse", u"wrong checksum"};
 const TLanguageStrings kMoreThanDeclared{u"plus d'octets qu'annoncé", u"more bytes than declared"};
 const TLanguageStrings kTruncated{u"données tronquées", u"data cut short"};
-const TLanguageStrings kZipNotZip{u"ce n'est pas une archive ZIP", u"it is not a ZIP archive"};
-const TLanguageStrings kZipInconsistent{u"son répertoire ne correspond pas à son contenu",
-                                        u"its directory does not match its content"};
+const TLanguageStrings& kArchiveUnreadable = QstText::ArchiveUnreadable;
+const TLanguageStrings& kZipNotZip = QstText::ZipNotZip;
+const TLanguageStrings& kZipInconsistent = QstText::ZipInconsistent;
 const TLanguageStrings kZipMethod{u"méthode de compression non prise en charge", u"compression method not supported"};
 const TLanguageStrings kZipCompressed{u"données compressées invalides", u"invalid compressed data"};
 const TLanguageStrings kZipMemory{u"mémoire insuffisante", u"not enough memory"};
@@ -382,4 +381,64 @@ QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& p
         out.Add(name, source.Extract(name));
     }
     return out.Finish();
+}
+
+QString TQstArchive::EndRefusal(QIODevice& stream)
+{
+    // A file of any size is checked on at most its last 64 KiB and its
+    // directory, before a byte of its parts is read.
+    const qint64 start = stream.pos();
+    const qint64 size = stream.size() - start;
+    if (size == 0)
+        return LangText(QstText::EmptyFile);
+    const auto at = [&](qint64 offset, qint64 count) {
+        if (!stream.seek(start + offset))
+            return QByteArray();
+        return stream.read(count);
+    };
+    const auto u16 = [](const QByteArray& b, qsizetype i) { return quint32(quint8(b[i])) | quint32(quint8(b[i + 1])) << 8; };
+    const auto u32 = [&](const QByteArray& b, qsizetype i) { return u16(b, i) | u16(b, i + 2) << 16; };
+    // The end record: 22 bytes and a comment of at most 65,535 at the end.
+    constexpr qint64 kRecord = 22;
+    const qint64 tailSize = std::min<qint64>(size, kRecord + 0xFFFF);
+    const QByteArray tail = at(size - tailSize, tailSize);
+    stream.seek(start);
+    const qsizetype found = tail.size() >= kRecord ? tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4), tail.size() - kRecord)
+                                                   : -1;
+    const QString unreadable = LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipNotZip));
+    if (found < 0)
+        return unreadable;
+    const qint64 record = size - tailSize + found;
+    const quint32 entries = u16(tail, found + 10);
+    const quint32 directorySize = u32(tail, found + 12);
+    const quint32 directoryAt = u32(tail, found + 16);
+    // A ZIP64 archive keeps its true figures elsewhere: its reader checks them.
+    if (entries == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryAt == 0xFFFFFFFFu)
+        return QString();
+    if (qint64(directoryAt) + qint64(directorySize) > record)
+        return LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipInconsistent));
+    // The directory names the parts: one without props.xml is no
+    // questionnaire, whatever its size. A directory larger than a
+    // questionnaire's is left to the archive's reader.
+    constexpr quint32 kLargestDirectory = quint32(16) << 20;
+    if (directorySize > kLargestDirectory)
+        return QString();
+    const QByteArray directory = at(directoryAt, directorySize);
+    stream.seek(start);
+    if (directory.size() != qsizetype(directorySize))
+        return LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipInconsistent));
+    qsizetype entry = 0;
+    for (quint32 i = 0; i < entries; ++i) {
+        if (entry + 46 > directory.size() || u32(directory, entry) != 0x02014b50u)
+            return QString();  // the archive's reader names what is wrong
+        const qsizetype nameLength = u16(directory, entry + 28);
+        if (entry + 46 + nameLength > directory.size())
+            return QString();
+        QString name = QString::fromUtf8(directory.mid(entry + 46, nameLength));
+        name.replace(u'\\', u'/');
+        if (name.compare(QLatin1String("props.xml"), Qt::CaseInsensitive) == 0)
+            return QString();
+        entry += 46 + nameLength + u16(directory, entry + 30) + u16(directory, entry + 32);
+    }
+    return LangText(QstText::NotQuestionnaire);
 }

@@ -115,6 +115,13 @@ public:
     int64_t InflationBudget() const { return m_budget; }
     int64_t Inflated() const { return m_produced; }
 
+    // What a file's end record and central directory, read from the file
+    // itself (its last 64 KiB and its directory), say against it: that it is
+    // empty, no ZIP archive, one whose directory lies past its end, or one
+    // without the questionnaire's props.xml; empty when nothing is wrong
+    // there. The stream is left where it was.
+    static QString EndRefusal(QIODevice& stream);
+
     // `bytes` without the entries whose key starts with `prefix` (keyed),
     // re-encoded in memory under this archive's limits.
     static QByteArray WithoutEntries(const QByteArray& bytes, const QString& prefix);

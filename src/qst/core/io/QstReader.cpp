@@ -16,6 +16,7 @@
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
@@ -36,9 +37,7 @@ const TLanguageStrings kSheetName{u"Feuil", u"Sheet"};
 const QString kMediaPrefix = QStringLiteral("../medias/");
 const QString kSheetPart = QStringLiteral("sheets/sheet");
 const QString kAnswerSheetPart = QStringLiteral("answers/sheets/sheet");
-const TLanguageStrings kNotQuestionnaire{
-    u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
-    u"This file is not a questionnaire archive: it has no props.xml part"};
+const TLanguageStrings& kNotQuestionnaire = QstText::NotQuestionnaire;
 const TLanguageStrings kPictureUnreadable{u"Image %s illisible : %s", u"Invalid picture %s: %s"};
 const TLanguageStrings kPictureHeader{u"Image %s illisible : son en-tête ne se lit pas comme celui d'une image %s",
                                       u"Invalid picture %s: its header does not read as that of a %s picture"};
@@ -145,6 +144,9 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         m_answerComment.clear();
         m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
         m_comparisonMode = workbook.TextComparisonMode();
+        // Nothing in an empty file: said before it is taken for an archive.
+        if (archive.isEmpty())
+            throw EQstArchiveError(LangText(QstText::EmptyFile));
         m_archive = std::make_unique<TQstArchive>(archive, m_limits);
         // An empty file opens as an archive without entries: it is no questionnaire, not one missing a part.
         if (!m_archive->Contains(PartEntry(QStringLiteral("props"))))
@@ -536,8 +538,33 @@ TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
     return style;
 }
 
+namespace {
+
+// The beginning of a formula's text, for a message.
+QString FormulaExcerpt(const QString& text)
+{
+    return text.size() <= TQstReader::FormulaExcerptLength
+               ? text
+               : text.left(TQstReader::FormulaExcerptLength) + QStringLiteral("\u2026");
+}
+
+// Refuses a formula longer than any may be before anything is made of it.
+void CheckFormulaLength(const QString& text, const TssSheet* sheet, const TssPoint& cell)
+{
+    if (text.size() <= TQstReader::MaxFormulaLength)
+        return;
+    if (sheet)
+        throw Exception(LangTextFmt(QstText::FormulaTooLong, CellRefToStr(cell.GetCol(), cell.GetRow(), false, false),
+                                    int64_t(text.size()), int64_t(TQstReader::MaxFormulaLength)));
+    throw Exception(LangTextFmt(QstText::FormulaTooLongNoCell, int64_t(text.size()),
+                                int64_t(TQstReader::MaxFormulaLength)));
+}
+
+} // namespace
+
 std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssSheet* sheet, const TssPoint& cell)
 {
+    CheckFormulaLength(text, sheet, cell);
     m_formulaText.resize(0);
     m_formulaText.append(u'=').append(text);
     TssWorkbook& workbook = m_questionnaire.Workbook();
@@ -546,17 +573,22 @@ std::unique_ptr<TssFormula> TQstReader::ParseFormula(const QString& text, TssShe
     // valid list: a load reads formulas by the hundred thousand.
     formula->Parse(m_formulaText, m_settings, flEN);
     if (!formula->IsCompiled())
-        throw Exception(LangTextFmt(QstText::InvalidFormula, text));
+        throw Exception(sheet ? LangTextFmt(QstText::InvalidCellFormula,
+                                            CellRefToStr(cell.GetCol(), cell.GetRow(), false, false),
+                                            FormulaExcerpt(text))
+                              : LangTextFmt(QstText::InvalidFormula, FormulaExcerpt(text)));
     return formula;
 }
 
 std::unique_ptr<TssFormula> TQstReader::ParseCellFormula(const QString& text, TssSheet& sheet, const TssPoint& cell)
 {
+    CheckFormulaLength(text, &sheet, cell);
     m_formulaText.resize(0);
     m_formulaText.append(u'=').append(text);
     std::unique_ptr<TssFormula> formula = m_cellFormulas.Parse(m_formulaText, sheet, cell, m_settings, flEN);
     if (!formula)
-        throw Exception(LangTextFmt(QstText::InvalidFormula, text));
+        throw Exception(LangTextFmt(QstText::InvalidCellFormula, CellRefToStr(cell.GetCol(), cell.GetRow(), false, false),
+                                    FormulaExcerpt(text)));
     return formula;
 }
 

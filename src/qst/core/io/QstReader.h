@@ -153,6 +153,14 @@ public:
     // Longest text a multi-sheet call may expand to: a group of as many
     // items as there may be sheets, with 64 characters of arguments each.
     static constexpr int MaxExpandedFormulaLength = MaxSheets * 64;
+    // Characters of one formula read from a part: the longest the program
+    // itself may make (a multi-sheet call expanded). A compiled formula holds
+    // at most 32,767 code words, so a longer text would be refused all the
+    // same, but only once compiled, which for a text of megabytes takes
+    // seconds: its length is checked first.
+    static constexpr int MaxFormulaLength = MaxExpandedFormulaLength;
+    // Characters of a formula quoted in a message: enough to find it.
+    static constexpr int FormulaExcerptLength = 100;
 
 private:
     void Load(const QByteArray& archive);
@@ -236,5 +244,6 @@ public:
     bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
                      QString& message) override;
     bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) override;
+    QString RefuseArchive(QIODevice& stream) override { return TQstArchive::EndRefusal(stream); }
     TQstArchiveLimits Limits;
 };

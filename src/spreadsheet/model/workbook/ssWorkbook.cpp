@@ -28,6 +28,10 @@ namespace {
 const QString kModule = QStringLiteral("Spreadsheet/UssSheet");
 
 const TLanguageStrings kSheetNamePrefix{u"Feuil", u"Sheet"};
+// A document's sheets are named by its author: a name is said as the user reads it.
+const TLanguageStrings kSheetNameEmpty{u"Une feuille doit avoir un nom", u"A sheet must have a name"};
+const TLanguageStrings kSheetNameTaken{u"Deux feuilles ne peuvent pas porter le même nom \"%s\"",
+                                       u"Two sheets cannot have the same name \"%s\""};
 
 // The standard SpreadsheetML indexed palette (indexes 8..63), red in the low byte.
 constexpr TssLegacyPalette kStandardPalette = {
@@ -223,7 +227,7 @@ TssSheet* TssWorkbook::FindSheet(const QString& name, TssSheet* defaultSheet) co
 TssSheet* TssWorkbook::AddSheet(const QString& name, int index)
 {
     if (name.isEmpty())
-        throw Exception(QStringLiteral("Cannot create sheet with empty name"));
+        throw Exception(LangText(kSheetNameEmpty));
     std::unique_ptr<TssSheet> sheet(m_host->CreateSheet(*this));
     HX_ASSERT(sheet && sheet->Workbook() == this, kModule, __LINE__);
     SetSheetName(sheet.get(), name);
@@ -244,12 +248,12 @@ void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
 {
     HX_ASSERT(sheet != nullptr, kModule, __LINE__);
     if (name.isEmpty())
-        throw Exception(ClassName() + QStringLiteral(".SetSheetName: empty sheet name"));
+        throw Exception(LangText(kSheetNameEmpty));
     const QString oldName = sheet->Name();
     if (!SameNameText(oldName, name)) {
         TssSheet* other = nullptr;
         if (m_sheetsByName.TryGetValue(name, other) && other != sheet)
-            throw Exception(ClassName() + QStringLiteral(".SetSheetName: duplicate sheet name"));
+            throw Exception(LangTextFmt(kSheetNameTaken, name));
     }
     if (!oldName.isEmpty())
         m_sheetsByName.Remove(oldName);

@@ -114,6 +114,30 @@ TEST_F(LongErrors, AMessageBoxStaysOnTheScreenWithTheWholeTextBehindItsDetailsBu
     EXPECT_TRUE(box->detailedText().isEmpty());
 }
 
+// A message that quotes a user's data whole (a formula of megabytes) is cut
+// before any dialog lays it out: the message, the error dialog's details and
+// the message box's each hold the text's first 64 Ki characters and a line
+// saying how long it was (a details box of the whole froze the program).
+TEST_F(LongErrors, ATextOfMegabytesIsCutBeforeADialogHoldsIt)
+{
+    const QString huge = QStringLiteral("Invalid formula at A1: ") + QString(4 << 20, u'7');
+    const QString said = QStringLiteral("(texte coupé : il compte %1 caractères)").arg(huge.size());
+    TfrmErrorWithLogDetails dialog;
+    dialog.Prepare(huge, huge, QString());
+    const QString memo = dialog.memoDetails->toPlainText();
+    EXPECT_LE(memo.size(), 3 * MostDetailsCharacters);
+    EXPECT_TRUE(memo.startsWith(huge.left(MostDetailsCharacters) + QStringLiteral("\u2026\n") + said))
+        << memo.left(200).toStdString();
+    EXPECT_TRUE(memo.endsWith(said));
+    EXPECT_LT(dialog.lblMsg->text().size(), MostDetailsCharacters);
+    std::unique_ptr<QMessageBox> box(TQtMessageBoxPresenter::CreateBox(huge, QString(), 16));
+    EXPECT_EQ(box->detailedText(), huge.left(MostDetailsCharacters) + QStringLiteral("\u2026\n") + said);
+    EXPECT_LT(box->text().size(), MostDetailsCharacters);
+    // A surrogate pair at the cut is kept whole or left out.
+    const QString pairs = QString(MostDetailsCharacters - 1, u'x') + QStringLiteral("\U0001F600").repeated(4);
+    EXPECT_TRUE(BoundedDetails(pairs).startsWith(QString(MostDetailsCharacters - 1, u'x') + QStringLiteral("\u2026")));
+}
+
 TEST(FittedMessage, LinesAreCutToTheRoomAndTheCutIsSaid)
 {
     const QFontMetrics metrics(QApplication::font());

@@ -113,11 +113,13 @@ TEST(WorkbookTest, NamingRulesAndTheirMessages)
     TssWorkbook wb(flEN);
     TssSheet* one = wb.AddSheet(QStringLiteral("One"));
     TssSheet* two = wb.AddSheet(QStringLiteral("Two"));
-    EXPECT_EQ(Msg([&] { wb.AddSheet(QString()); }), QStringLiteral("Cannot create sheet with empty name"));
+    // Said in the user's words, naming the name: never a class or a function.
+    EXPECT_EQ(Msg([&] { wb.AddSheet(QString()); }), QStringLiteral("Une feuille doit avoir un nom"));
+    EXPECT_EQ(Msg([&] { wb.SetSheetName(two, QString()); }), QStringLiteral("Une feuille doit avoir un nom"));
     EXPECT_EQ(Msg([&] { wb.SetSheetName(two, QStringLiteral("ONE")); }),
-              QStringLiteral("TssWorkbook.SetSheetName: duplicate sheet name"));
+              QStringLiteral("Deux feuilles ne peuvent pas porter le même nom \"ONE\""));
     EXPECT_EQ(Msg([&] { wb.AddSheet(QStringLiteral("two")); }),
-              QStringLiteral("TssWorkbook.SetSheetName: duplicate sheet name"));
+              QStringLiteral("Deux feuilles ne peuvent pas porter le même nom \"two\""));
     EXPECT_EQ(wb.GetSheetCount(), 2);
     EXPECT_EQ(two->Name(), QStringLiteral("Two"));
 
