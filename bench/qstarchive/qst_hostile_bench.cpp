@@ -26,6 +26,7 @@
 #include "qst/core/io/QstReader.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -284,6 +285,9 @@ int RunCase(const TCase& c)
 {
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
+    // The charts' groups, as the program's start-up installs them: without
+    // them a chart part reads no series, and a chart costs nothing.
+    InstallChartGraphics();
     if (!Languages())
         SetLanguages(std::make_shared<TLanguageManager>());
     Languages()->SetLanguage(lgEnglish);
