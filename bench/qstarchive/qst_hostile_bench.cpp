@@ -26,6 +26,7 @@
 #include "qst/core/io/QstReader.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -292,6 +293,36 @@ const TCase kCases[] = {
     {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
     {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
     {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
+    // Merged areas: their marks and their count.
+    {"merged 64x64 x 999,999", [] { return QstxHostile::MergedAreas(999999, 64, 64); }},
+    {"merged 64x64 x 64 (bound)", [] { return QstxHostile::MergedAreas(64, 64, 64); }},
+    {"merged 2x1 x 1,000,000", [] { return QstxHostile::MergedAreas(1000000, 2, 1); }},
+    {"merged 2x1 x 65,536 (bound)", [] { return QstxHostile::MergedAreas(65536, 2, 1); }},
+    // Pictures filling charts.
+    {"chart fill 5600x5600 x 40", [] { return QstxHostile::ChartPictureFill(40); }},
+    {"chart fill 5600x5600 x 1", [] { return QstxHostile::ChartPictureFill(1); }},
+    // Chart points.
+    {"chart of 1,000,000 points", [] { return QstxHostile::ChartOfPoints(1000000, 1, 1, 1000); }},
+    {"chart 100 series x 1,000,000", [] { return QstxHostile::ChartOfPoints(1000000, 100, 1, 1000); }},
+    {"64 charts of 1,000,000 points", [] { return QstxHostile::ChartOfPoints(1000000, 1, 64, 1000); }},
+    {"chart of 131,072 points (bound)", [] { return QstxHostile::ChartOfPoints(131072, 1, 1, 16); }},
+    {"32 charts of 4,096 points (bound)", [] { return QstxHostile::ChartOfPoints(4096, 1, 32); }},
+    {"chart of 1,000,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(1000000); }},
+    {"chart of 99,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(99000); }},
+    // The lists of a sheet part, at the old bound and at the bound.
+    {"1,000,000 validation rules", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::Validations, 1000000); }},
+    {"1,000,000 conditional formats", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::ConditionalFormats, 1000000); }},
+    {"1,000,000 links", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::Links, 1000000); }},
+    {"1,000,000 data sources", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::DataSources, 1000000); }},
+    {"1,000,000 row spans", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::RowSpans, 1000000); }},
+    {"131,072 validation rules (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::Validations, 131072); }},
+    {"131,072 conditional formats (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::ConditionalFormats, 131072); }},
+    {"131,072 links (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::Links, 131072); }},
+    {"131,072 data sources (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::DataSources, 131072); }},
+    {"131,072 row spans (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::RowSpans, 131072); }},
+    {"4,096 sheets", [] { return QstxHostile::ManySheets(4096); }},
+    {"group 4,000 items x 1,000 formulas", [] { return QstxHostile::GroupOfFormulas(4000, 1000); }},
+    {"group 524 items x 1,000 formulas (bound)", [] { return QstxHostile::GroupOfFormulas(524, 1000); }},
 };
 constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 
@@ -350,6 +381,9 @@ int RunCase(const TCase& c)
 {
     TOperatorCharTable::Initialize();
     QstComponentRegistry::RegisterStandardKinds();
+    // The charts' groups, as the program's start-up installs them: without
+    // them a chart part reads no series, and a chart costs nothing.
+    InstallChartGraphics();
     if (!Languages())
         SetLanguages(std::make_shared<TLanguageManager>());
     Languages()->SetLanguage(lgEnglish);

@@ -11,10 +11,12 @@
 #include "spreadsheet/model/sheet/ssSheetDrawing.h"
 
 #include <QByteArray>
+#include <QImage>
 #include <QSizeF>
 #include <QString>
 
 #include <cstdint>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -51,6 +53,11 @@ class TssChart : public IDefaultBorderStyleProvider, public ISheetChart {
 public:
     // The encoded picture stored in a questionnaire archive under `target`.
     using TArchivePictureHook = std::function<QByteArray(const QString& target)>;
+    // The decoded picture of `target`, when the archive's reader decodes it
+    // for the whole document (every chart and picture that shows one media
+    // shares its pixels, counted once in the document's bound on pictures);
+    // a null image leaves the fill to decode the bytes of the hook above.
+    using TArchiveImageHook = std::function<QImage(const QString& target)>;
     // The encoded picture of an older block file, by extension text and id.
     using TBlockPictureHook = std::function<QByteArray(const QString& extension, std::uint64_t id)>;
     // The archive name a picture is saved under when the chart is saved in the questionnaire's own form.
@@ -74,6 +81,8 @@ public:
 
     const TArchivePictureHook& ArchivePictureHook() const { return m_archiveHook; }
     void SetArchivePictureHook(TArchivePictureHook hook) { m_archiveHook = std::move(hook); }
+    const TArchiveImageHook& ArchiveImageHook() const { return m_imageHook; }
+    void SetArchiveImageHook(TArchiveImageHook hook) { m_imageHook = std::move(hook); }
     const TBlockPictureHook& BlockPictureHook() const { return m_blockHook; }
     void SetBlockPictureHook(TBlockPictureHook hook) { m_blockHook = std::move(hook); }
     const TPictureNamingHook& PictureNamingHook() const { return m_namingHook; }
@@ -142,6 +151,13 @@ public:
     static constexpr int MaxPartElements = 200000;
     static constexpr int MaxPartDepth = 64;
     void LoadFromXmlText(const QByteArray& part);
+    // The elements of a part's text, counted without parsing it (comments,
+    // CDATA and processing instructions skipped); the count stops once past
+    // `limit`.
+    static int CountPartElements(const QByteArray& part, int limit);
+    // The cells the series of the chart read from its sheets, as they would
+    // read them now (whole columns and rows clipped to what the sheet uses).
+    std::int64_t DataCells() const;
     // Writes "chartSpace" in the form the writer's context names (version 1 from then on).
     void SaveToXml(IssChartXmlWriter& writer);
 
@@ -201,6 +217,7 @@ private:
     IssThemeColorSource* m_themeColors = nullptr;
     double m_zoom = 1.0;
     TArchivePictureHook m_archiveHook;
+    TArchiveImageHook m_imageHook;
     TBlockPictureHook m_blockHook;
     TPictureNamingHook m_namingHook;
     std::vector<TssChartPictureRelationship> m_relationships;

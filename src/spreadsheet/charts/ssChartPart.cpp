@@ -5,6 +5,7 @@
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartLegend.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/charts/ssChartSeries.h"
 #include "spreadsheet/charts/ssChartTexts.h"
 #include "spreadsheet/charts/ssChartXml.h"
 #include "spreadsheet/drawingml/ChartVocabularies.h"
@@ -15,6 +16,8 @@
 #include "common/lang/EngineText.h"
 
 #include <QStringList>
+
+#include <cstring>
 
 namespace {
 
@@ -82,10 +85,57 @@ void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
 
 } // namespace
 
+int TssChart::CountPartElements(const QByteArray& part, int limit)
+{
+    const char* text = part.constData();
+    const qsizetype size = part.size();
+    // Past the next `end` after `from`, or the end of the text.
+    const auto skipPast = [&](qsizetype from, const char* end) {
+        const qsizetype at = part.indexOf(end, from);
+        return at < 0 ? size : at + qsizetype(qstrlen(end));
+    };
+    int count = 0;
+    for (qsizetype i = 0; i < size && count <= limit;) {
+        const char* open = static_cast<const char*>(std::memchr(text + i, '<', size_t(size - i)));
+        if (!open)
+            break;
+        i = open - text + 1;
+        if (i >= size)
+            break;
+        const char next = text[i];
+        if (next == '/')
+            continue;
+        if (next == '?')
+            i = skipPast(i, "?>");
+        else if (part.mid(i, 3) == "!--")
+            i = skipPast(i + 3, "-->");
+        else if (part.mid(i, 8) == "![CDATA[")
+            i = skipPast(i + 8, "]]>");
+        else if (next != '!')
+            ++count;
+    }
+    return count;
+}
+
+std::int64_t TssChart::DataCells() const
+{
+    std::int64_t cells = 0;
+    if (!m_plotArea)
+        return 0;
+    for (const auto& group : m_plotArea->Groups())
+        for (const auto& series : group->Series())
+            cells += series->DataCells(m_sheet);
+    return cells;
+}
+
 void TssChart::LoadFromXmlText(const QByteArray& part)
 {
     if (part.size() > MaxPartBytes)
         throw Exception(EngineTextFmt(kTooManyBytes, int64_t(part.size()), int64_t(MaxPartBytes)));
+    // Counted in the text before any tree is built: a part of a million
+    // literal points once took half a minute and 1.2 GiB to be refused.
+    if (CountPartElements(part, MaxPartElements) > MaxPartElements)
+        throw Exception(EngineTextFmt(kTooManyElements, MaxPartElements));
     // The part is named by whoever read it: the parser says where and why.
     const std::unique_ptr<TssColorXmlElement> root = TssColorXmlElement::Parse(part, QString());
     int count = 0;

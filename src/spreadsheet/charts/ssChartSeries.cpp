@@ -84,18 +84,16 @@ void TssSeriesDatas::LoadFromReference(const TssChartDependency& reference, TssS
     LoadFromDependency(resolved, sheet, visibleOnly);
 }
 
-void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSheet* sheet, bool visibleOnly)
+bool TssSeriesDatas::RangeRead(const TSheetDependency& reference, TssSheet* sheet, TssSheet*& target, TssRect& range)
 {
-    Clear();
+    target = nullptr;
     if (!reference.IsValid() || !sheet)
-        return;
+        return false;
     TssWorkbook* workbook = sheet->Workbook();
-    TssSheet* target = reference.SheetName.isEmpty() ? sheet
-                                                     : (workbook ? workbook->FindSheet(reference.SheetName) : nullptr);
+    target = reference.SheetName.isEmpty() ? sheet : (workbook ? workbook->FindSheet(reference.SheetName) : nullptr);
     if (!target)
-        return;
-    m_sheet = target;
-    TssRect range = reference.Range;
+        return false;
+    range = reference.Range;
     const int cols = range.GetRight() - range.GetLeft() + 1;
     const int rows = range.GetBottom() - range.GetTop() + 1;
     if (cols > 1 && rows > 1 && cols != rows) {
@@ -109,15 +107,43 @@ void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSh
         range.SetBottom(std::min(range.GetBottom(), std::max(target->GetLastDataRow(), 0)));
     if (reference.Range.IsWholeRows())
         range.SetRight(std::min(range.GetRight(), std::max(target->GetLastDataCol(), 0)));
-    Numeric = true;
-    Minimum = 1e300;
-    Maximum = -1e300;
     if (range.GetRight() < range.GetLeft() || range.GetBottom() < range.GetTop())
-        return;
+        return false;
     const std::int64_t cells =
         std::int64_t(range.GetRight() - range.GetLeft() + 1) * (range.GetBottom() - range.GetTop() + 1);
     if (cells > MaxCells)
         range.SetBottom(range.GetTop() + int(MaxCells / (range.GetRight() - range.GetLeft() + 1)) - 1);
+    return true;
+}
+
+std::int64_t TssSeriesDatas::CellsRead(const TssChartDependency& reference, TssSheet* sheet)
+{
+    TSheetDependency resolved;
+    if (reference.IsSet() && sheet)
+        reference.ToSheetDependency(sheet, resolved);
+    TssSheet* target = nullptr;
+    TssRect range;
+    if (!RangeRead(resolved, sheet, target, range))
+        return 0;
+    return std::int64_t(range.GetRight() - range.GetLeft() + 1) * (range.GetBottom() - range.GetTop() + 1);
+}
+
+void TssSeriesDatas::LoadFromDependency(const TSheetDependency& reference, TssSheet* sheet, bool visibleOnly)
+{
+    Clear();
+    TssSheet* target = nullptr;
+    TssRect range;
+    const bool reads = RangeRead(reference, sheet, target, range);
+    if (!target)
+        return;
+    m_sheet = target;
+    Numeric = true;
+    Minimum = 1e300;
+    Maximum = -1e300;
+    if (!reads)
+        return;
+    const std::int64_t cells =
+        std::int64_t(range.GetRight() - range.GetLeft() + 1) * (range.GetBottom() - range.GetTop() + 1);
     m_items.reserve(std::size_t(std::min<std::int64_t>(cells, MaxCells)));
     TssChartGraphic* group = m_series ? m_series->Group() : nullptr;
     const TssSheetHeader& colHeader = target->ColHeader();
@@ -445,6 +471,12 @@ TssSeriesDatas& TssChartSeries::GetSeriesValues(int dimension)
     if (dimension == 1)
         return m_valueData;
     throw Exception(ClassName() + Format(QStringLiteral(".GetSeriesValues: index(%d) out of bounds"), dimension));
+}
+
+std::int64_t TssChartSeries::DataCells(TssSheet* sheet)
+{
+    return TssSeriesDatas::CellsRead(m_categoryReference, sheet) + TssSeriesDatas::CellsRead(m_valueReference, sheet) +
+           TssSeriesDatas::CellsRead(m_labelRangeReference, sheet);
 }
 
 bool TssChartSeries::Prepare()
@@ -944,6 +976,11 @@ TssSeriesDatas& TssChartSeriesBubble::GetSeriesValues(int dimension)
     if (dimension == 2)
         return m_sizeData;
     return TssChartSeriesXY::GetSeriesValues(dimension);
+}
+
+std::int64_t TssChartSeriesBubble::DataCells(TssSheet* sheet)
+{
+    return TssChartSeriesXY::DataCells(sheet) + TssSeriesDatas::CellsRead(m_sizeReference, sheet);
 }
 
 bool TssChartSeriesBubble::Prepare()

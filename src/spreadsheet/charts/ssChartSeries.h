@@ -47,6 +47,8 @@ public:
     void SetGenerated(int count);
     void LoadFromReference(const TssChartDependency& reference, TssSheet* sheet, bool visibleOnly);
     void LoadFromDependency(const TSheetDependency& reference, TssSheet* sheet, bool visibleOnly);
+    // The cells a load from `reference` reads (hidden ones included).
+    static std::int64_t CellsRead(const TssChartDependency& reference, TssSheet* sheet);
     const TssValue* GetValue(int index) const;
     // The cell behind a value; none for made-up values or outside the data.
     std::optional<TssCell> GetCell(int index) const;
@@ -57,6 +59,11 @@ public:
     bool Generated = false;
 
 private:
+    // The sheet and the range a load reads: the longer side of a rectangle,
+    // whole columns or rows clipped to what the sheet uses, at most
+    // MaxCells. False when it reads nothing (`target` null when no sheet).
+    static bool RangeRead(const TSheetDependency& reference, TssSheet* sheet, TssSheet*& target, TssRect& range);
+
     TssChartSeries* m_series;
     TssSheet* m_sheet = nullptr;
     std::vector<charts::TDataCouple> m_items;
@@ -89,6 +96,8 @@ public:
     virtual QString GetSeriesFormula() const;
     // 0 categories or X, 1 values or Y (a bubble series adds 2, the sizes).
     virtual TssSeriesDatas& GetSeriesValues(int dimension);
+    // The cells the series' references read from the sheets of `sheet`'s workbook.
+    virtual std::int64_t DataCells(TssSheet* sheet);
     // True when the series is hidden (no values).
     virtual bool Prepare();
     virtual QString ClassName() const = 0;
@@ -212,6 +221,7 @@ public:
     bool IsComplete() const override;
     QString GetSeriesFormula() const override;
     TssSeriesDatas& GetSeriesValues(int dimension) override;
+    std::int64_t DataCells(TssSheet* sheet) override;
     bool Prepare() override;
     QString ClassName() const override { return QStringLiteral("TssChartSeriesBubble"); }
     TKind Kind() const override { return TKind::Bubble; }

@@ -366,10 +366,17 @@ void TssBlipFill::SetTile(std::int32_t sx, std::int32_t sy, std::int32_t tx, std
     m_flip = flip;
 }
 
-void TssBlipFill::SetPicture(const QByteArray& picture)
+void TssBlipFill::SetPicture(const QByteArray& picture, const QImage& decoded)
 {
     m_picture = picture;
-    DecodePicture();
+    if (decoded.isNull() || picture.isEmpty()) {
+        DecodePicture();
+        return;
+    }
+    // Shared as it is: a conversion would copy the pixels for each chart.
+    m_image = decoded;
+    m_dpiX = DpiOf(decoded.dotsPerMeterX());
+    m_dpiY = DpiOf(decoded.dotsPerMeterY());
 }
 
 void TssBlipFill::DecodePicture()
@@ -410,12 +417,16 @@ void TssBlipFill::LoadFromXml(const TssColorXmlElement& element)
     m_image = QImage();
     m_tileSx = m_tileSy = m_tileTx = m_tileTy = 0;
     QByteArray picture;
+    QImage decoded;
     for (const auto& child : element.Children()) {
         const QString& name = child->LocalName();
         if (name == QLatin1String("blip")) {
             if (const TssColorXmlElement* qst = child->FindChild(QStringLiteral("qst"))) {
                 if (m_chart->ArchivePictureHook()) {
-                    picture = m_chart->ArchivePictureHook()(qst->GetAttr(QStringLiteral("target")));
+                    const QString target = qst->GetAttr(QStringLiteral("target"));
+                    picture = m_chart->ArchivePictureHook()(target);
+                    if (!picture.isEmpty() && m_chart->ArchiveImageHook())
+                        decoded = m_chart->ArchiveImageHook()(target);
                 } else if (m_chart->BlockPictureHook()) {
                     m_target = qst->GetAttr(QStringLiteral("ext"));
                     bool ok = false;
@@ -448,7 +459,7 @@ void TssBlipFill::LoadFromXml(const TssColorXmlElement& element)
             m_flip = ParseTileFlip(child->GetAttr(QStringLiteral("flip")));
         }
     }
-    SetPicture(picture);
+    SetPicture(picture, decoded);
 }
 
 void TssBlipFill::SaveToXml(IssChartXmlWriter& writer)

@@ -172,8 +172,9 @@ public:
     bool NeedsShapePath() const override { return m_stretch; }
     bool IsTransparent() override { return false; }
 
-    // Takes the encoded picture and decodes it (no image when it cannot be decoded).
-    void SetPicture(const QByteArray& picture);
+    // Takes the encoded picture and decodes it (no image when it cannot be
+    // decoded); `decoded`, when not null, is its image already decoded.
+    void SetPicture(const QByteArray& picture, const QImage& decoded = QImage());
     const QByteArray& Picture() const { return m_picture; }
     const QImage& Image() const { return m_image; }
     double DpiX() const { return m_dpiX; }

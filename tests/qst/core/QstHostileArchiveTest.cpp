@@ -8,9 +8,12 @@
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/io/QstReader.h"
+#include "qst/core/io/QstSheetReader.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/charts/ssChart.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
@@ -103,13 +106,59 @@ TEST_F(QstHostileArchiveTest, PicturesAreBudgetedInDecodedBytes)
     InBoth([&](int language) {
         const QString message = Refusal(QstxHostile::DistinctPictures(2, 5000, 5000, true));
         EXPECT_EQ(message, language == lgEnglish
-                               ? QStringLiteral("Invalid sheet \"Q1\": Picture ../medias/p1.png: 5000x5000 more pixels "
-                                                "of 8 bytes exceed the document's total for pictures (at most "
-                                                "268435456 bytes decoded)")
-                               : QStringLiteral("Feuille \"Q1\" invalide : Image ../medias/p1.png : 5000x5000 pixels de 8 "
-                                                "octets de plus dépassent le total des images du document (au plus "
-                                                "268435456 octets décodés)"));
+                               ? QStringLiteral("Invalid sheet \"Q1\": Pictures too large: 1 pictures take 200000000 of "
+                                                "the 268435456 decoded bytes a document admits already, the largest "
+                                                "../medias/p0.png (5000x5000 pixels); ../medias/p1.png (5000x5000 "
+                                                "pixels of 8 bytes) does not fit")
+                               : QStringLiteral("Feuille \"Q1\" invalide : Images trop lourdes : 1 images prennent déjà "
+                                                "200000000 des 268435456 octets décodés que le document admet, la plus "
+                                                "grande ../medias/p0.png (5000x5000 pixels) ; ../medias/p1.png "
+                                                "(5000x5000 pixels de 8 octets) n'y tient plus"));
         EXPECT_EQ(reader->DecodeCount(), 0);
+    });
+}
+
+// A picture that fills charts is decoded by the reader once for the document,
+// whatever number of charts show it, and shared by their fills: one large
+// picture filling forty charts was decoded forty times, outside the
+// document's bound on pictures.
+TEST_F(QstHostileArchiveTest, ChartPictureFillsAreDecodedOnceForTheDocument)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::ChartPictureFill(3, 64, 48), message)) << message.toStdString();
+    EXPECT_EQ(reader->DecodeCount(), 1);
+    auto* sheet = q.Workbook().QstSheet(0);
+    ASSERT_EQ(sheet->Charts().size(), 3u);
+    const uchar* pixels = nullptr;
+    for (const auto& drawing : sheet->Charts()) {
+        auto* chart = dynamic_cast<TssChart*>(drawing.get());
+        ASSERT_NE(chart, nullptr);
+        auto* fill = dynamic_cast<TssBlipFill*>(chart->ChartAreaProperties().Fill());
+        ASSERT_NE(fill, nullptr);
+        EXPECT_EQ(fill->Image().size(), QSize(64, 48));
+        if (!pixels)
+            pixels = fill->Image().constBits();
+        EXPECT_EQ(fill->Image().constBits(), pixels);
+    }
+}
+
+// A chart's fill counts in the document's bound on pictures as a sheet's
+// picture does; the picture that no longer fits is refused, and the message
+// says what filled the bound first rather than blaming the small one alone.
+TEST_F(QstHostileArchiveTest, ChartPictureFillsCountInTheBoundOnPictures)
+{
+    InBoth([&](int language) {
+        const QString message = Refusal(QstxHostile::ChartPictureFill(2, 5800, 5800, QSize(5800, 5800)));
+        EXPECT_EQ(message, language == lgEnglish
+                               ? QStringLiteral("Invalid sheet \"Q1\": Pictures too large: 1 pictures take 134560000 of "
+                                                "the 268435456 decoded bytes a document admits already, the largest "
+                                                "../medias/big.png (5800x5800 pixels); ../medias/next.png (5800x5800 "
+                                                "pixels of 4 bytes) does not fit")
+                               : QStringLiteral("Feuille \"Q1\" invalide : Images trop lourdes : 1 images prennent déjà "
+                                                "134560000 des 268435456 octets décodés que le document admet, la plus "
+                                                "grande ../medias/big.png (5800x5800 pixels) ; ../medias/next.png "
+                                                "(5800x5800 pixels de 4 octets) n'y tient plus"));
     });
 }
 
@@ -441,6 +490,210 @@ TEST_F(QstHostileArchiveTest, EveryPartRefusesADocumentTypeDeclaration)
     reference.Parts["props.xml"] = "<props version=\"7\"><title>XXE[&x;]</title></props>";
     const QString message = Refusal(reference.Pack());
     EXPECT_EQ(message, QStringLiteral("Invalid part props.xml: malformed XML at line 1, column 34: entity \"x\" not defined"));
+}
+
+// Merged areas cost their marks (every cell of a small area is marked, for
+// its borders): a million areas of 64 x 64 cells, under the bound on their
+// number, once marked four billion cells. The marks of a document are
+// bounded, and so is the number of areas of a sheet.
+TEST_F(QstHostileArchiveTest, MergedAreasAreBoundedByTheCellsTheyMark)
+{
+    const int64_t areasAtTheBound = TQstReader::MaxMergedCells / (64 * 64);
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(QstxHostile::MergedAreas(int(areasAtTheBound) + 1, 64, 64)),
+                  language == lgEnglish
+                      ? QStringLiteral("Invalid sheet \"Q1\": The document's merged areas cover too many cells (at "
+                                       "most 262144)")
+                      : QStringLiteral("Feuille \"Q1\" invalide : Les zones fusionnées du document couvrent trop de "
+                                       "cellules (au plus 262144)"));
+    });
+    Language(lgEnglish);
+    EXPECT_EQ(Refusal(QstxHostile::MergedAreas(TSAXQstSheetReader::MaxMerges + 1, 2, 1)),
+              QStringLiteral("Invalid sheet \"Q1\": Too many merged areas (at most 65536)"));
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        ASSERT_TRUE(Load(q, QstxHostile::MergedAreas(int(areasAtTheBound), 64, 64), message)) << message.toStdString();
+        EXPECT_EQ(q.Workbook().QstSheet(0)->Cells().MergedCells().GetCount(), areasAtTheBound);
+    }
+    // Two sheets share the document's bound.
+    QstxBuilder two;
+    two.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    QByteArray merges;
+    for (int i = 0; i < areasAtTheBound / 2 + 1; ++i)
+        merges += "<m r=\"1," + QByteArray::number(1 + 64 * i) + ",64," + QByteArray::number(64 + 64 * i) + "\"/>";
+    two.Parts["sheets/sheet0.xml"] = "<sheet><merges>" + merges + "</merges></sheet>";
+    two.Parts["sheets/sheet1.xml"] = "<sheet><merges>" + merges + "</merges></sheet>";
+    EXPECT_EQ(Refusal(two.Pack()),
+              QStringLiteral("Invalid sheet \"B\": The document's merged areas cover too many cells (at most 262144)"));
+}
+
+// The lists of the sheets (validation constraints, links, data sources,
+// conditional formats, merged areas, spans) share one bound for the
+// document, counted as each item starts: a million of one kind took up to
+// 33 s and 720 MB under the bounds of each part.
+TEST_F(QstHostileArchiveTest, SheetListsShareOneBoundForTheDocument)
+{
+    using QstxHostile::SheetList;
+    const int over = int(TQstReader::MaxDocumentListItems) + 1;
+    const struct {
+        SheetList kind;
+        const char* english;
+        const char* french;
+    } cases[] = {
+        {SheetList::Validations, "validation constraints", "de contraintes de validation"},
+        {SheetList::ConditionalFormats, "conditional formats", "de mises en forme conditionnelles"},
+        {SheetList::Links, "hyperlinks", "de liens hypertexte"},
+        {SheetList::DataSources, "data sources", "de sources de données"},
+        {SheetList::RowSpans, "row and column spans", "d'étendues de lignes et de colonnes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.english);
+        const QByteArray archive = QstxHostile::SheetListItems(c.kind, over);
+        // Each refusal builds the items up to the bound: both languages once.
+        const auto check = [&](int language) {
+            EXPECT_EQ(Refusal(archive),
+                      language == lgEnglish
+                          ? QStringLiteral("Invalid sheet \"Q1\": Too many %1: with the sheets' other lists (validation "
+                                           "constraints, links, data sources, conditional formats, merged areas, row and "
+                                           "column spans), the document would hold more than 131072")
+                                .arg(QLatin1String(c.english))
+                          : QStringLiteral("Feuille \"Q1\" invalide : Trop %1 : avec les autres listes des feuilles "
+                                           "(contraintes de validation, liens, sources de données, mises en forme "
+                                           "conditionnelles, zones fusionnées, étendues de lignes et de colonnes), le "
+                                           "document en compterait plus de 131072")
+                                .arg(QString::fromUtf8(c.french)));
+        };
+        if (&c == &cases[0]) {
+            InBoth(check);
+        } else {
+            Language(lgEnglish);
+            check(lgEnglish);
+        }
+    }
+    Language(lgEnglish);
+    // Links on one sheet and data sources on another: one bound.
+    QstxBuilder two;
+    two.Sheets({QStringLiteral("A"), QStringLiteral("B")});
+    QByteArray links, sources;
+    for (int i = 1; i <= over / 2 + 1; ++i) {
+        links += "<h c=\"A" + QByteArray::number(i) + "\"><f>\"x\"</f></h>";
+        sources += "<d c=\"A" + QByteArray::number(i) + "\" t=\"1\" v=\"N\"/>";
+    }
+    two.Parts["sheets/sheet0.xml"] = "<sheet><hyperlinks>" + links + "</hyperlinks></sheet>";
+    two.Parts["sheets/sheet1.xml"] = "<sheet><datasources>" + sources + "</datasources></sheet>";
+    const QString message = Refusal(two.Pack());
+    EXPECT_TRUE(message.startsWith(QStringLiteral("Invalid sheet \"B\": Too many data sources: with the sheets' other "
+                                                  "lists")))
+        << message.toStdString();
+}
+
+// A span sets each row or column it covers: spans over whole headers,
+// repeated, are bounded by the rows and columns they set in the document.
+TEST_F(QstHostileArchiveTest, SpansAreBoundedByTheRowsTheySet)
+{
+    const int64_t perSpan = 1048576;
+    const int spans = int(TQstReader::MaxDocumentSpanEntries / perSpan) + 1;
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view><rows sz=\"18\">" + QByteArray("<r span=\"1..1048576\" sz=\"30\"/>").repeated(spans)
+        + "</rows></view></sheet>";
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(archive.Pack()),
+                  language == lgEnglish
+                      ? QStringLiteral("Invalid sheet \"Q1\": Row and column spans too long: they cover more than "
+                                       "16777216 rows and columns in the document")
+                      : QStringLiteral("Feuille \"Q1\" invalide : Étendues de lignes et de colonnes trop longues : "
+                                       "elles couvrent plus de 16777216 lignes et colonnes dans le document"));
+    });
+}
+
+// The data points of a document's charts are bounded once its sheets and
+// answers are read, before any chart is laid out: a chart of a million
+// points kept the window black for ten seconds, a hundred such series or
+// sixty-four such charts passed 4 GiB.
+TEST_F(QstHostileArchiveTest, ChartPointsAreBoundedByTheDocument)
+{
+    // The series are read by the chart groups' factory, as the program installs it.
+    const bool installed = ChartGraphics() != nullptr;
+    InstallChartGraphics();
+    const int bound = int(TQstReader::MaxDocumentChartPoints);
+    const struct {
+        const char* name;
+        QByteArray archive;
+        int64_t points;
+    } over[] = {
+        {"one chart", QstxHostile::ChartOfPoints(bound + 1, 1, 1, bound), bound + 1},
+        {"two series", QstxHostile::ChartOfPoints(bound / 2 + 1, 2, 1, bound), bound + 2},
+        {"33 charts", QstxHostile::ChartOfPoints(bound / 32, 1, 33, bound), int64_t(bound / 32) * 33},
+    };
+    for (const auto& c : over) {
+        SCOPED_TRACE(c.name);
+        InBoth([&](int language) {
+            EXPECT_EQ(Refusal(c.archive),
+                      language == lgEnglish
+                          ? QStringLiteral("Charts too large: those of sheet \"Q1\" take the document to %1 data "
+                                           "points, more than the 131072 it admits")
+                                .arg(c.points)
+                          : QStringLiteral("Graphiques trop lourds : ceux de la feuille \"Q1\" portent le document à %1 "
+                                           "points de données, plus que les 131072 qu'il admet")
+                                .arg(c.points));
+        });
+    }
+    Language(lgEnglish);
+    for (const QByteArray& within : {QstxHostile::ChartOfPoints(bound, 1, 1, bound),
+                                     QstxHostile::ChartOfPoints(bound / 32, 1, 32, bound)}) {
+        TQuestionnaire q(TQuestionnaire::Answer);
+        QString message;
+        EXPECT_TRUE(Load(q, within, message)) << message.toStdString();
+    }
+    if (!installed)
+        RemoveChartGraphics();
+}
+
+// A chart part's elements are counted from its text before it is parsed,
+// and the parts a document's charts read share a bound: a part under its
+// own bound, shown by many charts, is parsed once for each.
+TEST_F(QstHostileArchiveTest, ChartPartsAreCountedBeforeTheyAreParsed)
+{
+    EXPECT_EQ(TssChart::CountPartElements("<?xml version=\"1.0\"?><!-- <a><b> --><a x=\"1\"><b/><![CDATA[<c>]]>"
+                                          "<c></c></a>", 100),
+              3);
+    EXPECT_EQ(TssChart::CountPartElements(QByteArray("<p/>").repeated(50), 10), 11);
+    const QString one = Refusal(QstxHostile::ChartOfLiteralPoints(TssChart::MaxPartElements / 2 + 1));
+    EXPECT_EQ(one, QStringLiteral("Invalid sheet \"Q1\": Invalid part charts/chart1.xml: chart part refused: more than "
+                                  "200000 elements"));
+    const int anchors = int(TQstReader::MaxDocumentChartElements / (TssChart::MaxPartElements / 2)) + 1;
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(QstxHostile::ChartOfLiteralPoints(TssChart::MaxPartElements / 2 - 20, anchors)),
+                  language == lgEnglish
+                      ? QStringLiteral("Invalid sheet \"Q1\": Invalid part charts/chart1.xml: Too many or too large "
+                                       "charts: their parts hold more than 524288 elements in the document")
+                      : QStringLiteral("Feuille \"Q1\" invalide : Partie charts/chart1.xml invalide : Graphiques trop "
+                                       "nombreux ou trop lourds : leurs parties comptent plus de 524288 éléments dans le "
+                                       "document"));
+    });
+}
+
+// The items of a multi-tab group copy its masters' cells: 4,000 items of a
+// master of 1,000 formulas took 9 s and 600 MB to load. The cells the
+// groups would copy are bounded before any sheet is made.
+TEST_F(QstHostileArchiveTest, GroupCopiesAreBoundedBeforeTheyAreMade)
+{
+    InBoth([&](int language) {
+        EXPECT_EQ(Refusal(QstxHostile::GroupOfFormulas(525, 1000), TQuestionnaire::Answer),
+                  language == lgEnglish
+                      ? QStringLiteral("Invalid part answers: Multitab group \"G\": 525 items would copy 525000 cells of its "
+                                       "master sheets, more than the 524288 the groups of a document may copy")
+                      : QStringLiteral("Partie answers invalide : Multi-onglet \"G\" : 525 éléments copieraient 525000 "
+                                       "cellules de ses feuilles modèles, plus que les 524288 que les multi-onglets d'un "
+                                       "document peuvent copier"));
+    });
+    Language(lgEnglish);
+    TQuestionnaire q(TQuestionnaire::Answer);
+    QString message;
+    ASSERT_TRUE(Load(q, QstxHostile::GroupOfFormulas(3, 1000), message)) << message.toStdString();
+    EXPECT_EQ(q.Workbook().GetSheetCount(), 3);
 }
 
 } // namespace

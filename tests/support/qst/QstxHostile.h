@@ -6,6 +6,8 @@
 #include "QstxBuilder.h"
 
 #include <QByteArray>
+#include <QSize>
+#include <QStringList>
 #include <QtEndian>
 
 #include <zlib.h>
@@ -216,6 +218,191 @@ inline QByteArray Texts(int count, qsizetype size)
     archive.Parts.remove("sheets/sheet0.xml");
     archive.Extra.push_back({"sheets/sheet0.xml", xml});
     archive.Extra.back().Compressed = RawDeflate(xml, 1);
+    return archive.Pack();
+}
+
+// Shapes small in bytes that the part readers' own bounds once let cost
+// seconds or gigabytes.
+
+// `count` merged areas of `width` x `height` cells, side by side from A1,
+// band under band.
+inline QByteArray MergedAreas(int count, int width, int height)
+{
+    const int across = 4095 / width;
+    QByteArray merges;
+    merges.reserve(qsizetype(count) * 28);
+    for (int i = 0; i < count; ++i) {
+        const int col = 1 + (i % across) * width;
+        const int row = 1 + (i / across) * height;
+        merges.append("<m r=\"").append(QByteArray::number(col)).append(',').append(QByteArray::number(row));
+        merges.append(',').append(QByteArray::number(col + width - 1)).append(',');
+        merges.append(QByteArray::number(row + height - 1)).append("\"/>");
+    }
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><merges>" + merges + "</merges></sheet>";
+    return archive.Pack();
+}
+
+// The chart elements of a sheet part: `anchors` charts showing the part charts/chart1.xml.
+inline QByteArray ChartAnchors(int anchors)
+{
+    QByteArray charts;
+    for (int i = 0; i < anchors; ++i)
+        charts += "<chart target=\"../charts/chart1.xml\"><sizesinfo type=\"1\" topLeft=\"" + QByteArray::number(1 + i % 8 * 6)
+                  + "," + QByteArray::number(1 + i / 8 * 16) + "\" w=\"300\" h=\"200\"/></chart>";
+    return "<charts>" + charts + "</charts>";
+}
+
+// A bar chart part of `series` series, each of whose values are the `points`
+// cells of column A, and `fill` its chart area's fill.
+inline QByteArray BarChartPart(int series, int points, const QByteArray& fill = QByteArray())
+{
+    QByteArray list;
+    for (int i = 0; i < series; ++i)
+        list += "<ser><idx val=\"" + QByteArray::number(i) + "\"/><order val=\"" + QByteArray::number(i)
+                + "\"/><val><numRef><f>Q1!$A$1:$A$" + QByteArray::number(points) + "</f></numRef></val></ser>";
+    return "<chartSpace><chart><plotArea><barChart><barDir val=\"col\"/>" + list
+           + "<axId val=\"1\"/><axId val=\"2\"/></barChart><catAx><axId val=\"1\"/><delete val=\"0\"/><axPos val=\"b\"/>"
+             "<crossAx val=\"2\"/></catAx><valAx><axId val=\"2\"/><delete val=\"0\"/><axPos val=\"l\"/>"
+             "<crossAx val=\"1\"/></valAx></plotArea></chart>" + fill + "</chartSpace>";
+}
+
+// A printable sheet whose column A holds `points` numbers (a number every
+// `every` rows, the last row always), shown by `anchors` charts of `series`
+// series reading the column's range.
+inline QByteArray ChartOfPoints(int points, int series = 1, int anchors = 1, int every = 1)
+{
+    QByteArray rows;
+    for (int r = 1; r <= points; r += every)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v>" + QByteArray::number(r % 97) + "</v></c></row>";
+    if ((points - 1) % every != 0)
+        rows += "<row r=\"" + QByteArray::number(points) + "\"><c c=\"1\"><v>1</v></c></row>";
+    // The print area holds the charts, not the column of their data.
+    const QByteArray area = "A1:AX" + QByteArray::number((anchors + 7) / 8 * 16 + 16);
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" area=\"" + area + "\"/><rows>" + rows + "</rows>"
+                                         + ChartAnchors(anchors) + "</sheet>";
+    archive.Extra.push_back({"charts/chart1.xml", BarChartPart(series, points)});
+    return archive.Pack();
+}
+
+// A chart part whose one series holds `points` literal points, shown by `anchors` charts.
+inline QByteArray ChartOfLiteralPoints(int points, int anchors = 1)
+{
+    QByteArray values;
+    values.reserve(qsizetype(points) * 32);
+    for (int i = 0; i < points; ++i)
+        values.append("<pt idx=\"").append(QByteArray::number(i)).append("\"><v>1</v></pt>");
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/>" + ChartAnchors(anchors) + "</sheet>";
+    archive.Extra.push_back({"charts/chart1.xml",
+                             "<chartSpace><chart><plotArea><barChart><ser><idx val=\"0\"/><order val=\"0\"/><val><numLit>"
+                             "<ptCount val=\"" + QByteArray::number(points) + "\"/>" + values
+                                 + "</numLit></val></ser></barChart></plotArea></chart></chartSpace>"});
+    return archive.Pack();
+}
+
+// One width x height PNG filling the chart area of `anchors` charts; then,
+// when `next` is not empty, a picture of the sheet of that size, next.png.
+inline QByteArray ChartPictureFill(int anchors, int width = 5600, int height = 5600, QSize next = QSize())
+{
+    QstxBuilder archive;
+    archive.Extra.push_back({"medias/big.png", BlankPng(width, height)});
+    QByteArray pictures;
+    if (!next.isEmpty()) {
+        archive.Extra.push_back({"medias/next.png", BlankPng(next.width(), next.height())});
+        pictures = "<pictures>" + PictureElement("../medias/next.png") + "</pictures>";
+    }
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row>"
+                                         "<row r=\"2\"><c c=\"1\"><v>2</v></c></row></rows>"
+                                         + ChartAnchors(anchors) + pictures + "</sheet>";
+    archive.Extra.push_back({"charts/chart1.xml",
+                             BarChartPart(1, 2, "<spPr><blipFill><blip><qst target=\"../medias/big.png\"/></blip>"
+                                                "<stretch/></blipFill></spPr>")});
+    return archive.Pack();
+}
+
+// The lists of a sheet part whose items the readers bound by count: `count`
+// items of one kind, each on a cell of its own down column A (then B, ...).
+enum class SheetList { Validations, ConditionalFormats, Links, DataSources, RowSpans };
+inline QByteArray SheetListItems(SheetList kind, int count)
+{
+    QByteArray items;
+    items.reserve(qsizetype(count) * 96);
+    for (int i = 0; i < count; ++i) {
+        const int row = 1 + i % 1000000;
+        QByteArray col;
+        for (int c = 1 + i / 1000000; c > 0; c = (c - 1) / 26)
+            col.prepend(char('A' + (c - 1) % 26));
+        const QByteArray cell = col + QByteArray::number(row);
+        switch (kind) {
+        case SheetList::Validations:
+            items.append("<v c=\"").append(cell).append("\"><i t=\"").append(cell).append("\"><f>").append(cell)
+                .append("&lt;3</f><msgv t=\"3\">x</msgv></i></v>");
+            break;
+        case SheetList::ConditionalFormats:
+            items.append("<conditionalFormatting sqref=\"").append(cell)
+                .append("\"><cfRule type=\"expression\" priority=\"1\"><formula>").append(cell)
+                .append("&gt;5</formula></cfRule></conditionalFormatting>");
+            break;
+        case SheetList::Links:
+            items.append("<h c=\"").append(cell).append("\"><f>\"x\"</f></h>");
+            break;
+        case SheetList::DataSources:
+            items.append("<d c=\"").append(cell).append("\" t=\"2\" v=\"Q1!A1:A4\"/>");
+            break;
+        case SheetList::RowSpans:
+            items.append("<r span=\"").append(QByteArray::number(row)).append("\" sz=\"").append(QByteArray::number(20 + i % 7))
+                .append("\" hidden=\"").append(i % 2 ? "1" : "0").append("\"/>");
+            break;
+        }
+    }
+    QByteArray sheet;
+    switch (kind) {
+    case SheetList::Validations: sheet = "<sheet><valconstraints>" + items + "</valconstraints></sheet>"; break;
+    case SheetList::ConditionalFormats: sheet = "<sheet>" + items + "</sheet>"; break;
+    case SheetList::Links: sheet = "<sheet><hyperlinks>" + items + "</hyperlinks></sheet>"; break;
+    case SheetList::DataSources: sheet = "<sheet><datasources>" + items + "</datasources></sheet>"; break;
+    case SheetList::RowSpans: sheet = "<sheet><view printable=\"1\"><rows sz=\"18\">" + items + "</rows></view></sheet>"; break;
+    }
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = sheet;
+    return archive.Pack();
+}
+
+// A workbook of `count` empty sheets.
+inline QByteArray ManySheets(int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    QstxBuilder archive;
+    archive.Sheets(names);
+    return archive.Pack();
+}
+
+// A multi-tab group of one master sheet holding `formulas` formulas, whose
+// answers list `items` items: each item a copy of the master.
+inline QByteArray GroupOfFormulas(int items, int formulas)
+{
+    QByteArray rows;
+    for (int r = 1; r <= (formulas + 9) / 10; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\">";
+        for (int c = 1; c <= 10 && (r - 1) * 10 + c <= formulas; ++c)
+            rows += "<c c=\"" + QByteArray::number(c) + "\"><f>A1+" + QByteArray::number(c) + "</f></c>";
+        rows += "</row>";
+    }
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows>" + rows + "</rows></sheet>";
+    archive.Parts["containers.xml"] =
+        "<containers><multitabs><g name=\"G\" adddel=\"1\"><sheets><s i=\"0\"/></sheets></g></multitabs></containers>";
+    QByteArray list = "<items>";
+    for (int i = 0; i < items; ++i)
+        list += "<item>I" + QByteArray::number(i) + "</item>";
+    archive.Extra.push_back({"answers/G/items.xml", list + "</items>"});
+    archive.Extra.push_back({"answers/##root##.xml", "<a/>"});
+    for (int i = 0; i < items; ++i)
+        archive.Extra.push_back({"answers/G/item" + QByteArray::number(i) + "/##root##.xml", "<a/>"});
     return archive.Pack();
 }
 

@@ -251,6 +251,30 @@ inline constexpr TLanguageStrings ListLegacyFormats{u"d'anciennes mises en forme
                                                     u"legacy conditional formats"};
 inline constexpr TLanguageStrings ListTranspositions{u"de transpositions", u"transpositions"};
 inline constexpr TLanguageStrings ListMergedAreas{u"de zones fusionnées", u"merged areas"};
+inline constexpr TLanguageStrings MergedCellsTooMany{
+    u"Les zones fusionnées du document couvrent trop de cellules (au plus %d)",
+    u"The document's merged areas cover too many cells (at most %d)"};
+// A list of a sheet past the bound the sheets' lists share in a document:
+// the list's name (the French with its "de"), the bound.
+inline constexpr TLanguageStrings TooManyInDocument{
+    u"Trop %s : avec les autres listes des feuilles (contraintes de validation, liens, sources de données, mises en "
+    u"forme conditionnelles, zones fusionnées, étendues de lignes et de colonnes), le document en compterait plus de %d",
+    u"Too many %s: with the sheets' other lists (validation constraints, links, data sources, conditional formats, "
+    u"merged areas, row and column spans), the document would hold more than %d"};
+inline constexpr TLanguageStrings ListConditionalFormats{u"de mises en forme conditionnelles", u"conditional formats"};
+inline constexpr TLanguageStrings ListSpans{u"d'étendues de lignes et de colonnes", u"row and column spans"};
+inline constexpr TLanguageStrings SpansTooLong{
+    u"Étendues de lignes et de colonnes trop longues : elles couvrent plus de %d lignes et colonnes dans le document",
+    u"Row and column spans too long: they cover more than %d rows and columns in the document"};
+inline constexpr TLanguageStrings ChartElementsTooMany{
+    u"Graphiques trop nombreux ou trop lourds : leurs parties comptent plus de %d éléments dans le document",
+    u"Too many or too large charts: their parts hold more than %d elements in the document"};
+// The sheet whose charts passed the bound, the points they take the
+// document to, the bound.
+inline constexpr TLanguageStrings ChartPointsTooMany{
+    u"Graphiques trop lourds : ceux de la feuille \"%s\" portent le document à %d points de données, plus que les "
+    u"%d qu'il admet",
+    u"Charts too large: those of sheet \"%s\" take the document to %d data points, more than the %d it admits"};
 inline constexpr TLanguageStrings ListLargeMergedAreas{u"de grandes zones fusionnées", u"large merged areas"};
 inline constexpr TLanguageStrings ListPictures{u"d'images", u"pictures"};
 inline constexpr TLanguageStrings ListValidations{u"de contraintes de validation", u"validation constraints"};
@@ -270,6 +294,12 @@ inline constexpr TLanguageStrings AnswersTooManyItems{u"Réponses \"%s\" : plus 
 inline constexpr TLanguageStrings GroupTooManySheets{
     u"Multi-onglet \"%s\" : %d éléments feraient trop de feuilles (au plus %d)",
     u"Multitab group \"%s\": %d items make too many sheets (at most %d)"};
+// The group, its items, the cells they would copy, the bound.
+inline constexpr TLanguageStrings GroupTooManyCells{
+    u"Multi-onglet \"%s\" : %d éléments copieraient %d cellules de ses feuilles modèles, plus que les %d que les "
+    u"multi-onglets d'un document peuvent copier",
+    u"Multitab group \"%s\": %d items would copy %d cells of its master sheets, more than the %d the groups of a "
+    u"document may copy"};
 inline constexpr TLanguageStrings GroupDuplicateSheet{
     u"Multi-onglet \"%s\" : l'élément \"%s\" donne une feuille \"%s\" qui existe déjà",
     u"Multitab group \"%s\" item \"%s\" generates duplicate sheet name \"%s\""};

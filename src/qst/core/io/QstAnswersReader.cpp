@@ -337,6 +337,12 @@ private:
     std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
     // Cells the answered lines of the document added to its patterns so far.
     int64_t m_answeredCells = 0;
+    // Cells the multi-tab groups' items copy from their masters, in all:
+    // each copy costs some 2 us and 150 bytes at load and as much again at
+    // an export. 4,000 items of a master of 1,000 formulas took 9 s and
+    // 600 MB to load, 12 s to export; this bound loads in about a second.
+    static constexpr int64_t MaxGroupCells = int64_t(1) << 19;
+    int64_t m_groupCells = 0;
     // Each sheet's input cells outside patterns, noted by the walk of its
     // cell store that the pattern values make: a walk of half a million cell
     // infos is mostly cache misses, and the values read meanwhile change
@@ -453,6 +459,16 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
     if (int64_t(items.size()) * m + kept > TQstReader::MaxSheets)
         throw Exception(LangTextFmt(QstText::GroupTooManySheets,
                                group.Name, int64_t(items.size()), int64_t(TQstReader::MaxSheets)));
+    // Each item copies its masters' cells, and the copies are the document's
+    // cells: checked before any is made.
+    int64_t masterCells = 0;
+    for (TQstSheet* master : masters)
+        masterCells += master->Cells().Formulas().GetCount() + master->Cells().Values().GetCount();
+    const int64_t copied = int64_t(items.size()) * masterCells;
+    if (copied > MaxGroupCells - m_groupCells)
+        throw Exception(LangTextFmt(QstText::GroupTooManyCells, group.Name, int64_t(items.size()), copied,
+                                    MaxGroupCells));
+    m_groupCells += copied;
     const int base = m_workbook.IndexOfSheet(masters.front());
     for (int k = 0; k < items.size(); ++k) {
         const QString& item = items[k];

@@ -14,6 +14,7 @@
 #include "qst/core/io/QstStructureReaders.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/references/RefText.h"
@@ -48,6 +49,12 @@ const TLanguageStrings kPicturesTooLarge{
     u"décodés)",
     u"Picture %s: %dx%d more pixels of %d bytes exceed the document's total for pictures (at most %d bytes "
     u"decoded)"};
+// The budget passed by a picture after others filled it: what filled it first.
+const TLanguageStrings kPicturesFilled{
+    u"Images trop lourdes : %d images prennent déjà %d des %d octets décodés que le document admet, la plus grande "
+    u"%s (%dx%d pixels) ; %s (%dx%d pixels de %d octets) n'y tient plus",
+    u"Pictures too large: %d pictures take %d of the %d decoded bytes a document admits already, the largest %s "
+    u"(%dx%d pixels); %s (%dx%d pixels of %d bytes) does not fit"};
 constexpr int kBuiltinFormats = 8;
 
 const TLanguageStrings kMediaMissing{u"l'image \"%s\" est absente du questionnaire",
@@ -211,6 +218,10 @@ void TQstReader::Load(const QByteArray&)
 {
     TProgressBarManager& progress = m_questionnaire.Progress();
     progress.StepIt();
+    m_mergedCells = 0;
+    m_chartElements = 0;
+    m_listItems = 0;
+    m_spanEntries = 0;
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
@@ -252,6 +263,43 @@ void TQstReader::Load(const QByteArray&)
             if (m_archive->Contains(PartEntry(kAnswerSheetPart + QString::number(i))))
                 ReadSheetPart(i, true);
         m_cellFormulas.Clear();
+    }
+    CheckChartPoints();
+}
+
+void TQstReader::ChargeChartElements(int64_t elements)
+{
+    if (elements > MaxDocumentChartElements - m_chartElements)
+        throw Exception(LangTextFmt(QstText::ChartElementsTooMany, MaxDocumentChartElements));
+    m_chartElements += elements;
+}
+
+void TQstReader::RaiseListItemsOverBudget(const TLanguageStrings& list)
+{
+    throw Exception(LangTextFmt(QstText::TooManyInDocument, LangText(list), MaxDocumentListItems));
+}
+
+void TQstReader::ChargeSpanEntries(int64_t entries)
+{
+    if (entries > MaxDocumentSpanEntries - m_spanEntries)
+        throw Exception(LangTextFmt(QstText::SpansTooLong, MaxDocumentSpanEntries));
+    m_spanEntries += entries;
+}
+
+void TQstReader::CheckChartPoints()
+{
+    TssQstWorkbook& workbook = m_questionnaire.Workbook();
+    int64_t points = 0;
+    for (int i = 0; i < workbook.GetSheetCount(); ++i) {
+        TssSheet* sheet = workbook.GetSheet(i);
+        for (const auto& drawing : sheet->Charts())
+            if (const auto* chart = dynamic_cast<const TssChart*>(drawing.get()))
+                points += chart->DataCells();
+        if (points > MaxDocumentChartPoints) {
+            m_part.clear();
+            m_partSheet.clear();
+            throw Exception(LangTextFmt(QstText::ChartPointsTooMany, sheet->Name(), points, MaxDocumentChartPoints));
+        }
     }
 }
 
@@ -742,6 +790,8 @@ void TQstReader::ReadMedias()
     m_pictures.clear();
     m_shownPictures.clear();
     m_decodedBytes = 0;
+    m_chargedPictures = 0;
+    m_largestPicture = {};
     for (const QString& name : m_archive->FilesIn(QStringLiteral("medias"))) {
         const QString key = (kMediaPrefix + name.mid(name.lastIndexOf(QLatin1Char('/')) + 1)).toCaseFolded();
         if (m_mediaEntries.contains(key))
@@ -853,10 +903,19 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
                                    ? 16
                                    : std::max<int64_t>(1, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
     const int64_t bytes = pixels * pixelBytes;
-    if (m_decodedBytes + bytes > MaxDocumentPictureBytes)
-        throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()), pixelBytes,
-                                    MaxDocumentPictureBytes));
+    if (m_decodedBytes + bytes > MaxDocumentPictureBytes) {
+        if (m_chargedPictures == 0)
+            throw Exception(LangTextFmt(kPicturesTooLarge, key, int64_t(size.width()), int64_t(size.height()),
+                                        pixelBytes, MaxDocumentPictureBytes));
+        throw Exception(LangTextFmt(kPicturesFilled, int64_t(m_chargedPictures), m_decodedBytes,
+                                    MaxDocumentPictureBytes, m_largestPicture.Key,
+                                    int64_t(m_largestPicture.Size.width()), int64_t(m_largestPicture.Size.height()),
+                                    key, int64_t(size.width()), int64_t(size.height()), pixelBytes));
+    }
     m_decodedBytes += bytes;
+    ++m_chargedPictures;
+    if (bytes > m_largestPicture.Bytes)
+        m_largestPicture = {key, size, bytes};
     picture.Format = *format;
     picture.Extension = extension;
     return *m_pictures.insert(folded, picture);
@@ -883,6 +942,11 @@ void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
     else
         picture.Extension.clear();
     picture.Format.clear();
+}
+
+void TQstReader::RaiseMergedCellsOverBudget()
+{
+    throw Exception(LangTextFmt(QstText::MergedCellsTooMany, MaxMergedCells));
 }
 
 void TQstReader::RaiseTextOverBudget(const QString& what) const

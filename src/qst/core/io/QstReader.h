@@ -4,6 +4,7 @@
 // runs whatever happened. The archive is read in memory under the limits of
 // TQstArchive; the parts' own readers are added part by part.
 
+#include "common/lang/LanguageStrings.h"
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/formula/ssFormulaShare.h"
@@ -138,6 +139,54 @@ public:
         if (keep)
             m_textLength += length;
     }
+    // Cells the merged areas of one document mark (every cell of a small
+    // area, the anchor of a large one, QstSheetReader.cpp): each mark is a
+    // cell's style, and each marked cell is drawn as a cell of its own by a
+    // print. Areas of 64 x 64 cells, a million of them, once marked four
+    // billion cells and never showed; a million marks printed in 30 s and
+    // 980 MB. This bound loads in well under a second.
+    static constexpr int64_t MaxMergedCells = int64_t(1) << 18;
+    // `cells` more marks; raises past MaxMergedCells.
+    void ChargeMergedCells(int64_t cells)
+    {
+        if (cells > MaxMergedCells - m_mergedCells)
+            RaiseMergedCellsOverBudget();
+        m_mergedCells += cells;
+    }
+    [[noreturn]] static void RaiseMergedCellsOverBudget();
+    // Items of the sheets' lists one document may hold, whatever sheet holds
+    // them: validation constraints, links, data sources, conditional
+    // formats, merged areas, row and column spans. Each compiles its
+    // formulas or builds its rule, some 5 to 30 us and a few hundred bytes:
+    // a million of one kind took 4 to 33 s and up to 720 MB. This bound,
+    // counted as each item starts, loads in well under 2 s and 300 MB.
+    static constexpr int64_t MaxDocumentListItems = int64_t(1) << 17;
+    // One more item of `list` (one of QstText's list names); raises past
+    // MaxDocumentListItems.
+    void CountListItem(const TLanguageStrings& list)
+    {
+        if (++m_listItems > MaxDocumentListItems)
+            RaiseListItemsOverBudget(list);
+    }
+    // Rows and columns the spans of the views set, one document's worth: a
+    // span may cover a whole header, each of its rows set in turn.
+    static constexpr int64_t MaxDocumentSpanEntries = int64_t(1) << 24;
+    // `entries` more; raises past MaxDocumentSpanEntries.
+    void ChargeSpanEntries(int64_t entries);
+    // Elements of the chart parts one document reads, one part for each
+    // chart that shows it, counted from each part's text before it is
+    // parsed: a part under its own bound shown by thousands of charts
+    // would be parsed that many times.
+    static constexpr int64_t MaxDocumentChartElements = int64_t(1) << 19;
+    // `elements` more; raises past MaxDocumentChartElements.
+    void ChargeChartElements(int64_t elements);
+    // Cells the charts of one document read as their data (each series'
+    // categories, values, sizes and label texts), once the sheets and the
+    // answers are read: each point is copied, laid out and drawn at each
+    // paint, print and export of its chart. A chart of a million points
+    // kept the window black for ten seconds; a hundred such series passed
+    // 4 GiB. This bound lays out, prints and exports in about a second.
+    static constexpr int64_t MaxDocumentChartPoints = int64_t(1) << 17;
     // The characters charged so far in this load.
     qsizetype TextLength() const { return m_textLength; }
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
@@ -198,9 +247,16 @@ private:
         QString Sheet;
     };
     std::vector<TShownPicture> m_shownPictures;
+    // Raises when the document's charts read more than MaxDocumentChartPoints.
+    void CheckChartPoints();
+    int64_t m_chartElements = 0;
+    int64_t m_listItems = 0;
+    int64_t m_spanEntries = 0;
+    [[noreturn]] static void RaiseListItemsOverBudget(const TLanguageStrings& list);
     void CleanUp(bool failed);
     [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
     qsizetype m_textLength = 0;
+    int64_t m_mergedCells = 0;
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;
     TQuestionnaire& m_questionnaire;
@@ -217,6 +273,13 @@ private:
     QHash<QString, TDecodedPicture> m_pictures;  // case-folded key
     int m_decodes = 0;
     int64_t m_decodedBytes = 0;
+    // What the budget holds: the pictures charged, and the largest of them.
+    int m_chargedPictures = 0;
+    struct TChargedPicture {
+        QString Key;
+        QSize Size;
+        int64_t Bytes = 0;
+    } m_largestPicture;
     TssFnctLanguage m_sourceLanguage = flEN;
     uint8_t m_comparisonMode = 0;
     std::vector<TssCellStyleRec> m_styles;

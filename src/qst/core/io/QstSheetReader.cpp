@@ -53,6 +53,23 @@ void CheckCell(int col, int row, const TLanguageStrings& what)
         throw Exception(LangTextFmt(what, int64_t(col), int64_t(row)));
 }
 
+// Borders are resolved against merged areas for the cells marked merged. A
+// small area marks every cell; a large one (a whole-sheet merge) only its
+// anchor and its cells that have a style of their own, which is all that a
+// border is drawn from.
+constexpr int64_t kMarkEveryCellUpTo = TssMergedCellsStorage::IndexedAreaCells;
+
+int64_t AreaCells(const TssRect& area)
+{
+    return int64_t(area.GetRight() - area.GetLeft() + 1) * (area.GetBottom() - area.GetTop() + 1);
+}
+
+bool MarksEveryCell(const TssRect& area) { return AreaCells(area) <= kMarkEveryCellUpTo; }
+
+// The cells an area marks for itself: every cell of a small one, the anchor
+// of a large one (its styled cells are the sheet's own already).
+int64_t MergedAreaMarks(const TssRect& area) { return MarksEveryCell(area) ? AreaCells(area) : 1; }
+
 // "a,b" as two integers; a text without comma is an invalid attribute value.
 void ReadPair(const TSAXElement& element, const QString& name, int& first, int& second)
 {
@@ -99,6 +116,8 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
     } else if (!states.empty()) {
         switch (states.back()) {
         case qrsRoot:
+            if (name == QLatin1String("conditionalFormatting") && !m_answersOnly)
+                m_reader.CountListItem(QstText::ListConditionalFormats);
             if (name == QLatin1String("view")) next = qrsView, keep = true;
             else if (name == QLatin1String("hyperlinks")) next = qrsHyperlinks;
             else if (name == QLatin1String("datasources")) next = qrsDataSources;
@@ -111,14 +130,42 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
             else if (name == QLatin1String("sheetProtection")) next = qrsXLSheetProtection, keep = true;
             else if (name == QLatin1String("extLst")) next = qrsExtLst;
             break;
+        // The items of the lists are counted as each starts, before it is built
+        // (the merged areas and the view's spans are held until their list ends).
+        case qrsView:
+            if (name == QLatin1String("cols") || name == QLatin1String("rows"))
+                next = qrsViewHeader;
+            break;
+        case qrsViewHeader: m_reader.CountListItem(QstText::ListSpans); break;
         case qrsRows: next = qrsRow, keep = true; break;
-        case qrsHyperlinks: next = qrsHyperlink, keep = true; break;
-        case qrsValConstraints: next = qrsValConstraint, keep = true; break;
-        case qrsDataSources: next = qrsDataSource, keep = true; break;
+        case qrsMerges:
+            if (m_answersOnly)
+                break;
+            if (++m_merges > MaxMerges)
+                throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListMergedAreas),
+                                            int64_t(MaxMerges)));
+            m_reader.CountListItem(QstText::ListMergedAreas);
+            break;
+        case qrsHyperlinks:
+            next = qrsHyperlink, keep = true;
+            m_reader.CountListItem(QstText::ListHyperlinks);
+            break;
+        case qrsValConstraints:
+            next = qrsValConstraint, keep = true;
+            m_reader.CountListItem(QstText::ListValidations);
+            break;
+        case qrsDataSources:
+            next = qrsDataSource, keep = true;
+            m_reader.CountListItem(QstText::ListDataSources);
+            break;
         case qrsExtLst: next = qrsExt; break;
         case qrsExt:
             if (name == QLatin1String("conditionalFormattings") && element->Prefix() == QLatin1String("x14"))
                 next = qrsMFC14, keep = true;
+            break;
+        case qrsMFC14:
+            if (name == QLatin1String("conditionalFormatting"))
+                m_reader.CountListItem(QstText::ListConditionalFormats);
             break;
         default: break;
         }
@@ -266,6 +313,7 @@ void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
         // A span over a whole header with nothing to set touches nothing.
         if (!(hasSize && size != header.GetDefaultSize()) && !(flags && (hidden || level || collapsed)))
             continue;
+        m_reader.ChargeSpanEntries(int64_t(to) - first + 1);
         for (int n = first; n <= to; ++n) {
             if (hasSize && size != header.GetDefaultSize())
                 header.SetSize(n - 1, uint16_t(size));
@@ -406,8 +454,6 @@ void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
 {
     TssMergedCellsStorage& store = m_sheet.Cells().MergedCells();
     for (int i = 0; i < merges.GetChildCount(); ++i) {
-        if (++m_merges > MaxMerges)
-            throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListMergedAreas), int64_t(MaxMerges)));
         const QStringList parts = merges.GetChild(i)->GetAttr(QStringLiteral("r"), QString()).split(QLatin1Char(','));
         int v[4] = {0, 0, 0, 0};
         bool ok = parts.size() == 4;
@@ -419,8 +465,10 @@ void TSAXQstSheetReader::ReadMerges(const TSAXElement& merges)
         CheckCell(v[0], v[1], QstText::MergeOutsideSheet);
         CheckCell(v[2], v[3], QstText::MergeOutsideSheet);
         const TssRect area = ssNormalizedRect(v[0], v[1], v[2], v[3]);
-        if (!store.Contains(area))
-            store.Add(area);
+        if (store.Contains(area))
+            continue;
+        m_reader.ChargeMergedCells(MergedAreaMarks(area));
+        store.Add(area);
     }
 }
 
@@ -463,15 +511,22 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
                 return QByteArray();
             }
         });
+        // Decoded by the reader, once for the document and in its bound on
+        // pictures, as the sheets' own pictures are: one large picture filling
+        // forty charts once decoded forty times, outside any bound.
+        chart->SetArchiveImageHook([&reader](const QString& target) { return reader.LoadGraphic(target); });
         chart->SetPictureNamingHook([targets](const QByteArray& picture) { return targets->value(picture); });
         const QString target = element.GetAttr(QStringLiteral("target"), QString());
         try {
-            chart->LoadFromXmlText(m_reader.ExtractEntry(target));
+            const QByteArray part = m_reader.ExtractEntry(target);
+            m_reader.ChargeChartElements(TssChart::CountPartElements(part, TssChart::MaxPartElements));
+            chart->LoadFromXmlText(part);
         } catch (const Exception& e) {
             throw Exception(LangTextFmt(QstText::MalformedPart, TQstReader::MediaName(target), e.Message()));
         }
         // The reader is gone once the archive is read.
         chart->SetArchivePictureHook(nullptr);
+        chart->SetArchiveImageHook(nullptr);
         chart->SetZOrder(element.GetAttrInt(QStringLiteral("zorder"), 0));
         chart->SetMacro(element.GetAttr(QStringLiteral("macro"), QString()));
         const TSAXElement* info = element.FindChild(QStringLiteral("sizesinfo"));
@@ -517,8 +572,6 @@ void TSAXQstSheetReader::ReadConditions(const TSAXElement& conds, int col, int r
 
 void TSAXQstSheetReader::ReadValidation(const TSAXElement& element)
 {
-    if (int(m_validations.size()) >= MaxListItems)
-        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListValidations), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     auto constraint = std::make_unique<TssValidationConstraint>(TssCell(&m_sheet, p.GetCol(), p.GetRow()));
     for (int i = 0; i < element.GetChildCount(); ++i) {
@@ -553,8 +606,6 @@ TssPoint TSAXQstSheetReader::ReadCellAttr(const TSAXElement& element) const
 
 void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
 {
-    if (int(m_hyperlinks.size()) >= MaxListItems)
-        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListHyperlinks), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     const TSAXElement* f = element.FindChild(QStringLiteral("f"));
     RequireChild(m_sheet, f, element, "f");
@@ -567,8 +618,6 @@ void TSAXQstSheetReader::ReadHyperlink(const TSAXElement& element)
 
 void TSAXQstSheetReader::ReadDataSource(const TSAXElement& element)
 {
-    if (int(m_dataSources.size()) >= MaxListItems)
-        throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListDataSources), int64_t(MaxListItems)));
     const TssPoint p = ReadCellAttr(element);
     const TssCell cell(&m_sheet, p.GetCol(), p.GetRow());
     const QString v = element.GetAttr(QStringLiteral("v"), QString());
@@ -666,12 +715,6 @@ TssDrawingAnchor ReadQstAnchor(const TSAXElement& info)
 }
 
 namespace {
-// Borders are resolved against merged areas for the cells marked merged. A
-// small area marks every cell; a large one (a whole-sheet merge) only its
-// anchor and its cells that have a style of their own, which is all that a
-// border is drawn from.
-constexpr int64_t kMarkEveryCellUpTo = 4096;
-
 constexpr int kMaxLargeMerges = 256;
 
 void MarkMergedCells(TssSheet& sheet)
@@ -680,12 +723,19 @@ void MarkMergedCells(TssSheet& sheet)
     TssMergedCellsStorage& merged = cells.MergedCells();
     if (merged.GetCount() == 0)
         return;
+    // Whatever read the areas, their marks stay within the document's bound
+    // (the sheet part's reader charges them to the document as it reads).
+    int64_t marks = 0;
+    for (int i = 0; i < merged.GetCount(); ++i)
+        marks += MergedAreaMarks(merged.GetRect(i));
+    if (marks > TQstReader::MaxMergedCells)
+        TQstReader::RaiseMergedCellsOverBudget();
     std::vector<TssPoint> points;
+    points.reserve(size_t(marks));
     std::vector<TssRect> large;
     for (int i = 0; i < merged.GetCount(); ++i) {
         const TssRect area = merged.GetRect(i);
-        const int64_t size = int64_t(area.GetRight() - area.GetLeft() + 1) * (area.GetBottom() - area.GetTop() + 1);
-        if (size > kMarkEveryCellUpTo) {
+        if (!MarksEveryCell(area)) {
             // Each large area is checked against every styled cell.
             if (int(large.size()) >= kMaxLargeMerges)
                 throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListLargeMergedAreas),

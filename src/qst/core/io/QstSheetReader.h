@@ -20,17 +20,20 @@ class TssValidationConstraint;
 enum TSAXQstSheetReaderState : uint8_t {
     qrsOther, qrsRoot, qrsView, qrsRows, qrsRow, qrsMerges, qrsHyperlinks, qrsHyperlink, qrsValConstraints,
     qrsValConstraint, qrsDataSources, qrsDataSource, qrsPictures, qrsCharts, qrsXLSheetProtection, qrsMFC,
-    qrsExtLst, qrsExt, qrsMFC14
+    qrsExtLst, qrsExt, qrsMFC14, qrsViewHeader
 };
 
 class TSAXQstSheetReader : public TQstCountedReader<TMixedSAXReader<TSAXQstSheetReaderState>> {
 public:
     // An answers-only part reads the view and stops there.
     TSAXQstSheetReader(TQstSheet& sheet, TQstReader& reader, bool answersOnly);
-    // Most merged areas, and pictures with charts, one part may give.
-    static constexpr int MaxMerges = 1 << 20;
+    // Most merged areas one part may give: each look-up of a merged cell by
+    // the view, the print or a selection searches a sheet's areas in turn,
+    // for each merged cell it shows. The document's lists share a bound of
+    // their own (TQstReader::MaxDocumentListItems).
+    static constexpr int MaxMerges = 1 << 16;
+    // Most pictures with charts one part may give.
     static constexpr int MaxPictures = 4096;
-    static constexpr int MaxListItems = 1 << 20;
     // True once a cell named a legacy conditional format.
     bool UsedLegacyFormats() const { return m_legacyFormats; }
 

@@ -25,6 +25,11 @@ bool OpenRectsMeet(const TRect& a, const TRect& b)
     return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
 }
 
+quint64 CellKey(int col, int row)
+{
+    return quint64(quint32(col)) << 32 | quint32(row);
+}
+
 } // namespace
 
 TssMergedCellsStorage::TssMergedCellsStorage(TssCellStorage* owner) : m_owner(owner), m_set(RectComparer()) {}
@@ -40,6 +45,7 @@ void TssMergedCellsStorage::Add(const TssRect& range)
         return;
     m_set.AddOrGet(range);
     m_list.append(range);
+    m_indexed = false;
 }
 
 void TssMergedCellsStorage::Delete(int index)
@@ -48,6 +54,7 @@ void TssMergedCellsStorage::Delete(int index)
         return;
     m_set.Remove(m_list[index]);
     m_list.removeAt(index);
+    m_indexed = false;
 }
 
 TssRect TssMergedCellsStorage::GetRect(int index) const
@@ -65,33 +72,77 @@ TRect TssMergedCellsStorage::GetViewRect(int index) const
 
 bool TssMergedCellsStorage::Contains(const TssRect& range) const { return m_set.Contains(range); }
 
+void TssMergedCellsStorage::BuildIndex() const
+{
+    m_cellIndex.clear();
+    m_largeAreas.clear();
+    m_origins.clear();
+    m_origins.reserve(m_list.size());
+    for (const TssRect& r : m_list)
+        m_origins.insert(CellKey(r.GetLeft(), r.GetTop()));
+    int64_t indexed = 0;
+    for (const TssRect& r : m_list)
+        if (const int64_t cells = int64_t(r.GetRight() - r.GetLeft() + 1) * (r.GetBottom() - r.GetTop() + 1);
+            cells <= IndexedAreaCells)
+            indexed += cells;
+    m_cellIndex.reserve(qsizetype(indexed));
+    // Last to first: where areas overlap, the first in list order stays.
+    for (int i = int(m_list.size()) - 1; i >= 0; --i) {
+        const TssRect& r = m_list[i];
+        if (int64_t(r.GetRight() - r.GetLeft() + 1) * (r.GetBottom() - r.GetTop() + 1) > IndexedAreaCells) {
+            m_largeAreas.push_back(i);
+            continue;
+        }
+        for (int row = r.GetTop(); row <= r.GetBottom(); ++row)
+            for (int col = r.GetLeft(); col <= r.GetRight(); ++col)
+                m_cellIndex.insert(CellKey(col, row), i);
+    }
+    std::reverse(m_largeAreas.begin(), m_largeAreas.end());
+    m_indexed = true;
+}
+
+int TssMergedCellsStorage::FirstAreaAt(int col, int row) const
+{
+    if (m_list.isEmpty())
+        return -1;
+    if (!m_indexed)
+        BuildIndex();
+    const auto found = m_cellIndex.constFind(CellKey(col, row));
+    const int small = found == m_cellIndex.constEnd() ? -1 : *found;
+    for (const int i : m_largeAreas) {
+        if (small >= 0 && i > small)
+            break;
+        if (ContainsPoint1(m_list[i], col, row))
+            return i;
+    }
+    return small;
+}
+
 bool TssMergedCellsStorage::IsMergeOrigin(const TssPoint& p) const
 {
-    for (const TssRect& r : m_list) {
-        if (r.TopLeft == p)
-            return true;
-    }
-    return false;
+    if (m_list.isEmpty())
+        return false;
+    if (!m_indexed)
+        BuildIndex();
+    return m_origins.contains(CellKey(p.GetCol(), p.GetRow()));
 }
 
 bool TssMergedCellsStorage::FindRectContaining(const TssPoint& p, TssRect& range) const
 {
-    for (const TssRect& r : m_list) {
-        if (ContainsPoint1(r, p.GetCol(), p.GetRow())) {
-            range = r;
-            return true;
-        }
-    }
-    return false;
+    const int i = FirstAreaAt(p.GetCol(), p.GetRow());
+    if (i < 0)
+        return false;
+    range = m_list[i];
+    return true;
 }
 
 bool TssMergedCellsStorage::FindMergeAt(const TPoint& p, TRect& rect) const
 {
-    for (const TssRect& r : m_list) {
-        if (ContainsPoint1(r, p.X + 1, p.Y + 1)) {
-            rect = TRect{r.GetLeft() - 1, r.GetTop() - 1, r.GetRight(), r.GetBottom()};
-            return true;
-        }
+    const int i = FirstAreaAt(p.X + 1, p.Y + 1);
+    if (i >= 0) {
+        const TssRect& r = m_list[i];
+        rect = TRect{r.GetLeft() - 1, r.GetTop() - 1, r.GetRight(), r.GetBottom()};
+        return true;
     }
     rect = TRect{p.X, p.Y, p.X, p.Y};
     return false;
@@ -169,10 +220,12 @@ void TssMergedCellsStorage::Clear()
 {
     m_list.clear();
     m_set.Clear();
+    m_indexed = false;
 }
 
 void TssMergedCellsStorage::RebuildSet()
 {
+    m_indexed = false;
     m_set.Clear();
     for (const TssRect& r : m_list)
         m_set.AddOrGet(r);

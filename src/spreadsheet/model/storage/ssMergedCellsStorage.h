@@ -7,7 +7,11 @@
 #include "common/containers/CustomHashSet.h"
 #include "spreadsheet/model/geometry/ssRect.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
+
+#include <vector>
 
 class TssCellStorage;
 
@@ -54,11 +58,25 @@ public:
     void Assign(const TssMergedCellsStorage& other);
     void Clear();
 
+    // Areas up to this many cells are found from an index of their cells;
+    // larger ones (a whole-sheet merge) are searched in turn.
+    static constexpr int64_t IndexedAreaCells = 4096;
+
 private:
     void RebuildSet();
     static bool ContainsPoint1(const TssRect& range, int col, int row);
+    // The first area in list order holding the 1-based cell; -1 for none.
+    // A sheet's look-ups (each merged cell a view or a print shows) once
+    // searched every area in turn: 65,536 areas took seconds a page.
+    int FirstAreaAt(int col, int row) const;
+    void BuildIndex() const;
 
     TssCellStorage* m_owner;
     QList<TssRect> m_list;
     TCustomHashSet<TssRect> m_set;
+    // Made at the first look-up after a change.
+    mutable bool m_indexed = false;
+    mutable QHash<quint64, int> m_cellIndex;
+    mutable std::vector<int> m_largeAreas;
+    mutable QSet<quint64> m_origins;
 };
