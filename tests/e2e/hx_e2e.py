@@ -2949,6 +2949,12 @@ def complete_input(run, viewer, text, message=None, step=""):
     run.settle(0.8)
     new = [w for w in run.program_windows() if w not in known]
     if message is None:
+        # A list the click opened late, after `known`, is new too: a busy
+        # program closes it on Return in its own time.
+        deadline = time.monotonic() + 10
+        while new and time.monotonic() < deadline:
+            run.settle(0.3)
+            new = [w for w in run.program_windows() if w not in known]
         if new:
             run.shot(f"unexpected-{step}")
             raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")

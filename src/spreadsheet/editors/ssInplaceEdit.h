@@ -17,20 +17,11 @@ class QWidget;
 // lost, value chosen); carries the sheet the edit belongs to, which the view
 // compares with its active sheet.
 constexpr QEvent::Type kssCommitEditEvent = QEvent::Type(QEvent::User + 0x7E8);
-// Posted to the list editor: a character typed on the view as the edit
-// opened, for the open list to jump to.
-constexpr QEvent::Type kssListCharEvent = QEvent::Type(QEvent::User + 0x8096);
 
 class TssCommitEditEvent : public QEvent {
 public:
     explicit TssCommitEditEvent(const void* sheet) : QEvent(kssCommitEditEvent), Sheet(sheet) {}
     const void* Sheet;
-};
-
-class TssListCharEvent : public QEvent {
-public:
-    explicit TssListCharEvent(QChar character) : QEvent(kssListCharEvent), Character(character) {}
-    QChar Character;
 };
 
 class IssInplaceEditHost {

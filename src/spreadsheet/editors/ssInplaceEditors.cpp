@@ -435,6 +435,7 @@ void TssInplaceCombo::StartEdit(const QString& restoreText, const QString& text,
 {
     m_state.Starting = true;
     m_state.RestoreText = restoreText;
+    m_typed.clear();
     SetText(text);
     show();
     // A list the user may type into, started by a typed character, takes it
@@ -491,22 +492,30 @@ bool TssInplaceCombo::event(QEvent* event)
 {
     if (InplaceEditorTakesEvent(event))
         return true;
-    if (event->type() == kssListCharEvent) {
-        const QString typed(static_cast<TssListCharEvent*>(event)->Character);
-        if (m_listOpen) {
-            view()->keyboardSearch(typed);
-        } else {
-            const int index = findText(typed, Qt::MatchStartsWith);
-            if (index >= 0)
-                setCurrentIndex(index);
-        }
-        return true;
-    }
     if (event->type() == QEvent::KeyPress && IsTabKey(static_cast<QKeyEvent*>(event))) {
         keyPressEvent(static_cast<QKeyEvent*>(event));
         return true;
     }
     return QComboBox::event(event);
+}
+
+void TssInplaceCombo::SearchTyped(QChar typed)
+{
+    // The keys typed since the edit opened spell the start of the item; a key
+    // that spells none starts over. No pause between keys counts: a slow
+    // program takes them late, yet in their order.
+    m_typed += typed;
+    int index = findText(m_typed, Qt::MatchStartsWith);
+    if (index < 0) {
+        m_typed = QString(typed);
+        index = findText(m_typed, Qt::MatchStartsWith);
+    }
+    if (index < 0)
+        return;
+    if (m_listOpen)
+        view()->setCurrentIndex(model()->index(index, modelColumn(), rootModelIndex()));
+    else
+        setCurrentIndex(index);
 }
 
 void TssInplaceCombo::TypeIntoLine(const QString& text)
@@ -525,11 +534,15 @@ bool TssInplaceCombo::eventFilter(QObject* watched, QEvent* event)
     // A character typed into the open list of a list the user may type into
     // closes it and goes to the line, where the list alone would look for an
     // item and drop the text; the arrows, Enter and Esc stay the list's.
-    if (watched == view() && event->type() == QEvent::KeyPress && isEditable()) {
+    // A fixed list's open list goes to the item its keys spell.
+    if (watched == view() && event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         const QString typed = key->text();
         if (!typed.isEmpty() && typed.at(0).isPrint() && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
-            TypeIntoLine(typed);
+            if (isEditable())
+                TypeIntoLine(typed);
+            else
+                SearchTyped(typed.at(0));
             return true;
         }
     }

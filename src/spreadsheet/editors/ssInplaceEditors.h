@@ -96,6 +96,9 @@ public:
     bool IsListOpen() const { return m_listOpen; }
     void showPopup() override;
     void hidePopup() override;
+    // A character typed for a fixed list: the open list goes to the item the
+    // characters typed since the edit opened start (the closed list chooses it).
+    void SearchTyped(QChar typed);
     // A list the user may type into: its list closed, the text put in at the caret.
     void TypeIntoLine(const QString& text);
 
@@ -109,6 +112,7 @@ private:
     int Caret() const;
     TssInplaceEditState m_state;
     bool m_listOpen = false;
+    QString m_typed;
 };
 
 // The time editor's base: a spin editor over one line whose empty text is

@@ -1009,18 +1009,21 @@ void TssSheetView::KeyPress(QKeyEvent* event)
         widget->setFocus();
         m_editor->CaretHome();
         m_editor->SetSelLength(2);
-        QCoreApplication::postEvent(widget, new QKeyEvent(QEvent::KeyPress, event->key(), Qt::NoModifier, QString(typed)));
+        // It is sent at once: the keys typed after it may wait in the queue.
+        QKeyEvent first(QEvent::KeyPress, event->key(), Qt::NoModifier, QString(typed));
+        QCoreApplication::sendEvent(widget, &first);
     } else if (m_editor == m_listEdit) {
         m_listEdit->SetText(QString());
         widget->setFocus();
         m_editor->CaretHome();
-        // A list the user may type into (its list left closed) takes the
-        // character into its line at once, as the date editor does: the keys
-        // typed after it follow it there.
+        // The character reaches the list at once, as the date editor takes
+        // it: the keys typed after it may already wait in the queue, and
+        // must come after it. A list the user may type into (its list left
+        // closed) takes it into its line.
         if (m_listEdit->isEditable())
             m_listEdit->TypeIntoLine(QString(typed));
         else
-            QCoreApplication::postEvent(widget, new TssListCharEvent(typed));
+            m_listEdit->SearchTyped(typed);
     } else {
         m_editor->SetText(start);
         widget->setFocus();

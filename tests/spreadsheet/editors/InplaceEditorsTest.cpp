@@ -336,8 +336,7 @@ TEST_F(InplaceEditorsTest, TheListOpensOnStartAndAChosenItemCommits)
     Open(combo, QStringLiteral("Alpha"));
     EXPECT_TRUE(combo.IsListOpen());
     EXPECT_TRUE(host.Commits.empty()) << "opening is not choosing";
-    QCoreApplication::postEvent(&combo, new TssListCharEvent(QLatin1Char('g')));
-    QApplication::processEvents();
+    combo.SearchTyped(QLatin1Char('g'));
     EXPECT_EQ(combo.view()->currentIndex().row(), 2) << "the typed character reaches the open list";
     QTest::keyClick(combo.view(), Qt::Key_Return);
     QApplication::processEvents();

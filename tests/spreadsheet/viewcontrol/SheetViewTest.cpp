@@ -269,6 +269,43 @@ TEST_F(SheetViewTest, KeysTypedOnAListCellChooseAnItemOrStayInTheLineOfAnEditabl
     EXPECT_EQ(Text(1, 1), QStringLiteral("Nouveau"));
 }
 
+// A user types ahead of a slow program: every key already waits in the queue
+// when the first one opens the list, and reaches the window in its turn (the
+// open list's, as the display gives them, or the view's once it is closed).
+TEST_F(SheetViewTest, KeysTypedAheadWhileAListOpensReachItInTheirOrder)
+{
+    SetKind(1, 1, TssEditorKind::DropDownList);
+    SetKind(2, 1, TssEditorKind::DropDownList);
+    SetKind(3, 1, TssEditorKind::Time);
+    view.TimeEditor().setDisplayFormat(QStringLiteral("HH:mm"));
+    Put(1, 1, QStringLiteral("Oui"));
+    Put(2, 1, QStringLiteral("Non"));
+    Click(1, 1);
+    const auto queue = [&](int key, const QString& text = QString()) {
+        for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease})
+            QCoreApplication::postEvent(window.windowHandle(), new QKeyEvent(type, key, Qt::NoModifier, text));
+    };
+    for (const QChar c : QStringLiteral("No"))
+        queue(c.toUpper().unicode(), QString(c));
+    queue(Qt::Key_Return);
+    queue(Qt::Key_Tab);
+    for (const QChar c : QStringLiteral("Ou"))
+        queue(c.toUpper().unicode(), QString(c));
+    queue(Qt::Key_Return);
+    // The time editor's first section takes the first key before the next.
+    queue(Qt::Key_Tab);
+    queue(Qt::Key_1, QStringLiteral("1"));
+    queue(Qt::Key_4, QStringLiteral("4"));
+    queue(Qt::Key_Return);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    EXPECT_FALSE(view.IsEditing());
+    EXPECT_EQ(Text(1, 1), QStringLiteral("Non"));
+    EXPECT_EQ(Text(2, 1), QStringLiteral("Oui"));
+    EXPECT_TRUE(Text(3, 1).startsWith(QStringLiteral("14:00"))) << Text(3, 1).toStdString();
+    EXPECT_EQ(Ranges(), (std::vector<TRect>{TRect{3, 1, 3, 1}}));
+}
+
 TEST_F(SheetViewTest, F2EditsAndEscPutsTheTextBack)
 {
     Put(1, 1, QStringLiteral("abc"));
