@@ -327,9 +327,11 @@ void DrawPicturePart(QPainter& p, const QRectF& target, const QRectF& clip, cons
 void TQstPrintingSystem::DrawPageDrawings(TCustomdxGridSheetReportLink& link, const TdxPSPageDrawInfo& info) const
 {
     TssSheet* sheet = link.Sheet();
-    if (!sheet || sheet->GetDrawingCount() == 0 || !info.Page)
+    if (!sheet || sheet->GetDrawingCount() == 0 || !info.Page || !info.Grid)
         return;
-    const TdxPSReportGrid& grid = link.Report();
+    // The page's grid as drawn: a long print has built the cells of the page's
+    // rows alone, and the sizes are all the drawings' places need.
+    const TdxPSReportGrid& grid = *info.Grid;
     const TdxPSPage& page = *info.Page;
     // The page's first and last printed sheet column and row (grid 0 is the headings).
     int firstCol = page.FirstCol, firstRow = page.FirstRow;

@@ -724,6 +724,7 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
         drawInfo.FixedHeight = fh;
         drawInfo.DeviceScale = scale;
         drawInfo.PdfCanvas = pdfCanvas;
+        drawInfo.Grid = &m_grid;
         painter.save();
         OnCustomDrawPage(*this, drawInfo);
         painter.restore();

@@ -279,6 +279,9 @@ struct TdxPSPageDrawInfo {
     // Device pixels per report unit.
     double DeviceScale = 1;
     bool PdfCanvas = false;
+    // The grid the page is drawn from: every column's and row's size, and
+    // the cells of the page's rows at least (a long print holds no others).
+    const TdxPSReportGrid* Grid = nullptr;
 };
 
 class TBasedxReportLink {

@@ -1,6 +1,7 @@
 // A questionnaire's long export as the viewer runs it: the progress window
 // and its Cancel (no file, no error box), the export let through (every page
-// there), and the print area beyond the limits refused with its message.
+// there), the print area beyond the limits refused with its message, and a
+// picture that leaves the print a page of rows at a time.
 
 #include "qst/core/QstTestSupport.h"
 #include "support/gui/ShownWindows.h"
@@ -10,11 +11,16 @@
 #include "common/gui/ProgressDialog.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "qst/core/document/QstComponents.h"
+#include "qst/core/document/QstSheet.h"
+#include "qst/core/document/QstWorkbook.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
+#include "spreadsheet/print/ssPrintingLink.h"
 
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -117,4 +123,49 @@ TEST_F(QstPrintBounds, AHugePrintAreaIsRefusedWithItsReason)
             << boxes->Texts.front().toStdString();
         EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
     });
+}
+
+// A picture on a long sheet leaves its print a page of rows at a time: the
+// picture's place is read from the sizes alone, and the page is what the
+// whole report draws.
+TEST_F(QstPrintBounds, APictureKeepsALongPrintToAPageOfRows)
+{
+    Load(QstxHostile::ManyValues(3000));
+    auto* sheet = q.Workbook().QstSheet(0);
+    ISheetPicturePtr picture = sheet->CreatePicture();
+    TssDrawingAnchor anchor;
+    anchor.Kind = TssAnchorKind::OneCell;
+    anchor.From = ssPoint(3, 5);
+    anchor.Width = 120 * 9525;
+    anchor.Height = 80 * 9525;
+    picture->SetAnchor(anchor);
+    QImage red(10, 10, QImage::Format_ARGB32);
+    red.fill(Qt::red);
+    picture->SetGraphic(red);
+    sheet->Pictures().push_back(picture);
+
+    TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
+    ASSERT_TRUE(printing.PrepareLinks(nullptr));
+    TCustomdxGridSheetReportLink& link = *printing.Links().front();
+    const auto firstPage = [&link] {
+        QImage image(600, 850, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        link.RenderPage(painter, QRectF(0, 0, 600, 850), 72, 0, false);
+        return image;
+    };
+    link.Report();
+    const QImage whole = firstPage();
+    link.PaginateWithoutCells();
+    ASSERT_GT(link.Pages().size(), 3u);
+    const QImage apart = firstPage();
+    EXPECT_FALSE(link.IsBuilt());
+    // The first page's rows, the one below and the heading row; the sheet has 300.
+    EXPECT_LE(link.RowsHoldingCells(), link.Pages().front().LastRow + 3);
+    EXPECT_TRUE(whole == apart);
+    int redPixels = 0;
+    for (int y = 0; y < apart.height(); ++y)
+        for (int x = 0; x < apart.width(); ++x)
+            redPixels += apart.pixelColor(x, y) == QColor(Qt::red);
+    EXPECT_GT(redPixels, 1000);
 }

@@ -1,135 +1,33 @@
-// libFuzzer target of a questionnaire past its readers: the input's parts are
-// packed into an archive, loaded as the viewer loads an answer, and every
-// sheet is shown in the sheet view (laid out and painted offscreen), then
-// the questionnaire is printed to PDF and exported to XLSX. Whatever the
-// parts, each step ends with a message or a result, never a crash or a hang.
-//
-// An input is a list of parts, each "\n@@part@@ " followed by the entry's
-// name, a line feed and its bytes; what comes before the first mark is
-// ignored. Parts go into the archive as they are, so that mutations reach the
-// XML rather than a compressed stream whose check sum they break.
-// With HX_QST_FUZZ_SEEDS naming a folder, the start writes the demo's
-// questionnaires and answers there, and the test fixtures, as seeds.
+// libFuzzer target of a questionnaire past its readers, as the viewer shows
+// it: the input's parts (QstDisplayFuzzInput.h) are packed into an archive and
+// loaded as the viewer loads an answer, and every visible sheet is shown in
+// turn in the sheet view, laid out and painted into a small offscreen window.
+// Printing and the exports have their own target (QstPrintFuzz.cpp). Whatever
+// the parts, each step ends with a message or a result, never a crash or a
+// hang.
 
-#include "QstxPack.h"
+#include "QstDisplayFuzzInput.h"
 
-#include "../../core/fuzz/QstFuzzSeeds.h"
-#include "common/lang/LanguageManager.h"
-#include "common/lang/PrintingTexts.h"
-#include "common/messages/MessageBoxPresenter.h"
-#include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
-#include "qst/core/interaction/QstAttachment.h"
-#include "qst/core/io/QstReader.h"
-#include "qst/gui/QstViewHost.h"
-#include "qst/print/QstPrinting.h"
-#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
-#include "spreadsheet/charts/ssChartPlotArea.h"
-#include "spreadsheet/drawingml/ChartColorVocabulary.h"
-#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
-#include "spreadsheet/paint/ssTabControlPainter.h"
-#include "spreadsheet/viewcontrol/ssSheetView.h"
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
-#include <QBuffer>
-#include <QDir>
-#include <QFile>
-#include <QSet>
-#include <QTemporaryDir>
 #include <QWidget>
 
 #include <cstdint>
-#include <cstdlib>
-#include <memory>
 
 namespace {
 
-const QByteArray kPartMark = QByteArrayLiteral("\n@@part@@ ");
-
-// Boxes (nothing to print, a refused input) answer at once and say nothing.
-class TSilentBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString&, const QString&, unsigned) override { return IDOK; }
-};
-
-QByteArray FileBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// The input form of the files below each folder, later folders adding to the earlier ones.
-QByteArray PartsOfFolders(const QStringList& folders)
-{
-    QByteArray input;
-    for (const QString& folder : folders)
-        for (const QString& entry : QstxFolderEntries(folder))
-            input += kPartMark + entry.toUtf8() + '\n' + FileBytes(folder + QLatin1Char('/') + entry);
-    return input;
-}
-
-void WriteSeeds(const QString& folder)
-{
-    QDir().mkpath(folder);
-    std::vector<std::pair<QString, QByteArray>> seeds;
-    const QDir demo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires"));
-    const QStringList models = demo.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& model : models)
-        if (model != QLatin1String("answers"))
-            seeds.push_back({QStringLiteral("demo_") + model, PartsOfFolders({demo.filePath(model)})});
-    // An answer is its model's parts with its answers folder added, as the demo packs it.
-    const QDir answers(demo.filePath(QStringLiteral("answers")));
-    for (const QString& answer : answers.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QString model = answer.section(QLatin1Char('-'), 0, 0);
-        if (model == QLatin1String("budget"))
-            model = QStringLiteral("budget-2027");
-        if (models.contains(model))
-            seeds.push_back({QStringLiteral("demo_answer_") + answer,
-                             PartsOfFolders({demo.filePath(model), answers.filePath(answer)})});
-    }
-    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
-    for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        seeds.push_back({QStringLiteral("fixture_") + name, PartsOfFolders({fixtures.filePath(name)})});
-    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".parts"));
-}
-
-// The parts of an input, in its order; a name given twice keeps its first part.
-QList<QPair<QString, QByteArray>> InputParts(const QByteArray& input)
-{
-    QList<QPair<QString, QByteArray>> parts;
-    QSet<QString> names;
-    qsizetype at = input.indexOf(kPartMark);
-    while (at >= 0) {
-        const qsizetype start = at + kPartMark.size();
-        const qsizetype next = input.indexOf(kPartMark, start);
-        const QByteArray part = input.mid(start, next < 0 ? -1 : next - start);
-        const qsizetype eol = part.indexOf('\n');
-        const QString name = QString::fromUtf8(part.left(eol < 0 ? part.size() : eol));
-        if (!name.isEmpty() && !names.contains(name)) {
-            names.insert(name);
-            parts.push_back({name, eol < 0 ? QByteArray() : part.mid(eol + 1)});
-        }
-        at = next;
-    }
-    return parts;
-}
-
-QTemporaryDir& Outputs()
-{
-    static QTemporaryDir outputs;
-    return outputs;
-}
-
-// Every visible sheet shown in turn, painted into a picture of the window.
+// Every visible sheet shown in turn and painted into the window's surface.
 void ShowEverySheet(TQuestionnaire& q, QWidget& window)
 {
     auto* shown = static_cast<TssShownWorkbook*>(q.Workbook().View());
     if (!shown)
         return;
     shown->Container()->setGeometry(window.rect());
+    window.show();
     TssQstWorkbook& workbook = q.Workbook();
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
         TssSheet* sheet = workbook.GetSheet(i);
@@ -138,7 +36,6 @@ void ShowEverySheet(TQuestionnaire& q, QWidget& window)
         workbook.ActivateSheet(sheet);
         shown->Refresh();
         QApplication::processEvents();
-        (void)window.grab();
     }
 }
 
@@ -146,52 +43,16 @@ void ShowEverySheet(TQuestionnaire& q, QWidget& window)
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    // Never destroyed: at the process's exit Qt's GUI is gone before a
-    // static application object would be, and its devices fault.
-    static QApplication* app = new QApplication(*argc, *argv);
-    (void)app;
-    InstallCalculationEngine();
-    TChartColorVocabulary::Initialize();
-    TChartPatternVocabulary::Initialize();
-    InstallChartGraphics();
-    RegisterTabControlPainters();
-    StartQstFuzzTarget(WriteSeeds);
-    InstallPrintingTexts(*Languages());
-    QstComponentRegistry::RegisterStandardKinds();
-    LoadAttachmentBitmaps();
-    TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
-    SetMessageBoxPresenter(std::make_shared<TSilentBoxes>());
+    StartQstDisplayTarget(argc, argv);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QList<QPair<QString, QByteArray>> parts =
-        InputParts(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
-    if (parts.isEmpty())
-        return 0;
-    QByteArray archive;
-    try {
-        archive = PackQstxParts(parts);
-    } catch (const std::exception&) {
-        return 0;
-    }
     QWidget window;
-    window.resize(900, 600);
+    window.resize(480, 320);
     TssShownWorkbookFactory factory(&window);
-    TQuestionnaire q(TQuestionnaire::Answer, &factory, TQstViewHost::Factory());
-    q.Preview = true;
-    QBuffer stream(&archive);
-    stream.open(QIODevice::ReadOnly);
-    QString message;
-    if (!q.LoadFromStream(stream, false, message))
-        return 0;
-    window.show();
-    ShowEverySheet(q, window);
-    const QDir outputs(Outputs().path());
-    TQstPrintingSystem::Of(q).ExportToPDF(nullptr, outputs.filePath(QStringLiteral("display.pdf")));
-    QStringList warnings;
-    q.ExportToXLSX(outputs.filePath(QStringLiteral("display.xlsx")), warnings, message);
+    if (std::unique_ptr<TQuestionnaire> q = LoadQstDisplayInput(data, size, &factory))
+        ShowEverySheet(*q, window);
     return 0;
 }

@@ -1,0 +1,152 @@
+#include "QstDisplayFuzzInput.h"
+
+#include "QstxPack.h"
+
+#include "../../core/fuzz/QstFuzzSeeds.h"
+#include "common/lang/LanguageManager.h"
+#include "common/lang/PrintingTexts.h"
+#include "common/messages/MessageBoxPresenter.h"
+#include "qst/core/document/QstComponents.h"
+#include "qst/core/document/Questionnaire.h"
+#include "qst/core/interaction/QstAttachment.h"
+#include "qst/core/io/QstReader.h"
+#include "qst/gui/QstViewHost.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/ChartColorVocabulary.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
+#include "spreadsheet/paint/ssTabControlPainter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QSet>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <exception>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const QByteArray kPartMark = QByteArrayLiteral("\n@@part@@ ");
+
+// Boxes (nothing to print, a refused input) answer at once and say nothing.
+class TSilentBoxes : public IMessageBoxPresenter {
+public:
+    int Show(const QString&, const QString&, unsigned) override { return IDOK; }
+};
+
+QByteArray FileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The input form of the files below each folder, later folders adding to the earlier ones.
+QByteArray PartsOfFolders(const QStringList& folders)
+{
+    QByteArray input;
+    for (const QString& folder : folders)
+        for (const QString& entry : QstxFolderEntries(folder))
+            input += kPartMark + entry.toUtf8() + '\n' + FileBytes(folder + QLatin1Char('/') + entry);
+    return input;
+}
+
+void WriteSeeds(const QString& folder)
+{
+    QDir().mkpath(folder);
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    const QDir demo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires"));
+    const QStringList models = demo.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& model : models)
+        if (model != QLatin1String("answers"))
+            seeds.push_back({QStringLiteral("demo_") + model, PartsOfFolders({demo.filePath(model)})});
+    // An answer is its model's parts with its answers folder added, as the demo packs it.
+    const QDir answers(demo.filePath(QStringLiteral("answers")));
+    for (const QString& answer : answers.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QString model = answer.section(QLatin1Char('-'), 0, 0);
+        if (model == QLatin1String("budget"))
+            model = QStringLiteral("budget-2027");
+        if (models.contains(model))
+            seeds.push_back({QStringLiteral("demo_answer_") + answer,
+                             PartsOfFolders({demo.filePath(model), answers.filePath(answer)})});
+    }
+    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
+    for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        seeds.push_back({QStringLiteral("fixture_") + name, PartsOfFolders({fixtures.filePath(name)})});
+    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".parts"));
+}
+
+// The parts of an input, in its order; a name given twice keeps its first part.
+QList<QPair<QString, QByteArray>> InputParts(const QByteArray& input)
+{
+    QList<QPair<QString, QByteArray>> parts;
+    QSet<QString> names;
+    qsizetype at = input.indexOf(kPartMark);
+    while (at >= 0) {
+        const qsizetype start = at + kPartMark.size();
+        const qsizetype next = input.indexOf(kPartMark, start);
+        const QByteArray part = input.mid(start, next < 0 ? -1 : next - start);
+        const qsizetype eol = part.indexOf('\n');
+        const QString name = QString::fromUtf8(part.left(eol < 0 ? part.size() : eol));
+        if (!name.isEmpty() && !names.contains(name)) {
+            names.insert(name);
+            parts.push_back({name, eol < 0 ? QByteArray() : part.mid(eol + 1)});
+        }
+        at = next;
+    }
+    return parts;
+}
+
+} // namespace
+
+void StartQstDisplayTarget(int* argc, char*** argv)
+{
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    // Never destroyed: at the process's exit Qt's GUI is gone before a
+    // static application object would be, and its devices fault.
+    static QApplication* app = new QApplication(*argc, *argv);
+    (void)app;
+    InstallCalculationEngine();
+    TChartColorVocabulary::Initialize();
+    TChartPatternVocabulary::Initialize();
+    InstallChartGraphics();
+    RegisterTabControlPainters();
+    StartQstFuzzTarget(WriteSeeds);
+    InstallPrintingTexts(*Languages());
+    QstComponentRegistry::RegisterStandardKinds();
+    LoadAttachmentBitmaps();
+    TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
+    SetMessageBoxPresenter(std::make_shared<TSilentBoxes>());
+}
+
+std::unique_ptr<TQuestionnaire> LoadQstDisplayInput(const uint8_t* data, size_t size, IssSheetViewFactory* shown)
+{
+    const QList<QPair<QString, QByteArray>> parts =
+        InputParts(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    if (parts.isEmpty())
+        return nullptr;
+    QByteArray archive;
+    try {
+        archive = PackQstxParts(parts);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+    auto q = std::make_unique<TQuestionnaire>(TQuestionnaire::Answer, shown, TQstViewHost::Factory());
+    q->Preview = true;
+    QBuffer stream(&archive);
+    stream.open(QIODevice::ReadOnly);
+    QString message;
+    if (!q->LoadFromStream(stream, false, message))
+        return nullptr;
+    return q;
+}
+
+QString QstDisplayOutput(const QString& name)
+{
+    static QTemporaryDir outputs;
+    return QDir(outputs.path()).filePath(name);
+}
