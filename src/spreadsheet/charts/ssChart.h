@@ -157,7 +157,7 @@ public:
     static int CountPartElements(const QByteArray& part, int limit);
     // The cells the series of the chart read from its sheets, as they would
     // read them now (whole columns and rows clipped to what the sheet uses).
-    std::int64_t DataCells() const;
+    std::int64_t DataCells() const override;
     // Writes "chartSpace" in the form the writer's context names (version 1 from then on).
     void SaveToXml(IssChartXmlWriter& writer);
 

@@ -292,9 +292,8 @@ void TQstReader::CheckChartPoints()
     int64_t points = 0;
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
         TssSheet* sheet = workbook.GetSheet(i);
-        for (const auto& drawing : sheet->Charts())
-            if (const auto* chart = dynamic_cast<const TssChart*>(drawing.get()))
-                points += chart->DataCells();
+        for (const auto& chart : sheet->Charts())
+            points += chart->DataCells();
         if (points > MaxDocumentChartPoints) {
             m_part.clear();
             m_partSheet.clear();

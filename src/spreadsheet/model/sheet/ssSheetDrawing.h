@@ -127,6 +127,8 @@ public:
     // whatever was made of them before is stale.
     virtual void Invalidate() = 0;
     virtual void ReplaceNumberFormat(const TNumberFormat* oldFormat, TNumberFormat* newFormat) = 0;
+    // The cells its series read from their sheets: what drawing it costs.
+    virtual std::int64_t DataCells() const = 0;
 };
 
 using ISheetDrawingPtr = std::shared_ptr<ISheetDrawing>;

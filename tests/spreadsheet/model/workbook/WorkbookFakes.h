@@ -163,6 +163,7 @@ public:
         if (format == oldFormat)
             format = newFormat;
     }
+    std::int64_t DataCells() const override { return 0; }
 
     TssSheet* sheet;
     TssDrawingAnchor anchor;
