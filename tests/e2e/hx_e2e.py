@@ -2833,15 +2833,17 @@ def flow_typed_numbers(run, language, locale):
     if rate != f"12{point}5":
         raise Failure(f"after the refusals the rate shows {rate!r}, not 12{point}5")
     # A number computed from the answer's unit price is shown with the
-    # separator too: 3 times 4.5.
+    # separator too: 300 times 4.5, in the amounts' format for 1000 and up
+    # (one decimal, thousands grouped with the language's separator).
     viewer_button(run, viewer, "next")
     run.settle(1)
     to_cell(COMPLETE_FIRST_CELL, TO_QUANTITY)
-    complete_input(run, viewer, "3", None, "quantity")
-    amount = copied(COMPLETE_FIRST_CELL, TO_AMOUNT)
-    if amount != f"13{point}5":
+    complete_input(run, viewer, "300", None, "quantity")
+    # A copied text that holds the list separator comes quoted.
+    amount = copied(COMPLETE_FIRST_CELL, TO_AMOUNT).strip('"')
+    if not amount.endswith(f"350{point}0") or re.sub(r"\D", "", amount) != "13500":
         run.shot("amount")
-        raise Failure(f"the first line's amount shows {amount!r}, not 13{point}5")
+        raise Failure(f"the first line's amount shows {amount!r}, not 1350{point}0 with its thousands grouped")
     run.shot("typed")
     path = export_viewer_xlsx(run, viewer, "typed-numbers.xlsx", "document-xlsx")
     got = xlsx_cells(run, path, "Identité", ["B5"])
