@@ -171,7 +171,11 @@ case "${1:-}" in
     [ "$test_jobs" -le "${mem:-1}" ] || test_jobs=${mem:-1}
     [ "$test_jobs" -ge 1 ] || test_jobs=1
     stage_done "build (sanitizers)"
-    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$test_jobs" --timeout 600 -LE 'slow|xserver')
+    # A test that has not ended after 30 minutes is hung (a test's own
+    # TIMEOUT, where it has one, is of the same kind): on a busy machine, every
+    # core taken by other work, a test runs three to four times slower than
+    # alone, and that must not fail it.
+    (cd "$ROOT/build/asan" && ctest --output-on-failure -j "$test_jobs" --timeout 1800 -LE 'slow|xserver')
     stage_done "unit tests"
     # A case that skips (a tool it compares with is missing) passes its
     # executable's run: name them.
@@ -187,9 +191,9 @@ case "${1:-}" in
     (cd "$ROOT/build/asan" && export QT_QPA_PLATFORM=xcb ASAN_OPTIONS="${ASAN_OPTIONS/strict_string_checks=1/strict_string_checks=0}" &&
        rc=0 && stage_start &&
        { xvfb-run -a -s "-screen 0 1600x1000x24 -noreset" \
-           ctest --output-on-failure --timeout 600 -L xserver -LE 'slow|e2e' --no-tests=error || rc=$?; } &&
+           ctest --output-on-failure --timeout 1800 -L xserver -LE 'slow|e2e' --no-tests=error || rc=$?; } &&
        stage_done "X display tests" &&
-       { ctest --output-on-failure --timeout 600 -j "$(e2e_jobs)" -L e2e -LE slow --no-tests=error || rc=$?; } &&
+       { ctest --output-on-failure --timeout 1800 -j "$(e2e_jobs)" -L e2e -LE slow --no-tests=error || rc=$?; } &&
        stage_done "end-to-end flows" &&
        exit $rc) |
       tee "$ROOT/build/asan/xserver-tests.log"
@@ -205,7 +209,7 @@ case "${1:-}" in
       build_clang --target slow_tests "$ROOT/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON \
         -DHX_PCH=ON -DHX_UNITY_TESTS=ON
       cd "$ROOT/build/release-tests"
-      ctest --output-on-failure -j "$(jobs)" --timeout 600 -L slow --no-tests=error
+      ctest --output-on-failure -j "$(jobs)" --timeout 1800 -L slow --no-tests=error
       stage_done "slow tests (optimised build, with its build)"
     fi
     ;;

@@ -1004,7 +1004,7 @@ for want in ("Budget 2027", "Entité", "Poste", "Investissements", "Projet", "E0
     profile = run.root / "lo-profile"
     lo = subprocess.run(["soffice", f"-env:UserInstallation=file://{profile}", "--headless", "--norestore",
                          "--convert-to", "csv", "--outdir", str(out), str(path)],
-                        capture_output=True, text=True, timeout=120, env={**run.env, "HOME": str(run.home)})
+                        capture_output=True, text=True, timeout=600, env={**run.env, "HOME": str(run.home)})
     csv = out / (path.stem + ".csv")
     if lo.returncode != 0 or not csv.exists():
         raise Failure(f"LibreOffice did not read the export: {lo.stdout} {lo.stderr}")

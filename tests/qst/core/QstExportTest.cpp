@@ -94,7 +94,9 @@ TEST_F(QstExport, SheetNamesAreCleanAndUnique)
     EXPECT_EQ(names[QStringLiteral("Age")].toString(), "Data_1!$B$2");
     EXPECT_EQ(names[QStringLiteral("Town")].toString(), "CASE_0!$C$4");
     EXPECT_FALSE(names.contains(QStringLiteral("Secret")));
-    EXPECT_EQ(read[QStringLiteral("sheets")].toArray()[5].toObject()[QStringLiteral("state")].toString(), "hidden");
+    const QJsonArray sheets = read[QStringLiteral("sheets")].toArray();
+    ASSERT_EQ(sheets.size(), 6);
+    EXPECT_EQ(sheets[5].toObject()[QStringLiteral("state")].toString(), "hidden");
     // A name no reader accepts is left out with a warning; the old warnings are replaced.
     ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(warnings[0].contains(QLatin1String("1st"))) << warnings[0].toStdString();
@@ -113,7 +115,9 @@ TEST_F(QstExport, NotExportableComponentsWriteNoValue)
     QStringList warnings;
     ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
     const QJsonObject read = ReadBack(path, false);
-    const QJsonObject cells = read[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("cells")].toObject();
+    const QJsonArray sheets = read[QStringLiteral("sheets")].toArray();
+    ASSERT_FALSE(sheets.isEmpty());
+    const QJsonObject cells = sheets[0].toObject()[QStringLiteral("cells")].toObject();
     EXPECT_EQ(cells[QStringLiteral("A1")].toObject()[QStringLiteral("v")].toString(), "visible");
     EXPECT_TRUE(cells[QStringLiteral("A2")].toObject()[QStringLiteral("v")].isNull());
     // Input cells stay unlocked, the others locked.

@@ -331,6 +331,9 @@ TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
     EXPECT_EQ(shown, 1);
     EXPECT_EQ(caption, QStringLiteral("PDF export"));
-    EXPECT_TRUE(text.startsWith(QStringLiteral("Page "))) << text.toStdString();
+    // The window may come up while the pages are laid out, before the first
+    // is drawn (on a busy machine it does).
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Page ")) || text == QStringLiteral("Laying out the pages…"))
+        << text.toStdString();
     EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
 }

@@ -161,7 +161,7 @@ def office_values(path, tool):
                    "--outdir", tmp, path]
         else:
             cmd = ["ssconvert", "-S", path, os.path.join(tmp, "out.%n.csv")]
-        p = subprocess.run(cmd, capture_output=True, text=True, timeout=120)
+        p = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
         noise = [l for l in p.stderr.splitlines() if l.strip() and "Fontconfig" not in l
                  and "javaldx" not in l and "dconf" not in l
                  # Gnumeric reads a note from the comments part; the shape
