@@ -450,10 +450,15 @@ def run_tool(args, timeout, what, env):
     return proc
 
 
-def recalc_libreoffice(source, work):
+def recalc_libreoffice(sources, work):
+    """The packages `sources` recalculated and saved by one LibreOffice run
+    (it converts every file it is given; starting it costs far more than a
+    conversion); their saved copies, in the same order."""
     soffice = shutil.which("soffice") or shutil.which("libreoffice")
     if not soffice:
         raise HarnessError("LibreOffice (soffice) is missing: apt-get install libreoffice-calc-nogui")
+    if len({os.path.basename(s) for s in sources}) != len(sources):
+        raise HarnessError("LibreOffice saves by file name: %s share one" % ", ".join(sources))
     profile = os.path.join(work, "lo-profile")
     user = os.path.join(profile, "user")
     os.makedirs(user, exist_ok=True)
@@ -461,17 +466,19 @@ def recalc_libreoffice(source, work):
         f.write(RECALC_PROFILE)
     outdir = os.path.join(work, "libreoffice")
     os.makedirs(outdir, exist_ok=True)
-    out = os.path.join(outdir, os.path.basename(source))
-    if os.path.exists(out):
-        os.remove(out)   # a file left by an earlier run must not pass for this one
+    outs = [os.path.join(outdir, os.path.basename(source)) for source in sources]
+    for out in outs:
+        if os.path.exists(out):
+            os.remove(out)   # a file left by an earlier run must not pass for this one
     env = tool_env()
     env["HOME"] = profile
     run_tool([soffice, "-env:UserInstallation=file://" + profile, "--headless", "--invisible", "--norestore",
-              "--nolockcheck", "--nodefault", "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", outdir,
-              source], SOFFICE_TIMEOUT, "LibreOffice", env)
-    if not os.path.exists(out):
-        raise HarnessError("LibreOffice wrote no file for %s" % source)
-    return out
+              "--nolockcheck", "--nodefault", "--convert-to", "xlsx:Calc MS Excel 2007 XML", "--outdir", outdir]
+             + list(sources), SOFFICE_TIMEOUT, "LibreOffice", env)
+    for source, out in zip(sources, outs):
+        if not os.path.exists(out):
+            raise HarnessError("LibreOffice wrote no file for %s" % source)
+    return outs
 
 
 def recalc_gnumeric(source, work):
@@ -511,9 +518,10 @@ def check_file(case_file, casecalc, work, lines):
     written = write_our_workbook(casecalc, case_file, ours_xlsx)
     xlsx = os.path.join(work, base + ".xlsx")
     write_workbook(case_file, xlsx)
-    theirs = {"libreoffice": read_results(recalc_libreoffice(ours_xlsx, work), case_file),
+    ours_saved, reference_saved = recalc_libreoffice([ours_xlsx, xlsx], work)
+    theirs = {"libreoffice": read_results(ours_saved, case_file),
               "gnumeric": read_results(recalc_gnumeric(ours_xlsx, work), case_file)}
-    reference = read_results(recalc_libreoffice(xlsx, work), case_file)
+    reference = read_results(reference_saved, case_file)
     writer_faults = {}
     for index, case in enumerate(case_file.cases, 1):
         if index not in written:

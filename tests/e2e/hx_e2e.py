@@ -2704,54 +2704,46 @@ class TypedDates:
         raise Failure("no order of 15 March 2027 with \"/\" went in")
 
 
-def flow_typed_dates(run, language, locale):
-    """E01's answer file opened in the program (as the desktop opens it):
-    dates typed key by key into "Date de saisie" (E2), on the cell and in
-    the calendar's line after F2, are stored as typed (full dates, short
-    years) or refused whole with the component's message (impossible dates,
-    digits alone, another separator), an emptied text empties the cell; text
-    put on the clipboard by another program and pasted with Ctrl+V on a
-    selected cell goes in (E2, and "Basse" into the list of E3). The XLSX
-    exports hold the values the viewer shows."""
-    viewer = open_demo_answer(run, "budget-2026-12-E01", language, locale)
-    shown = shown_value(run, viewer, TO_E2)
-    if read_date(shown) != datetime.date(2026, 11, 19):
-        raise Failure(f"E2 does not show 19/11/2026 at start: {shown!r}")
-    dates = TypedDates(run, viewer, language)
-    order = dates.order()
-    century = datetime.date.today().year // 100 * 100
-    exported = {}
-    # Typed on the cell: every kind of text.
-    dates.accepted(date_in_order(order, 16, 3, 27), False, datetime.date(century + 27, 3, 16))
-    kept = datetime.date(century + 27, 3, 16)
-    for text in (date_in_order(order, 31, 2, 2026), "15032027", date_in_order(order, 15, 3, 2027).replace("/", "-")):
-        dates.refused(text, False, kept)
+def typed_dates_on_the_cell(run, viewer, dates, order, kept):
+    """Typed on the cell: an impossible date is refused, an emptied text
+    empties the cell, a full date goes in; the XLSX export holds it."""
+    dates.refused(date_in_order(order, 31, 2, 2026), False, kept)
     dates.type_into_e2("", False)
     if dates.refusal() is not None or shown_value(run, viewer, TO_E2) != "":
         raise Failure("an emptied date did not empty the cell")
     dates.accepted(date_in_order(order, 17, 3, 2027), False, datetime.date(2027, 3, 17))
-    path = export_viewer_xlsx(run, viewer, "typed-cell.xlsx", "document-xlsx")
-    exported[path] = {"E2": "2027-03-17"}
-    # After F2, in the calendar's line: a full date, a short year, another separator.
-    dates.accepted(date_in_order(order, 20, 3, 2027), True, datetime.date(2027, 3, 20))
-    dates.refused(date_in_order(order, 21, 3, 2027).replace("/", "."), True, datetime.date(2027, 3, 20))
+    return {export_viewer_xlsx(run, viewer, "typed-cell.xlsx", "document-xlsx"): {"E2": "2027-03-17"}}
+
+
+def typed_dates_in_the_calendar(run, viewer, dates, order, kept):
+    """After F2, in the calendar's line: another separator is refused, a
+    short year goes in."""
+    dates.refused(date_in_order(order, 21, 3, 2027).replace("/", "."), True, kept)
+    century = datetime.date.today().year // 100 * 100
     dates.accepted(date_in_order(order, 22, 3, 27), True, datetime.date(century + 27, 3, 22))
-    # Pasted: a date, and a choice of the list, copied from another program.
-    put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
-    select_cell(run, viewer, TO_E2)
-    run.key("ctrl+v")
-    run.settle(0.8)
-    if dates.refusal() is not None:
-        raise Failure("the pasted date was refused")
+    return {}
+
+
+def typed_dates_digits_and_a_choice(run, viewer, dates, order, kept):
+    """Digits alone typed on the cell are refused; "Basse" copied from
+    another program and pasted into the list of E3 goes in; the XLSX export
+    holds the pasted date and the choice."""
+    dates.refused("15032027", False, kept)
     put_on_clipboard(run, "Basse")
     select_cell(run, viewer, TO_E3)
     run.key("ctrl+v")
     run.settle(0.8)
     run.shot("pasted")
-    got = {"E2": read_date(shown_value(run, viewer, TO_E2)), "E3": shown_value(run, viewer, TO_E3)}
-    if got != {"E2": datetime.date(2027, 3, 28), "E3": "Basse"}:
-        raise Failure(f"the pasted texts are not in the cells: {got}")
-    # Refused when pasted as when typed: said, and the cell keeps its date.
+    if shown_value(run, viewer, TO_E3) != "Basse":
+        raise Failure("the pasted choice is not in E3")
+    want = {"E2": kept.isoformat(), "E3": "Basse"}
+    return {export_viewer_xlsx(run, viewer, "pasted.xlsx", "document-xlsx"): want}
+
+
+def typed_dates_separator_and_refused_paste(run, viewer, dates, order, kept):
+    """Another separator typed on the cell is refused; a pasted text that is
+    no date is refused as a typed one is, said, and the cell keeps its date."""
+    dates.refused(date_in_order(order, 15, 3, 2027).replace("/", "-"), False, kept)
     put_on_clipboard(run, "15032027")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
@@ -2763,10 +2755,52 @@ def flow_typed_dates(run, language, locale):
     run.xdotool("windowfocus", "--sync", said, check=False)
     run.key("Return")
     run.wait_no_window_of(said)
-    if read_date(shown_value(run, viewer, TO_E2)) != datetime.date(2027, 3, 28):
+    if read_date(shown_value(run, viewer, TO_E2)) != kept:
         raise Failure("a refused paste changed the cell")
-    path = export_viewer_xlsx(run, viewer, "pasted.xlsx", "document-xlsx")
-    exported[path] = {"E2": "2027-03-28", "E3": "Basse"}
+    return {}
+
+
+# What each flow tries beyond what they all do: each its own share, so that
+# no two flows type the same texts into the same kind of place.
+TYPED_DATES_SHARES = {
+    ("fr", "c"): typed_dates_on_the_cell,
+    ("fr", "fr"): typed_dates_in_the_calendar,
+    ("en", "c"): typed_dates_digits_and_a_choice,
+    ("en", "fr"): typed_dates_separator_and_refused_paste,
+}
+
+
+def flow_typed_dates(run, language, locale):
+    """E01's answer file opened in the program (as the desktop opens it).
+    Every flow finds the order of its short date as a user does, then in
+    that order types key by key into "Date de saisie" (E2) a short year on
+    the cell and a full date in the calendar's line after F2 (the calendar
+    in its language), both stored as typed, and pastes a date copied from
+    another program. Each then does its own share (TYPED_DATES_SHARES):
+    impossible dates, digits alone and other separators refused whole with
+    the component's message, an emptied text emptying the cell, a short
+    year in the calendar, a choice pasted into the list of E3 ("Basse"), a
+    refused paste; the XLSX exports hold the values the viewer shows."""
+    viewer = open_demo_answer(run, "budget-2026-12-E01", language, locale)
+    shown = shown_value(run, viewer, TO_E2)
+    if read_date(shown) != datetime.date(2026, 11, 19):
+        raise Failure(f"E2 does not show 19/11/2026 at start: {shown!r}")
+    dates = TypedDates(run, viewer, language)
+    order = dates.order()
+    century = datetime.date.today().year // 100 * 100
+    dates.accepted(date_in_order(order, 16, 3, 27), False, datetime.date(century + 27, 3, 16))
+    dates.accepted(date_in_order(order, 20, 3, 2027), True, datetime.date(2027, 3, 20))
+    # Pasted: a date copied from another program.
+    put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
+    select_cell(run, viewer, TO_E2)
+    run.key("ctrl+v")
+    run.settle(0.8)
+    if dates.refusal() is not None:
+        raise Failure("the pasted date was refused")
+    kept = datetime.date(2027, 3, 28)
+    if read_date(shown_value(run, viewer, TO_E2)) != kept:
+        raise Failure("the pasted date is not in E2")
+    exported = TYPED_DATES_SHARES[(language, locale)](run, viewer, dates, order, kept)
     for path, want in exported.items():
         got = xlsx_cells(run, path, "Fonctionnement", list(want))
         if got != want:

@@ -37,7 +37,7 @@ run)
     corpus="$dir/corpus-$target"
     # Seeds are rewritten on every run (they are few) so that new samples
     # reach the corpus; libFuzzer keeps adding its finds beside them.
-    python3 "$here/seeds.py" "$target" "$corpus" "$dir/$target.dict"
+    /usr/bin/python3 "$here/seeds.py" "$target" "$corpus" "$dir/$target.dict"
     export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1}"
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/tests/lsan.supp}"
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

@@ -116,13 +116,15 @@ inline QJsonObject CheckPackage(const QByteArray& bytes, TOfficeCheck office)
     EXPECT_EQ(rc, 0) << listing.toStdString() << errors.toStdString();
     const QString out = dir.filePath(QStringLiteral("parts"));
     RunTool(QStringLiteral("unzip"), {QStringLiteral("-q"), path, QStringLiteral("-d"), out}, rc);
-    for (const QString& name : ReadPackage(bytes).order) {
-        if (!name.endsWith(QLatin1String(".xml")) && !name.endsWith(QLatin1String(".rels")) &&
-            !name.endsWith(QLatin1String(".vml")))
-            continue;
-        RunTool(QStringLiteral("xmllint"), {QStringLiteral("--noout"), out + QLatin1Char('/') + name}, rc, &errors);
-        EXPECT_EQ(rc, 0) << name.toStdString() << ": " << errors.toStdString();
-    }
+    // Every XML part in one run of xmllint: it checks each file it is given,
+    // names the one it objects to, and fails if any is wrong.
+    QStringList parts{QStringLiteral("--noout")};
+    for (const QString& name : ReadPackage(bytes).order)
+        if (name.endsWith(QLatin1String(".xml")) || name.endsWith(QLatin1String(".rels")) ||
+            name.endsWith(QLatin1String(".vml")))
+            parts << out + QLatin1Char('/') + name;
+    RunTool(QStringLiteral("xmllint"), parts, rc, &errors);
+    EXPECT_EQ(rc, 0) << errors.toStdString();
     QStringList args{QStringLiteral(HX_TEST_DATA_DIR "/package_check.py"), path};
     if (office == TOfficeCheck::Both)
         args << QStringLiteral("--office");

@@ -55,7 +55,7 @@ fi
 # given). Written by one process: a shell loop forking twice per seed took
 # minutes on a loaded machine.
 readers=$(grep -c '^    {"' "$here/ServerXmlReaders.cpp")
-python3 - "$work/corpus" "$readers" "$here"/../data/*.xml "$here"/../../actions/data/*.xml "$here"/seeds/*.xml <<'EOF_SEEDS'
+/usr/bin/python3 - "$work/corpus" "$readers" "$here"/../data/*.xml "$here"/../../actions/data/*.xml "$here"/seeds/*.xml <<'EOF_SEEDS'
 import os, sys
 corpus, readers, files = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
 for f in files:

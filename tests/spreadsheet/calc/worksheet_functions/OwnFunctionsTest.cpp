@@ -163,7 +163,7 @@ QStringList ExternalDigests(const std::vector<QByteArray>& inputs, bool crc)
     }
     QProcess process;
     if (crc)
-        process.start(QStringLiteral("python3"),
+        process.start(QStringLiteral("/usr/bin/python3"),
                       QStringList{QStringLiteral("-c"),
                                   QStringLiteral("import sys,zlib\nfor n in sys.argv[1:]: "
                                                  "print('%02X' % (~zlib.crc32(open(n,'rb').read()) & 0xFFFFFFFF))")} +

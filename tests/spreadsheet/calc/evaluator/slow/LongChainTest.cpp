@@ -1,7 +1,7 @@
 #include "spreadsheet/calc/evaluator/EvaluatorFixture.h"
 
-// A million formulas: seconds in an optimised build, about a minute under the
-// sanitizers, hence an executable of its own that CTest starts first.
+// A million formulas: seconds in an optimised build, minutes under the
+// sanitizers, hence an executable of its own, labelled "slow".
 namespace evaluator_test {
 namespace {
 
