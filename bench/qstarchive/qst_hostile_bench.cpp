@@ -43,6 +43,7 @@
 #include <functional>
 #include <random>
 #include <sys/resource.h>
+#include <zlib.h>
 
 namespace {
 
@@ -250,7 +251,57 @@ struct TCase {
     std::function<QByteArray()> Make;  // the archive's bytes
     TQuestionnaire::TMode Mode = TQuestionnaire::Answer;
     qint64 SparseFileSize = 0;         // above 0: a sparse file of this size is opened instead
+    qint64 StoredZeros = 0;            // above 0: Make's archive and a stored entry of this many zeros, from a file
+    const char* ZerosName = "extra/film.bin";
 };
+
+// `archive` and one more entry, `name` of `size` zero bytes stored as they
+// are (a hole of the file), written to `path`: a valid questionnaire of any
+// size whose parts are those of `archive`. The new entry goes after the
+// others, so that their offsets hold.
+bool WriteWithStoredZeros(const QString& path, const QByteArray& archive, const QByteArray& name, qint64 size)
+{
+    const qsizetype end = archive.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
+    if (end < 0 || end + 22 > archive.size())
+        return false;
+    const auto word = [&](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | quint8(archive[at + i]);
+        return value;
+    };
+    const quint32 entries = word(end + 10, 2);
+    const quint32 directorySize = word(end + 12, 4);
+    const quint32 directoryAt = word(end + 16, 4);
+    uLong crc = crc32(0, nullptr, 0);
+    const QByteArray zeros(1 << 20, '\0');
+    for (qint64 left = size; left > 0; left -= zeros.size())
+        crc = crc32(crc, reinterpret_cast<const Bytef*>(zeros.constData()), uInt(std::min<qint64>(left, zeros.size())));
+    QByteArray out;
+    const auto put = [&](quint32 value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            out += char((value >> (8 * i)) & 0xFF);
+    };
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(archive.left(directoryAt)) != directoryAt)
+        return false;
+    // Its local header, then the zeros as a hole.
+    put(0x04034b50u, 4), put(20, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(quint32(crc), 4);
+    put(quint32(size), 4), put(quint32(size), 4), put(quint32(name.size()), 2), put(0, 2);
+    out += name;
+    if (file.write(out) != out.size() || !file.resize(file.pos() + size) || !file.seek(file.size()))
+        return false;
+    const qint64 newDirectoryAt = file.pos();
+    out = archive.mid(directoryAt, directorySize);
+    put(0x02014b50u, 4), put(20, 2), put(20, 2), put(0, 2), put(0, 2), put(0, 2), put(0x21, 2), put(quint32(crc), 4);
+    put(quint32(size), 4), put(quint32(size), 4), put(quint32(name.size()), 2), put(0, 2), put(0, 2), put(0, 2);
+    put(0, 2), put(0, 4), put(directoryAt, 4);
+    out += name;
+    const qint64 newDirectorySize = out.size();
+    put(0x06054b50u, 4), put(0, 2), put(0, 2), put(entries + 1, 2), put(entries + 1, 2);
+    put(quint32(newDirectorySize), 4), put(quint32(newDirectoryAt), 4), put(0, 2);
+    return file.write(out) == out.size();
+}
 
 const TCase kCases[] = {
     {"5000x5000 PNG x 40", [] { return QstxHostile::SharedPicture(40, 5000, 5000); }},
@@ -290,6 +341,20 @@ const TCase kCases[] = {
     {"zoom -50", [] { return WithPart("sheets/sheet0.xml", "<sheet><view printable=\"1\" zoom=\"-50\"/></sheet>"); }},
     {"formula of 30 MB", [] { return HugeFormula(30 << 20); }},
     {"sparse file of 900 MB", {}, TQuestionnaire::Answer, qint64(900) << 20},
+    // A valid questionnaire of small parts in a large file: what is opened
+    // costs its parts, not the file; a media of 900 MB is refused by its size.
+    {"900 MB archive, a 900 MB media", [] { return QstxBuilder().Pack(); }, TQuestionnaire::Design, 0,
+     qint64(900) << 20, "medias/film.bin"},
+    {"900 MB archive, small parts, answers", [] {
+         QstxBuilder archive;
+         QstxEntry answers;
+         answers.Name = "answers/answers.xml";
+         answers.Data = "<answers/>";
+         archive.Extra.push_back(answers);
+         return archive.Pack();
+     }, TQuestionnaire::Answer, 0, qint64(900) << 20},
+    {"900 MB archive, small parts, design", [] { return QstxBuilder().Pack(); }, TQuestionnaire::Design, 0,
+     qint64(900) << 20},
     {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
     {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
     {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
@@ -403,6 +468,17 @@ int RunCase(const TCase& c)
             return 1;
         }
         file.seek(0);
+        load = Measure([&] { loaded = q.LoadFromStream(file, false, message); });
+    } else if (c.StoredZeros > 0) {
+        const QByteArray small = c.Make();
+        const QString path = dir.filePath(QStringLiteral("large.qstx"));
+        if (!WriteWithStoredZeros(path, small, c.ZerosName, c.StoredZeros)) {
+            std::printf("  cannot make the large archive\n");
+            return 1;
+        }
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        size = file.size();
         load = Measure([&] { loaded = q.LoadFromStream(file, false, message); });
     } else {
         QByteArray bytes = c.Make();

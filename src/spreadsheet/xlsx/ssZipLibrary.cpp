@@ -17,6 +17,7 @@
     X(zip_error_init, 1)                          \
     X(zip_error_init_with_code, 2)                \
     X(zip_error_strerror, 1)                      \
+    X(zip_error_to_data, 3)                       \
     X(zip_fclose, 1)                              \
     X(zip_file_add, 4)                            \
     X(zip_file_get_error, 1)                      \
@@ -36,10 +37,12 @@
     X(zip_source_buffer_create, 4)                \
     X(zip_source_close, 1)                        \
     R(zip_source_free, 1)                         \
+    X(zip_source_function_create, 3)              \
     X(zip_source_keep, 1)                         \
     X(zip_source_open, 1)                         \
     X(zip_source_read, 3)                         \
     X(zip_source_seek, 3)                         \
+    X(zip_source_seek_compute_offset, 5)          \
     X(zip_source_tell, 1)                         \
     X(zip_stat_index, 4)                          \
     X(zip_stat_init, 1)                           \

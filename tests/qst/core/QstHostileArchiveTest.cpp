@@ -18,7 +18,9 @@
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -48,6 +50,27 @@ protected:
     }
     std::unique_ptr<TQstReader> reader;
 };
+
+// What this process has read from files so far, as the kernel counts it.
+qint64 BytesReadByProcess()
+{
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// `bytes` as the file `name` of `dir`.
+QString WriteFile(const QTemporaryDir& dir, const QString& name, const QByteArray& bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size());
+    return path;
+}
 
 TEST_F(QstHostileArchiveTest, OnePictureIsDecodedOnceForAllItsReferences)
 {
@@ -245,6 +268,90 @@ TEST_F(QstHostileArchiveTest, TextsWithinTheBudgetLoadWhole)
         EXPECT_TRUE(value->GetTextView() == QLatin1String(QstxHostile::ProseLetters(half, uint32_t(row))));
         EXPECT_EQ(value->GetText().constData(), value->GetTextView().data());
     }
+}
+
+// Opened from a file, the texts past the budget end the reading of the file
+// itself: of the 140 MB of 200 texts, what the first 33 take is read, not
+// the whole file before its first part.
+TEST_F(QstHostileArchiveTest, TextsPastTheBudgetStopTheReadingOfTheFile)
+{
+    QTemporaryDir dir;
+    const QByteArray archive = QstxHostile::Texts(200, 1 << 20);
+    QFile file(WriteFile(dir, QStringLiteral("texts.qstx"), archive));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    TQstDocumentReaders readers;
+    TQuestionnaire q(TQuestionnaire::Design);
+    q.SetReaders(&readers);
+    QString message;
+    const qint64 before = BytesReadByProcess();
+    ASSERT_GE(before, 0);
+    EXPECT_FALSE(q.LoadFromStream(file, false, message));
+    const qint64 read = BytesReadByProcess() - before;
+    EXPECT_TRUE(message.contains(QStringLiteral("The text of cell A33 exceeds"))) << message.toStdString();
+    EXPECT_LT(read, archive.size() / 4) << read;
+    EXPECT_TRUE(q.ArchiveCopy().isEmpty());
+}
+
+// A valid archive of small parts in a large file is read as its parts are
+// needed: its directory and its parts, not the file. The copy the document
+// keeps (without its answers) is made from the file when asked for, whole;
+// a file replaced on disk leaves it what was opened, and a file written over
+// in place since is said so rather than copied.
+TEST_F(QstHostileArchiveTest, ALargeArchiveIsReadAsItsPartsAreNeeded)
+{
+    const QByteArray film = QstxHostile::ProseLetters(16 << 20, 3);
+    QstxBuilder builder;
+    builder.Extra.push_back({"extra/film.bin", film});
+    builder.Extra.back().Deflate = false;
+    builder.Extra.push_back({"answers/answers.xml", "<answers/>"});
+    const QByteArray archive = builder.Pack();
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, QStringLiteral("large.qstx"), archive);
+    TQstDocumentReaders readers;
+    const auto load = [&](TQuestionnaire& q, qint64& read) {
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+        q.SetReaders(&readers);
+        QString message;
+        const qint64 before = BytesReadByProcess();
+        EXPECT_TRUE(q.LoadFromStream(file, false, message)) << message.toStdString();
+        read = BytesReadByProcess() - before;
+    };
+    TQuestionnaire q(TQuestionnaire::Answer);
+    qint64 read = 0;
+    load(q, read);
+    EXPECT_LT(read, 1 << 20) << read;
+    const QByteArray copy = q.ArchiveCopy();
+    {
+        TQstArchive kept(copy);
+        EXPECT_FALSE(kept.Contains(QStringLiteral("answers/answers.xml")));
+        EXPECT_TRUE(kept.Contains(QStringLiteral("props.xml")));
+        EXPECT_TRUE(kept.Extract(QStringLiteral("extra/film.bin")) == film);
+    }
+    // Replaced by another file under its name: the document's is the old one.
+    const QString other = WriteFile(dir, QStringLiteral("other.qstx"), QstxBuilder().Pack());
+    ASSERT_TRUE(QFile::remove(path) && QFile::rename(other, path));
+    EXPECT_TRUE(q.ArchiveCopy() == copy);
+    // Written over in place: no copy of what is no longer there.
+    TQuestionnaire changed(TQuestionnaire::Answer);
+    load(changed, read);
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write("more");
+    }
+    InBoth([&](int language) {
+        try {
+            (void)changed.ArchiveCopy();
+            ADD_FAILURE() << "a changed file was copied";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), language == lgEnglish
+                                       ? QStringLiteral("The questionnaire's file has changed since it was opened: "
+                                                        "open it again.")
+                                       : QStringLiteral("Le fichier du questionnaire a changé depuis son ouverture : "
+                                                        "rouvrez-le."));
+        }
+    });
 }
 
 // The answers' texts are the document's too: they count against the same

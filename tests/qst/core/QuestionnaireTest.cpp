@@ -24,9 +24,9 @@ namespace {
 // Readers that record which format a load reached.
 class TRecordingReaders : public IQstDocumentReaders {
 public:
-    bool LoadArchive(TQuestionnaire&, const QByteArray& archive, bool structureOnly, QString& message) override
+    bool LoadArchive(TQuestionnaire&, QIODevice& archive, bool structureOnly, QString& message) override
     {
-        calls << QStringLiteral("archive:%1:%2").arg(archive.size()).arg(structureOnly);
+        calls << QStringLiteral("archive:%1:%2").arg(archive.size() - archive.pos()).arg(structureOnly);
         message = QStringLiteral("archive read");
         return true;
     }
@@ -63,7 +63,7 @@ private:
 // Readers the machine refuses memory to.
 class TStarvedReaders : public IQstDocumentReaders {
 public:
-    bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString&) override { throw std::bad_alloc(); }
+    bool LoadArchive(TQuestionnaire&, QIODevice&, bool, QString&) override { throw std::bad_alloc(); }
     bool LoadBlockFile(TQuestionnaire&, QIODevice&, QString&) override { throw std::bad_alloc(); }
 };
 

@@ -120,7 +120,7 @@ TEST_F(QstV2, DamagedBlockFilesFailWithTheirMessage)
 TEST_F(QstV2, TheDocumentPicksTheReader)
 {
     struct Readers : IQstDocumentReaders {
-        bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString&) override { return archive = true; }
+        bool LoadArchive(TQuestionnaire&, QIODevice&, bool, QString&) override { return archive = true; }
         bool LoadBlockFile(TQuestionnaire&, QIODevice&, QString&) override { return blocks = true; }
         bool archive = false;
         bool blocks = false;

@@ -38,6 +38,9 @@ inline constexpr TLanguageStrings ZipInconsistent{u"son répertoire ne correspon
 inline constexpr TLanguageStrings NotQuestionnaire{
     u"Ce fichier n'est pas une archive de questionnaire : il n'a pas de partie props.xml",
     u"This file is not a questionnaire archive: it has no props.xml part"};
+inline constexpr TLanguageStrings ArchiveChanged{
+    u"Le fichier du questionnaire a changé depuis son ouverture : rouvrez-le.",
+    u"The questionnaire's file has changed since it was opened: open it again."};
 inline constexpr TLanguageStrings LoadOutOfMemory{
     u"La mémoire manque pour ouvrir ce questionnaire.",
     u"There is not enough memory to open this questionnaire."};

@@ -1,5 +1,6 @@
 #include "qst/core/document/Questionnaire.h"
 
+#include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 #include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
@@ -11,7 +12,9 @@
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QIODevice>
 
 #include <algorithm>
@@ -20,7 +23,7 @@ namespace {
 // What a load answers while the document's formats have no reader.
 class TNoReaders : public IQstDocumentReaders {
 public:
-    bool LoadArchive(TQuestionnaire&, const QByteArray&, bool, QString& message) override
+    bool LoadArchive(TQuestionnaire&, QIODevice&, bool, QString& message) override
     {
         message = QStringLiteral("No reader for questionnaire archives");
         return false;
@@ -75,7 +78,7 @@ TQuestionnaire::~TQuestionnaire()
     m_printing.reset();
     m_cancelStack.reset();
     m_serverInfo.reset();
-    m_archive.clear();
+    m_archive.reset();
     m_properties.reset();
     m_groups.clear();
     // The sheets go before the components their cells point at.
@@ -107,14 +110,30 @@ void TQuestionnaire::Clear()
     m_patternNames.clear();
 }
 
+namespace {
+// The last bytes of the file at `start` of `file` (its ZIP end record and, in
+// a questionnaire, its directory); the file is left where it was.
+QByteArray FileEnd(QIODevice& file, qint64 start)
+{
+    constexpr qint64 kEnd = 64 << 10;
+    const qint64 at = file.pos();
+    const qint64 from = std::max(start, file.size() - kEnd);
+    const QByteArray end = file.seek(from) ? file.read(kEnd) : QByteArray();
+    file.seek(at);
+    return end;
+}
+} // namespace
+
 bool TQuestionnaire::ReadArchive(QIODevice& stream, QString& message)
 {
+    m_archive.reset();
+    m_archiveFilter = nullptr;
     // The size is checked before anything is read (a file's known size, else
     // as the bytes come), and an allocation the machine refuses is said so.
     const qint64 limit = MaxArchiveSize;
     const auto tooLarge = [&](qint64 size) {
         message = LangTextFmt(QstText::ArchiveTooLarge, QString::number(size), QString::number(limit));
-        m_archive.clear();
+        m_archive.reset();
         return false;
     };
     if (!stream.isSequential() && stream.size() - stream.pos() > limit)
@@ -123,32 +142,72 @@ bool TQuestionnaire::ReadArchive(QIODevice& stream, QString& message)
     // once it has been read whole.
     if (!stream.isSequential()) {
         message = (m_readers ? *m_readers : NoReaders()).RefuseArchive(stream);
-        if (!message.isEmpty()) {
-            m_archive.clear();
+        if (!message.isEmpty())
             return false;
+        m_archiveStart = stream.pos();
+        // Bytes in memory already: shared, not copied.
+        if (const auto* buffer = qobject_cast<const QBuffer*>(&stream)) {
+            auto kept = std::make_unique<QBuffer>();
+            kept->setData(buffer->data());
+            if (kept->open(QIODevice::ReadOnly) && kept->seek(m_archiveStart)) {
+                m_archive = std::move(kept);
+                return true;
+            }
+        }
+        // A file: opened again by name, read as its entries are needed. The
+        // same size and end as the caller's stream: the same file.
+        const auto* file = qobject_cast<const QFile*>(&stream);
+        if (file && !file->fileName().isEmpty()) {
+            auto kept = std::make_unique<QFile>(file->fileName());
+            if (kept->open(QIODevice::ReadOnly) && kept->size() == stream.size()
+                && FileEnd(*kept, m_archiveStart) == FileEnd(stream, m_archiveStart) && kept->seek(m_archiveStart)) {
+                m_archiveSize = kept->size();
+                m_archiveTime = kept->fileTime(QFileDevice::FileModificationTime);
+                m_archive = std::move(kept);
+                return true;
+            }
         }
     }
+    // Any other stream is read whole, within the limit.
+    m_archiveStart = 0;
     try {
-        m_archive.clear();
+        QByteArray bytes;
         if (!stream.isSequential())
-            m_archive.reserve(stream.size() - stream.pos());
+            bytes.reserve(stream.size() - stream.pos());
         constexpr qint64 kChunk = qint64(1) << 20;
         for (;;) {
-            const qsizetype before = m_archive.size();
-            m_archive.resize(before + qsizetype(std::min(kChunk, limit + 1 - before)));
-            const qint64 n = stream.read(m_archive.data() + before, m_archive.size() - before);
-            m_archive.resize(before + std::max<qint64>(n, 0));
-            if (m_archive.size() > limit)
-                return tooLarge(m_archive.size());
+            const qsizetype before = bytes.size();
+            bytes.resize(before + qsizetype(std::min(kChunk, limit + 1 - before)));
+            const qint64 n = stream.read(bytes.data() + before, bytes.size() - before);
+            bytes.resize(before + std::max<qint64>(n, 0));
+            if (bytes.size() > limit)
+                return tooLarge(bytes.size());
             if (n <= 0)
                 break;
         }
+        auto kept = std::make_unique<QBuffer>();
+        kept->setData(bytes);
+        kept->open(QIODevice::ReadOnly);
+        m_archive = std::move(kept);
     } catch (const std::bad_alloc&) {
-        m_archive = QByteArray();
+        m_archive.reset();
         message = LangText(QstText::LoadOutOfMemory);
         return false;
     }
     return true;
+}
+
+QByteArray TQuestionnaire::ArchiveCopy() const
+{
+    if (!m_archive)
+        return QByteArray();
+    // A file written over in place since it was opened holds another archive.
+    if (const auto* file = qobject_cast<const QFile*>(m_archive.get());
+        file && (file->size() != m_archiveSize || file->fileTime(QFileDevice::FileModificationTime) != m_archiveTime))
+        throw Exception(LangText(QstText::ArchiveChanged));
+    if (!m_archive->seek(m_archiveStart))
+        throw Exception(LangText(QstText::ArchiveChanged));
+    return m_archiveFilter ? m_archiveFilter(*m_archive) : m_archive->readAll();
 }
 
 bool TQuestionnaire::LoadFromStream(QIODevice& stream, bool structureOnly, QString& message)
@@ -163,12 +222,16 @@ bool TQuestionnaire::LoadFromStream(QIODevice& stream, bool structureOnly, QStri
     if (!blockFile) {
         if (!ReadArchive(stream, message))
             return false;
+        bool loaded = false;
         try {
-            return readers.LoadArchive(*this, m_archive, structureOnly, message);
+            loaded = readers.LoadArchive(*this, *m_archive, structureOnly, message);
         } catch (const std::bad_alloc&) {
             message = LangText(QstText::LoadOutOfMemory);
-            return false;
         }
+        // A document that did not load keeps no archive (nor its file open).
+        if (!loaded)
+            m_archive.reset();
+        return loaded;
     }
     if (m_mode == Answer) {
         message = LangText(QstText::QstRefused);

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/geometry/ssPoint.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QHash>
 #include <QSet>
 #include <QString>
@@ -35,13 +36,14 @@ class TssSheet;
 struct TssXLSXProgress;
 
 // The readers of the two document formats. The archive (".qstx") reader is
-// given the whole document; the older block-file (".qst") reader reads the
-// stream itself. Each clears the questionnaire as part of its load and
+// given the document's seekable file at the archive's start, to read its
+// entries from as it needs them; the older block-file (".qst") reader reads
+// the stream itself. Each clears the questionnaire as part of its load and
 // answers false with its message on failure.
 class IQstDocumentReaders {
 public:
     virtual ~IQstDocumentReaders() = default;
-    virtual bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+    virtual bool LoadArchive(TQuestionnaire& questionnaire, QIODevice& archive, bool structureOnly,
                              QString& message) = 0;
     virtual bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) = 0;
     // What the archive's end and directory, read from the seekable `stream`
@@ -76,8 +78,16 @@ public:
     TQstPrinting& Printing() { return *m_printing; }
     TQstCancelStack& CancelStack() { return *m_cancelStack; }
     TProgressBarManager& Progress() { return *m_progress; }
-    // The bytes of the last archive loaded.
-    QByteArray& ArchiveCopy() { return m_archive; }
+    // The bytes of the last archive loaded, as the document keeps it (see
+    // SetArchiveCopyFilter), made when asked for from the file it was read
+    // from; empty when no archive is loaded. Raises Exception when that file
+    // has changed since (the copy would no longer be what was loaded).
+    QByteArray ArchiveCopy() const;
+    // What the archive reader keeps of the archive it loaded (its answers left
+    // out, say), made from the archive's file when the copy is asked for;
+    // none: the archive as it is. Cleared at each load.
+    using TArchiveFilter = std::function<QByteArray(QIODevice& archive)>;
+    void SetArchiveCopyFilter(TArchiveFilter filter) { m_archiveFilter = std::move(filter); }
     bool Modified = false;
     bool Preview = false;
     // The respondent's comment kept with the answers.
@@ -159,7 +169,9 @@ public:
     std::function<void(TQstMultitabGroup&, const QString& newName, bool& accept)> OnGroupRename;
 
 private:
-    // The archive's bytes into m_archive, within the archive size limit.
+    // The archive of `stream` as m_archive, within the archive size limit: a
+    // file is opened again (its content is read as needed, never whole), a
+    // buffer shares its bytes, and only another stream is read whole.
     bool ReadArchive(QIODevice& stream, QString& message);
     bool ExportSheetsToXLSX(const QString& fileName, QStringList& warnings, QString& message,
                             const TXLSXProgress& progress, QStringList* losses);
@@ -175,7 +187,16 @@ private:
     std::vector<TQstTransposition> m_transpositions;
     std::unique_ptr<TQstCancelStack> m_cancelStack;
     std::unique_ptr<TQstPrinting> m_printing;
-    QByteArray m_archive;
+    // The last archive loaded: its file, opened by the document (it stays
+    // readable whatever becomes of the caller's stream, and a file replaced
+    // on disk keeps its old content here), or its bytes; where it starts;
+    // the file's size and time when it was opened, which tell a file changed
+    // in place since.
+    std::unique_ptr<QIODevice> m_archive;
+    qint64 m_archiveStart = 0;
+    qint64 m_archiveSize = 0;
+    QDateTime m_archiveTime;
+    TArchiveFilter m_archiveFilter;
     QHash<const void*, int> m_styleIndex;
     QHash<const TNumberFormat*, int> m_numberFormatIndex;
     QHash<QString, QSet<QString>> m_patternNames;

@@ -79,29 +79,141 @@ QString ZipText(int code)
     return text;
 }
 
-// The first name the central directory holds twice, read straight from the
-// bytes: libzip refuses such a directory with its bare "File already exists".
-QString DuplicateName(const QByteArray& bytes, int maxEntries)
+quint32 U16(const QByteArray& b, qsizetype i) { return quint32(quint8(b[i])) | quint32(quint8(b[i + 1])) << 8; }
+quint32 U32(const QByteArray& b, qsizetype i) { return U16(b, i) | U16(b, i + 2) << 16; }
+
+// `count` bytes at `offset` of the archive that starts at `start` in `file`.
+QByteArray ReadAt(QIODevice& file, qint64 start, qint64 offset, qint64 count)
 {
-    const auto u16 = [&](qsizetype at) { return at + 2 <= bytes.size() ? qFromLittleEndian<uint16_t>(bytes.constData() + at) : 0; };
-    const auto u32 = [&](qsizetype at) { return at + 4 <= bytes.size() ? qFromLittleEndian<uint32_t>(bytes.constData() + at) : 0u; };
-    const qsizetype eocd = bytes.lastIndexOf(QByteArrayView("PK\x05\x06", 4));
-    if (eocd < 0 || eocd + 22 > bytes.size())
+    if (!file.seek(start + offset))
+        return QByteArray();
+    return file.read(count);
+}
+
+// The end record of the archive of `size` bytes at `start` in `file`, read
+// from its last 64 KiB: where it is (-1: none) and what it says.
+struct TEndRecord {
+    qint64 At = -1;
+    quint32 Entries = 0;
+    quint32 DirectorySize = 0;
+    quint32 DirectoryAt = 0;
+};
+
+TEndRecord FindEndRecord(QIODevice& file, qint64 start, qint64 size)
+{
+    // 22 bytes and a comment of at most 65,535 at the end.
+    constexpr qint64 kRecord = 22;
+    const qint64 tailSize = std::min<qint64>(size, kRecord + 0xFFFF);
+    const QByteArray tail = ReadAt(file, start, size - tailSize, tailSize);
+    TEndRecord record;
+    const qsizetype found = tail.size() >= kRecord ? tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4), tail.size() - kRecord)
+                                                   : -1;
+    if (found < 0)
+        return record;
+    record.At = size - tailSize + found;
+    record.Entries = U16(tail, found + 10);
+    record.DirectorySize = U32(tail, found + 12);
+    record.DirectoryAt = U32(tail, found + 16);
+    return record;
+}
+
+// The largest directory read whole to check it before the archive's reader
+// does: a questionnaire's is well under a MiB.
+constexpr quint32 kLargestDirectory = quint32(16) << 20;
+
+// The first name the central directory holds twice, read straight from the
+// file: libzip refuses such a directory with its bare "File already exists".
+QString DuplicateName(QIODevice& file, qint64 start, qint64 size, int maxEntries)
+{
+    const TEndRecord end = FindEndRecord(file, start, size);
+    if (end.At < 0 || end.DirectorySize > kLargestDirectory)
         return QString();
-    qsizetype at = qsizetype(u32(eocd + 16));
-    const int count = std::min<int>(u16(eocd + 10), maxEntries);
+    const QByteArray directory = ReadAt(file, start, end.DirectoryAt, end.DirectorySize);
+    const int count = std::min<int>(int(end.Entries), maxEntries);
+    qsizetype at = 0;
     QSet<QByteArray> seen;
-    for (int i = 0; i < count && at + 46 <= bytes.size() && u32(at) == 0x02014b50u; ++i) {
-        const qsizetype length = u16(at + 28);
-        if (at + 46 + length > bytes.size())
+    for (int i = 0; i < count && at + 46 <= directory.size() && U32(directory, at) == 0x02014b50u; ++i) {
+        const qsizetype length = U16(directory, at + 28);
+        if (at + 46 + length > directory.size())
             break;
-        const QByteArray name = bytes.mid(at + 46, length);
+        const QByteArray name = directory.mid(at + 46, length);
         if (seen.contains(name))
             return QString::fromUtf8(name);
         seen.insert(name);
-        at += 46 + length + u16(at + 30) + u16(at + 32);
+        at += 46 + length + U16(directory, at + 30) + U16(directory, at + 32);
     }
     return QString();
+}
+
+// libzip's source over the archive's part of a seekable device: every read
+// is at the offset libzip asks for, so that entries read at the same time
+// (and the device's other readers) never share a position.
+struct TDeviceSource {
+    QIODevice* File;
+    qint64 Start;
+    qint64 Size;
+    qint64 At = 0;
+    zip_error_t Error;
+};
+
+zip_int64_t DeviceSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* source = static_cast<TDeviceSource*>(state);
+    const auto fail = [&](int code) {
+        zip_error_fini(&source->Error);
+        zip_error_init_with_code(&source->Error, code);
+        return zip_int64_t(-1);
+    };
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        source->At = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 want = std::min<qint64>(qint64(std::min<zip_uint64_t>(length, zip_uint64_t(1) << 30)),
+                                             source->Size - source->At);
+        if (want <= 0)
+            return 0;
+        const qint64 offset = source->Start + source->At;
+        if (source->File->pos() != offset && !source->File->seek(offset))
+            return fail(ZIP_ER_SEEK);
+        const qint64 read = source->File->read(static_cast<char*>(data), want);
+        if (read < 0)
+            return fail(ZIP_ER_READ);
+        source->At += read;
+        return read;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t))
+            return fail(ZIP_ER_INVAL);
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(source->Size);
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&source->Error, data, length);
+    case ZIP_SOURCE_SEEK: {
+        const zip_int64_t at = zip_source_seek_compute_offset(zip_uint64_t(source->At), zip_uint64_t(source->Size),
+                                                              data, length, &source->Error);
+        if (at < 0)
+            return -1;
+        source->At = at;
+        return 0;
+    }
+    case ZIP_SOURCE_TELL:
+        return source->At;
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&source->Error);
+        delete source;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_SEEKABLE;
+    default:
+        return fail(ZIP_ER_OPNOTSUPP);
+    }
 }
 
 bool IsFolderName(const QString& name) { return name.endsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('\\')); }
@@ -129,11 +241,36 @@ QString TQstArchive::Key(const QString& name)
     return key.toCaseFolded();
 }
 
-TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limits) : m_bytes(bytes), m_limits(limits)
+TQstArchive::TQstArchive(QIODevice& file, const TQstArchiveLimits& limits) : m_file(&file), m_limits(limits)
 {
+    OpenArchive();
+}
+
+TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limits) : m_file(&m_memory), m_limits(limits)
+{
+    m_memory.setData(bytes);
+    m_memory.open(QIODevice::ReadOnly);
+    OpenArchive();
+}
+
+void TQstArchive::OpenArchive()
+{
+    m_start = m_file->isSequential() ? 0 : m_file->pos();
+    m_size = m_file->isSequential() ? 0 : std::max<qint64>(0, m_file->size() - m_start);
     zip_error_t error;
     zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(m_bytes.constData(), zip_uint64_t(m_bytes.size()), 0, &error);
+    zip_source_t* source = nullptr;
+    if (m_file->isSequential() || !m_file->isReadable()) {
+        zip_error_init_with_code(&error, ZIP_ER_READ);
+    } else {
+        auto* state = new TDeviceSource{m_file, m_start, m_size, 0, {}};
+        zip_error_init(&state->Error);
+        source = zip_source_function_create(DeviceSourceCall, state, &error);
+        if (!source) {
+            zip_error_fini(&state->Error);
+            delete state;
+        }
+    }
     if (source)
         m_archive = zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error);
     if (!m_archive) {
@@ -143,7 +280,7 @@ TQstArchive::TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limit
             zip_source_free(source);
         zip_error_fini(&error);
         if (duplicate) {
-            const QString name = DuplicateName(m_bytes, m_limits.MaxEntries);
+            const QString name = DuplicateName(*m_file, m_start, m_size, m_limits.MaxEntries);
             Raise(kEntryTwice, name.isEmpty() ? QStringLiteral("?") : name);
         }
         throw EQstArchiveError(LangTextFmt(kArchiveUnreadable, text));
@@ -184,7 +321,7 @@ void TQstArchive::ReadDirectory()
         if ((stat.valid & ZIP_STAT_ENCRYPTION_METHOD) && stat.encryption_method != ZIP_EM_NONE)
             Raise(kEntryEncrypted, name);
         if (stat.valid & ZIP_STAT_COMP_SIZE)
-            stored += int64_t(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_bytes.size())));
+            stored += int64_t(std::min<zip_uint64_t>(stat.comp_size, zip_uint64_t(m_size)));
         m_index.insert(key, i);
         if (!IsFolderName(name)) {
             QString stored = name;
@@ -192,7 +329,7 @@ void TQstArchive::ReadDirectory()
         }
     }
     // A directory may claim more stored bytes than the file has: the file's size caps them.
-    stored = std::min<int64_t>(stored, m_bytes.size());
+    stored = std::min<int64_t>(stored, m_size);
     const int64_t byRatio = stored > (m_limits.MaxTotalSize - m_limits.ArchiveAllowance) / std::max<int64_t>(1, m_limits.MaxArchiveRatio)
                                 ? m_limits.MaxTotalSize
                                 : m_limits.ArchiveAllowance + stored * m_limits.MaxArchiveRatio;
@@ -245,7 +382,7 @@ zip_file* TQstArchive::OpenEntry(int64_t index, const QString& name, int64_t hea
     // Refused before anything is inflated: the budget bounds the memory, not only the count.
     declared = head >= 0 ? std::min(head, size) : size;
     if (m_produced + declared > m_budget)
-        throw EQstArchiveError(LangTextFmt(kEntryOverBudget, name, m_budget, int64_t(m_bytes.size())));
+        throw EQstArchiveError(LangTextFmt(kEntryOverBudget, name, m_budget, int64_t(m_size)));
     const int64_t compressed = (stat.valid & ZIP_STAT_COMP_SIZE) ? int64_t(stat.comp_size) : 0;
     if (size > m_limits.LargeEntrySize && size > compressed * m_limits.MaxRatio)
         throw EQstArchiveError(LangTextFmt(kEntryRatio, name, m_limits.MaxRatio));
@@ -366,12 +503,11 @@ QStringList TQstArchive::FilesIn(const QString& folder) const
     return files;
 }
 
-QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& prefix)
+QByteArray TQstArchive::WithoutEntries(QIODevice& file, const QString& prefix)
 {
-    // A new archive of the other entries. (Deleting the entries in place
-    // through libzip's buffer source frees memory the buffer shares with
-    // the copy it writes, twice.)
-    TQstArchive source(bytes);
+    // A new archive of the other entries, each inflated from the file in its
+    // turn: the original is never held whole.
+    TQstArchive source(file);
     const QString key = Key(prefix);
     TssXLSXArchive out;
     for (const QString& name : source.m_names) {
@@ -391,54 +527,40 @@ QString TQstArchive::EndRefusal(QIODevice& stream)
     const qint64 size = stream.size() - start;
     if (size == 0)
         return LangText(QstText::EmptyFile);
-    const auto at = [&](qint64 offset, qint64 count) {
-        if (!stream.seek(start + offset))
-            return QByteArray();
-        return stream.read(count);
-    };
-    const auto u16 = [](const QByteArray& b, qsizetype i) { return quint32(quint8(b[i])) | quint32(quint8(b[i + 1])) << 8; };
-    const auto u32 = [&](const QByteArray& b, qsizetype i) { return u16(b, i) | u16(b, i + 2) << 16; };
-    // The end record: 22 bytes and a comment of at most 65,535 at the end.
-    constexpr qint64 kRecord = 22;
-    const qint64 tailSize = std::min<qint64>(size, kRecord + 0xFFFF);
-    const QByteArray tail = at(size - tailSize, tailSize);
+    const TEndRecord end = FindEndRecord(stream, start, size);
     stream.seek(start);
-    const qsizetype found = tail.size() >= kRecord ? tail.lastIndexOf(QByteArrayView("PK\x05\x06", 4), tail.size() - kRecord)
-                                                   : -1;
     const QString unreadable = LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipNotZip));
-    if (found < 0)
+    if (end.At < 0)
         return unreadable;
-    const qint64 record = size - tailSize + found;
-    const quint32 entries = u16(tail, found + 10);
-    const quint32 directorySize = u32(tail, found + 12);
-    const quint32 directoryAt = u32(tail, found + 16);
+    const quint32 entries = end.Entries;
+    const quint32 directorySize = end.DirectorySize;
+    const quint32 directoryAt = end.DirectoryAt;
     // A ZIP64 archive keeps its true figures elsewhere: its reader checks them.
     if (entries == 0xFFFF || directorySize == 0xFFFFFFFFu || directoryAt == 0xFFFFFFFFu)
         return QString();
-    if (qint64(directoryAt) + qint64(directorySize) > record)
+    if (qint64(directoryAt) + qint64(directorySize) > end.At)
         return LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipInconsistent));
     // The directory names the parts: one without props.xml is no
     // questionnaire, whatever its size. A directory larger than a
     // questionnaire's is left to the archive's reader.
-    constexpr quint32 kLargestDirectory = quint32(16) << 20;
     if (directorySize > kLargestDirectory)
         return QString();
-    const QByteArray directory = at(directoryAt, directorySize);
+    const QByteArray directory = ReadAt(stream, start, directoryAt, directorySize);
     stream.seek(start);
     if (directory.size() != qsizetype(directorySize))
         return LangTextFmt(QstText::ArchiveUnreadable, LangText(QstText::ZipInconsistent));
     qsizetype entry = 0;
     for (quint32 i = 0; i < entries; ++i) {
-        if (entry + 46 > directory.size() || u32(directory, entry) != 0x02014b50u)
+        if (entry + 46 > directory.size() || U32(directory, entry) != 0x02014b50u)
             return QString();  // the archive's reader names what is wrong
-        const qsizetype nameLength = u16(directory, entry + 28);
+        const qsizetype nameLength = U16(directory, entry + 28);
         if (entry + 46 + nameLength > directory.size())
             return QString();
         QString name = QString::fromUtf8(directory.mid(entry + 46, nameLength));
         name.replace(u'\\', u'/');
         if (name.compare(QLatin1String("props.xml"), Qt::CaseInsensitive) == 0)
             return QString();
-        entry += 46 + nameLength + u16(directory, entry + 30) + u16(directory, entry + 32);
+        entry += 46 + nameLength + U16(directory, entry + 30) + U16(directory, entry + 32);
     }
     return LangText(QstText::NotQuestionnaire);
 }

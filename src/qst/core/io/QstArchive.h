@@ -1,6 +1,8 @@
 #pragma once
-// A questionnaire archive held in memory: its entries are keys, never paths.
-// Nothing is written to disk; every entry is inflated through one path that
+// A questionnaire archive, read from its file as its entries are asked for
+// (or from bytes in memory): its entries are keys, never paths. Only the end
+// record and the central directory are read at open; nothing is written to
+// disk; every entry is inflated through one path that
 // counts the bytes it produces and stops at the limits, so that a hostile
 // archive (bomb, bad names, duplicates, encryption, truncation, wrong CRC)
 // ends in a clear error naming the entry, in bounded time and memory.
@@ -8,6 +10,7 @@
 #include "common/base/HxException.h"
 #include "qst/core/document/Questionnaire.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QHash>
 #include <QIODevice>
@@ -63,6 +66,11 @@ class TQstArchive {
 public:
     // Raises EQstArchiveError for an archive that cannot be opened or whose
     // directory breaks the rules (names, duplicates, encryption, counts).
+    // The archive is the seekable `file` from its current position to its
+    // end, read as entries are asked for: the file stays open and unchanged
+    // while the archive lives.
+    explicit TQstArchive(QIODevice& file, const TQstArchiveLimits& limits = TQstArchiveLimits());
+    // The archive in `bytes` (shared, not copied).
     explicit TQstArchive(const QByteArray& bytes, const TQstArchiveLimits& limits = TQstArchiveLimits());
     ~TQstArchive();
     TQstArchive(const TQstArchive&) = delete;
@@ -122,11 +130,13 @@ public:
     // there. The stream is left where it was.
     static QString EndRefusal(QIODevice& stream);
 
-    // `bytes` without the entries whose key starts with `prefix` (keyed),
-    // re-encoded in memory under this archive's limits.
-    static QByteArray WithoutEntries(const QByteArray& bytes, const QString& prefix);
+    // The archive in `file` (from its current position) without the entries
+    // whose key starts with `prefix` (keyed), re-encoded in memory under this
+    // archive's limits.
+    static QByteArray WithoutEntries(QIODevice& file, const QString& prefix);
 
 private:
+    void OpenArchive();
     void ReadDirectory();
     QByteArray Inflate(int64_t index, const QString& name, int64_t head = -1);
     // The entry's checks before anything is inflated (size, budget, ratio),
@@ -134,7 +144,10 @@ private:
     // when it is 0 or more).
     zip_file* OpenEntry(int64_t index, const QString& name, int64_t head, int64_t& declared);
 
-    QByteArray m_bytes;
+    QBuffer m_memory;      // the bytes of an archive given in memory
+    QIODevice* m_file;     // what the archive is read from
+    qint64 m_start = 0;    // where the archive starts in m_file
+    qint64 m_size = 0;     // its size, to the file's end
     TQstArchiveLimits m_limits;
     zip* m_archive = nullptr;
     QHash<QString, int64_t> m_index;  // key -> entry index

@@ -139,6 +139,15 @@ QString TQstReader::InPart(const QString& text) const
 bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
 {
     m_archive.reset();
+    m_bytes.close();
+    m_bytes.setData(archive);
+    m_bytes.open(QIODevice::ReadOnly);
+    return LoadFromStream(m_bytes, message);
+}
+
+bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
+{
+    m_archive.reset();
     TQstLoading loading(m_questionnaire);
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     bool failed = true;
@@ -152,9 +161,9 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         m_questionnaire.Progress().Start(m_questionnaire.Mode() == TQuestionnaire::Answer ? 4 : 3);
         m_comparisonMode = workbook.TextComparisonMode();
         // Nothing in an empty file: said before it is taken for an archive.
-        if (archive.isEmpty())
+        if (file.size() - file.pos() <= 0)
             throw EQstArchiveError(LangText(QstText::EmptyFile));
-        m_archive = std::make_unique<TQstArchive>(archive, m_limits);
+        m_archive = std::make_unique<TQstArchive>(file, m_limits);
         // An empty file opens as an archive without entries: it is no questionnaire, not one missing a part.
         if (!m_archive->Contains(PartEntry(QStringLiteral("props"))))
             throw EQstArchiveError(LangText(kNotQuestionnaire), EQstArchiveError::NotFound);
@@ -168,7 +177,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
         if (m_questionnaire.Mode() == TQuestionnaire::Answer)
             ReadServerInfo(proceed, message);
         if (proceed) {
-            Load(archive);
+            Load();
             failed = false;
         } else {
             workbook.Log(llError, message);
@@ -180,17 +189,11 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     } catch (const std::exception& e) {
         message = InPart(ExceptionText(e));
     }
-    if (!failed) {
-        // What the document keeps of the archive is the questionnaire without its answers.
-        if (m_questionnaire.Mode() == TQuestionnaire::Answer && m_archive->HasFolder(QStringLiteral("answers"))) {
-            try {
-                m_questionnaire.ArchiveCopy() = TQstArchive::WithoutEntries(archive, QStringLiteral("answers"));
-            } catch (const std::exception& e) {
-                message = ExceptionText(e);
-                failed = true;
-            }
-        }
-    }
+    // What the document keeps of the archive is the questionnaire without its
+    // answers, made from the file when it is asked for.
+    if (!failed && m_questionnaire.Mode() == TQuestionnaire::Answer && m_archive->HasFolder(QStringLiteral("answers")))
+        m_questionnaire.SetArchiveCopyFilter(
+            [](QIODevice& archive) { return TQstArchive::WithoutEntries(archive, QStringLiteral("answers")); });
     CleanUp(failed);
     // Nothing calculated while the parts were read: every formula is now.
     loading.Finish();
@@ -214,7 +217,7 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
     return !failed;
 }
 
-void TQstReader::Load(const QByteArray&)
+void TQstReader::Load()
 {
     TProgressBarManager& progress = m_questionnaire.Progress();
     progress.StepIt();
@@ -969,7 +972,7 @@ void TQstReader::CleanUp(bool failed)
     workbook.RebuildValidationIndexes();
 }
 
-bool TQstDocumentReaders::LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+bool TQstDocumentReaders::LoadArchive(TQuestionnaire& questionnaire, QIODevice& archive, bool structureOnly,
                                       QString& message)
 {
     TQstReader reader(questionnaire, structureOnly, Limits);

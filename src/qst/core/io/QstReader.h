@@ -54,6 +54,11 @@ public:
     ~TQstReader() override;
     QString ClassName() const { return QStringLiteral("TQstReader"); }
 
+    // The archive of the seekable `file`, from its position to its end: its
+    // entries are read from the file as they are needed, so the file stays
+    // open and unchanged while this reader lives.
+    bool LoadFromStream(QIODevice& file, QString& message);
+    // The archive in `archive` (shared, not copied).
     bool LoadFromStream(const QByteArray& archive, QString& message);
 
     TQuestionnaire& GetQuestionnaire() override { return m_questionnaire; }
@@ -212,7 +217,7 @@ public:
     static constexpr int FormulaExcerptLength = 100;
 
 private:
-    void Load(const QByteArray& archive);
+    void Load();
     // Runs `handler` on the root of the part (a missing part raises).
     void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
     void ReadServerInfo(bool& proceed, QString& message);
@@ -265,6 +270,7 @@ private:
     // Every number, date and formula of an archive is written with these
     // (en-US), whatever the user's locale; made once, read for every cell.
     TFormatSettings m_settings;
+    QBuffer m_bytes;  // an archive given in memory
     std::unique_ptr<TQstArchive> m_archive;
     // Media are inflated when a part first asks for them: the names are
     // known at the start (case-folded key -> entry name), the bytes on use.
@@ -304,7 +310,7 @@ private:
 // The document readers the program hands its questionnaires.
 class TQstDocumentReaders : public IQstDocumentReaders {
 public:
-    bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+    bool LoadArchive(TQuestionnaire& questionnaire, QIODevice& archive, bool structureOnly,
                      QString& message) override;
     bool LoadBlockFile(TQuestionnaire& questionnaire, QIODevice& stream, QString& message) override;
     QString RefuseArchive(QIODevice& stream) override { return TQstArchive::EndRefusal(stream); }

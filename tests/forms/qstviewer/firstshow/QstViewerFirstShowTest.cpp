@@ -118,7 +118,7 @@ private:
 // The program's readers; raises instead of loading when told to.
 class TFailingReaders : public TQstDocumentReaders {
 public:
-    bool LoadArchive(TQuestionnaire& questionnaire, const QByteArray& archive, bool structureOnly,
+    bool LoadArchive(TQuestionnaire& questionnaire, QIODevice& archive, bool structureOnly,
                      QString& message) override
     {
         if (Raise)
