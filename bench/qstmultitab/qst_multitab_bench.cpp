@@ -7,8 +7,10 @@
 // BM_OpenMultitabGroupInViewer opens the same answer as the program does,
 // the whole archive into the viewer window: its shown workbook keeps a tab
 // per item sheet, and the round ends when the window has painted its sheet.
-// Qt's tab bar lays out every tab at each tab added, sizes already known:
-// that part still grows with the square of the items, at a small cost a tab.
+// Qt's tab bar (6.4) lays out its tabs and looks for the one under the mouse
+// at each tab added, whatever the bar's state; the tabs added at the end of
+// the load wait hidden, which that layout passes over: that part still grows
+// with the square of the items, at a few nanoseconds a tab.
 
 #include "support/qst/QstxBuilder.h"
 #include "PaintWatch.h"

@@ -147,8 +147,11 @@ TssShownWorkbook::TssShownWorkbook(TssWorkbook& workbook, QWidget* parent) : m_w
         }
         m_workbook.ActivateTab(index);
     });
-    for (int i = 0; i < m_workbook.GetSheetCount(); ++i)
-        OnSheetAdded(i);
+    // The sheets already there reach the bar in one pass.
+    for (int i = 0; i < m_workbook.GetSheetCount(); ++i) {
+        m_tabs.Insert(i, QString());
+        m_tabs.Tab(i) = TabOf(i);
+    }
     m_workbook.Subscribe(*this);
     SyncTabBar();
 }
@@ -182,14 +185,25 @@ void TssShownWorkbook::SyncTabBar()
     m_tabs.SetSelectedIndex(m_workbook.GetSheetCount() > 0 ? m_workbook.IndexOfSheet(m_workbook.GetActiveSheet()) : -1);
     while (m_tabBar->count() > m_tabs.Count())
         m_tabBar->RemoveLastTab();
+    // Qt's tab bar lays out all its tabs at each one added, shown or not (it
+    // looks for the tab under the mouse), but passes over hidden tabs. The
+    // tabs added while the bar is off screen, thousands at the end of a load,
+    // wait hidden and show once all are in: the bar is laid out once when
+    // it shows, instead of once a tab over every tab before it.
+    const int added = m_tabBar->count();
+    const bool batch = !m_tabBar->isVisible() && m_tabs.Count() - added > 1;
     for (int i = 0; i < m_tabs.Count(); ++i) {
         const TssSheetTab& tab = m_tabs.Tab(i);
         if (i >= m_tabBar->count())
             m_tabBar->AddTab(tab.Caption);
         else if (m_tabBar->tabText(i) != tab.Caption)
             m_tabBar->SetCaption(i, tab.Caption);
-        m_tabBar->setTabVisible(i, tab.Visible);
+        m_tabBar->setTabVisible(i, tab.Visible && !(batch && i >= added));
     }
+    if (batch)
+        for (int i = added; i < m_tabs.Count(); ++i)
+            if (m_tabs.Tab(i).Visible)
+                m_tabBar->setTabVisible(i, true);
     m_tabBar->setVisible(m_tabs.BarVisible);
     if (m_tabs.SelectedIndex() >= 0)
         m_tabBar->setCurrentIndex(m_tabs.SelectedIndex());

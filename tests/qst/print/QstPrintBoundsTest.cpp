@@ -7,6 +7,7 @@
 #include "support/gui/ShownWindows.h"
 #include "support/print/PdfTools.h"
 #include "support/qst/QstxHostile.h"
+#include "support/spreadsheet/RedPicture.h"
 
 #include "common/gui/ProgressDialog.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -132,17 +133,7 @@ TEST_F(QstPrintBounds, APictureKeepsALongPrintToAPageOfRows)
 {
     Load(QstxHostile::ManyValues(3000));
     auto* sheet = q.Workbook().QstSheet(0);
-    ISheetPicturePtr picture = sheet->CreatePicture();
-    TssDrawingAnchor anchor;
-    anchor.Kind = TssAnchorKind::OneCell;
-    anchor.From = ssPoint(3, 5);
-    anchor.Width = 120 * 9525;
-    anchor.Height = 80 * 9525;
-    picture->SetAnchor(anchor);
-    QImage red(10, 10, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    picture->SetGraphic(red);
-    sheet->Pictures().push_back(picture);
+    AddRedPicture(*sheet, ssPoint(3, 5), 120, 80);
 
     TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
     ASSERT_TRUE(printing.PrepareLinks(nullptr));

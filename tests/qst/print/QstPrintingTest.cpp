@@ -9,6 +9,7 @@
 #include "support/qst/ConditionedAnswer.h"
 #include "support/qst/PatternAboveAWideMerge.h"
 #include "support/qst/QstxBuilder.h"
+#include "support/spreadsheet/RedPicture.h"
 #include "support/print/PdfTools.h"
 #include "support/print/PreviewPages.h"
 
@@ -704,18 +705,7 @@ TEST_F(QstPrinting, PicturesAndChartsOnEveryPageTheyCross)
     auto* qs = q.Workbook().QstSheet(0);
     ASSERT_EQ(qs->Charts().size(), 1u);
     // A red picture on column 6 from row 30, tall enough to cross the first page's end.
-    ISheetPicturePtr picture = qs->CreatePicture();
-    TssDrawingAnchor anchor;
-    anchor.Kind = TssAnchorKind::OneCell;
-    anchor.From = ssPoint(6, 30);
-    anchor.Width = 100 * 9525;
-    anchor.Height = 800 * 9525;
-    picture->SetAnchor(anchor);
-    QImage red(10, 10, QImage::Format_ARGB32);
-    red.fill(Qt::red);
-    picture->SetGraphic(red);
-    picture->SetZOrder(1);
-    qs->Pictures().push_back(picture);
+    AddRedPicture(*qs, ssPoint(6, 30), 100, 800)->SetZOrder(1);
 
     ASSERT_TRUE(Printing().PrepareLinks(nullptr));
     TCustomdxGridSheetReportLink& link = *Printing().Links().front();

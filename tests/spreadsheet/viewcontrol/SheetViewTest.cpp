@@ -1239,4 +1239,57 @@ TEST(ShownWorkbook, TheFirstSheetIsNamedByTheInterfaceLanguageAndShownInTheTabBa
     SetLanguages(nullptr);
 }
 
+// Sheets read in one load reach the bar at its end, in one batch: the bar
+// then shows what it shows when the same sheets come one by one on screen,
+// tab for tab (caption, hidden tabs, places and sizes), the same tab selected
+// and scrolled into view, the scroll arrows shown.
+TEST(ShownWorkbook, TabsReadInOneLoadShowAsTabsAddedOneByOne)
+{
+    UseFormulaEngine();
+    struct TShown {
+        TShown()
+        {
+            window.resize(500, 300);
+            window.show();
+            EXPECT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        QWidget window;
+        TssShownWorkbookFactory factory{&window};
+        TssWorkbook workbook{flEN, nullptr, &factory};
+        QTabBar& Bar() { return *static_cast<TssShownWorkbook&>(*workbook.View()).TabBar(); }
+    };
+    const auto fill = [](TssWorkbook& workbook) {
+        for (int i = 1; i <= 120; ++i)
+            workbook.AddSheet(QStringLiteral("Site %1").arg(i));
+        for (int i = 0; i < workbook.GetSheetCount(); i += 7)
+            workbook.GetSheet(i)->Hide(0);
+    };
+    TShown oneByOne, loaded;
+    fill(oneByOne.workbook);
+    loaded.workbook.BeginLoading();
+    fill(loaded.workbook);
+    loaded.workbook.EndLoading();
+    for (TShown* shown : {&oneByOne, &loaded}) {
+        shown->workbook.ActivateTab(60);
+        QApplication::processEvents();
+    }
+    QTabBar& expected = oneByOne.Bar();
+    QTabBar& bar = loaded.Bar();
+    ASSERT_EQ(bar.count(), expected.count());
+    // Each bar scrolls as far as its own moves took it.
+    const int scrolled = bar.tabRect(1).left() - expected.tabRect(1).left();
+    for (int i = 0; i < bar.count(); ++i) {
+        EXPECT_EQ(bar.tabText(i), expected.tabText(i)) << i;
+        EXPECT_EQ(bar.isTabVisible(i), i % 7 != 0) << i;
+        EXPECT_EQ(bar.tabRect(i), bar.isTabVisible(i) ? expected.tabRect(i).translated(scrolled, 0) : QRect()) << i;
+    }
+    EXPECT_EQ(bar.currentIndex(), 60);
+    EXPECT_TRUE(bar.rect().intersects(bar.tabRect(60))) << "the selected tab is scrolled into view";
+    EXPECT_EQ(bar.size(), expected.size());
+    int arrows = 0;
+    for (const QWidget* arrow : bar.findChildren<QWidget*>())
+        arrows += arrow->isVisible() ? 1 : 0;
+    EXPECT_GE(arrows, 2) << "the scroll arrows show";
+}
+
 } // namespace

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace {
 
@@ -275,6 +276,14 @@ void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result)
     // common formula reads its own list without copying it, and a moved one
     // moves each reference as it reads it.
     bool anyRange = false;
+    // A formula over thousands of sheets (a sum over a group's items) keeps
+    // its references in a set once the list is long: a look along the list
+    // for each made that formula's precedents grow with the square.
+    constexpr size_t kListedLimit = 32;
+    struct THash {
+        size_t operator()(const TReference& ref) const { return ref.Hash(); }
+    };
+    std::unordered_set<TReference, THash> seen;
     const auto add = [&](const TSheetDependency& dep) {
         if (!dep.IsValid())
             return;
@@ -283,8 +292,15 @@ void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result)
             return;
         TReference ref;
         ref.Init(target, dep.Range);
-        if (std::find(result.begin(), result.end(), ref) != result.end())
-            return;
+        if (result.size() < kListedLimit) {
+            if (std::find(result.begin(), result.end(), ref) != result.end())
+                return;
+        } else {
+            if (seen.empty())
+                seen.insert(result.begin(), result.end());
+            if (!seen.insert(ref).second)
+                return;
+        }
         result.push_back(ref);
         anyRange = anyRange || ref.IsRange();
     };

@@ -260,7 +260,10 @@ void TssWorkbook::SetSheetName(TssSheet* sheet, const QString& name)
     m_recalc->InvalidateFullIndex();
     sheet->SetNameField(name);
     m_sheetsByName.Add(name, sheet);
-    // A sheet being added is named before it is in the list.
+    // A sheet being added is named before it is in the list, and only such a
+    // sheet has no name yet: it is not looked for among thousands of sheets.
+    if (oldName.isEmpty())
+        return;
     if (const int index = IndexOfSheet(sheet); index >= 0)
         Announce([index](IssWorkbookObserver& o) { o.OnSheetRenamed(index); });
 }

@@ -235,6 +235,27 @@ TEST_F(RewriteTest, Precedents)
     EXPECT_EQ(refs[0].Sheet, sheet2);
     EXPECT_EQ(refs[0].Range(), ssRect(1, 1, 1, 9));
     EXPECT_TRUE(Compile(QStringLiteral("=1+"))->GetPrecedents(nullptr).empty());
+
+    // A long formula (a sum over many sheets' cells) lists each cell once, in
+    // the order first read, however far apart it is read again; a cell inside
+    // a range the formula reads still drops out.
+    QString text = QStringLiteral("=C1:C5");
+    std::vector<TssPoint> order;
+    for (int round = 0; round < 3; ++round)
+        for (int row = 1; row <= 60; ++row) {
+            text += QStringLiteral("+A%1").arg(row);
+            if (round == 0)
+                order.push_back(ssPoint(1, row));
+        }
+    text += QStringLiteral("+C3+B7+A1");
+    order.push_back(ssPoint(2, 7));
+    refs = Compile(text)->GetPrecedents(nullptr);
+    ASSERT_EQ(refs.size(), order.size() + 1);
+    EXPECT_EQ(refs[0].Range(), ssRect(3, 1, 3, 5));
+    for (size_t i = 0; i < order.size(); ++i) {
+        EXPECT_TRUE(refs[i + 1].IsCell()) << i;
+        EXPECT_EQ(refs[i + 1].TopLeft, order[i]) << i;
+    }
 }
 
 TEST_F(RewriteTest, CopiesAreEqualAndIndependent)
