@@ -2995,6 +2995,11 @@ def complete_input(run, viewer, text, message=None, step=""):
             run.shot(f"unexpected-{step}")
             raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")
         return
+    # A busy program shows its box in its own time.
+    deadline = time.monotonic() + 30
+    while not new and time.monotonic() < deadline:
+        run.settle(0.3)
+        new = [w for w in run.program_windows() if w not in known]
     if not new:
         run.shot(f"no-box-{step}")
         raise Failure(f"typing {text!r} ({step}) showed no message, expected {message!r}")
