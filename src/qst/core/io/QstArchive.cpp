@@ -370,7 +370,9 @@ QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& p
 {
     // A new archive of the other entries. (Deleting the entries in place
     // through libzip's buffer source frees memory the buffer shares with
-    // the copy it writes, twice.)
+    // the copy it writes, twice.) Their compressed bytes go over as they
+    // are: nothing is inflated and deflated again, and a part the reader
+    // never inflated is not inflated here either.
     TQstArchive source(bytes);
     const QString key = Key(prefix);
     TssXLSXArchive out;
@@ -378,7 +380,7 @@ QByteArray TQstArchive::WithoutEntries(const QByteArray& bytes, const QString& p
         const QString entry = Key(name);
         if (entry == key || entry.startsWith(key + QLatin1Char('/')))
             continue;
-        out.Add(name, source.Extract(name));
+        out.AddStoredCopy(name, source.m_archive, quint64(source.m_index.value(entry)));
     }
     return out.Finish();
 }
