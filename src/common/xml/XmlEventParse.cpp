@@ -313,13 +313,15 @@ void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentT
     InitXmlLibrary();
     TXmlMarkupScanner scanner(refuseDocumentType);
     constexpr qint64 kChunk = 65536;
-    std::vector<char> buffer(static_cast<size_t>(kChunk));
+    // Not cleared: only what a read filled is looked at, and a part of a few
+    // kilobytes leaves the rest of the chunk untouched.
+    const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(kChunk)]);
     const auto readChunk = [&]() -> int {
-        const qint64 n = stream.read(buffer.data(), kChunk);
+        const qint64 n = stream.read(buffer.get(), kChunk);
         if (n < 0)
             throw Exception(QStringLiteral("Stream read error: %1").arg(stream.errorString()));
         // Before libxml2 sees the bytes: their work is bounded first.
-        scanner.ScanBytes(buffer.data(), n);
+        scanner.ScanBytes(buffer.get(), n);
         return int(n);
     };
     int size = readChunk();
@@ -345,7 +347,7 @@ void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentT
     state.Sink = &sink;
     // The first bytes name the encoding (a byte-order mark or the declaration).
     const int head = std::min(size, 4);
-    std::unique_ptr<xmlParserCtxt, TParserFree> ctxt(xmlCreatePushParserCtxt(&handler, nullptr, buffer.data(), head,
+    std::unique_ptr<xmlParserCtxt, TParserFree> ctxt(xmlCreatePushParserCtxt(&handler, nullptr, buffer.get(), head,
                                                                              nullptr));
     if (!ctxt)
         throw Exception(QStringLiteral("libxml2: error creating the XML parser"));
@@ -360,7 +362,7 @@ void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentT
     int offset = head;
     while (size > 0) {
         const int rest = size - offset;
-        if (rest > 0 && (xmlParseChunk(ctxt.get(), buffer.data() + offset, rest, 0) != 0 || !ctxt->wellFormed)) {
+        if (rest > 0 && (xmlParseChunk(ctxt.get(), buffer.get() + offset, rest, 0) != 0 || !ctxt->wellFormed)) {
             if (done())
                 return;
             RaiseParseFailure(ctxt.get());

@@ -91,7 +91,8 @@ void TssXLSXArchive::Add(const QString& name, const QByteArray& bytes, bool comp
         throw Exception(QStringLiteral("XLSX archive: already closed"));
     m_pending.push_back(bytes);
     const QByteArray& kept = m_pending.back();
-    AddSource(name, zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0), compress);
+    AddSource(name, zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0),
+              compress ? TPacking::Deflate : TPacking::Store);
 }
 
 void TssXLSXArchive::Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress)
@@ -106,10 +107,24 @@ void TssXLSXArchive::Add(const QString& name, const std::vector<QByteArray>& pie
         fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(kept.constData())),
                              zip_uint64_t(kept.size())});
     }
-    AddSource(name, zip_source_buffer_fragment(m_archive, fragments.data(), fragments.size(), 0), compress);
+    AddSource(name, zip_source_buffer_fragment(m_archive, fragments.data(), fragments.size(), 0),
+              compress ? TPacking::Deflate : TPacking::Store);
 }
 
-void TssXLSXArchive::AddSource(const QString& name, zip_source_t* source, bool compress)
+void TssXLSXArchive::AddStoredCopy(const QString& name, zip_t* from, quint64 index)
+{
+    if (!m_archive)
+        throw Exception(QStringLiteral("XLSX archive: already closed"));
+    // A stored entry is said to stay stored: the library would deflate it.
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    const bool stored = zip_stat_index(from, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_COMP_METHOD)
+                        && stat.comp_method == ZIP_CM_STORE;
+    AddSource(name, zip_source_zip(m_archive, from, index, ZIP_FL_COMPRESSED, 0, -1),
+              stored ? TPacking::Store : TPacking::AsSource);
+}
+
+void TssXLSXArchive::AddSource(const QString& name, zip_source_t* source, TPacking packing)
 {
     if (!source)
         RaiseArchive(name, m_archive);
@@ -119,7 +134,10 @@ void TssXLSXArchive::AddSource(const QString& name, zip_source_t* source, bool c
         RaiseArchive(name, m_archive);
     }
     const auto i = zip_uint64_t(index);
-    if (zip_set_file_compression(m_archive, i, compress ? ZIP_CM_DEFLATE : ZIP_CM_STORE, compress ? 6 : 0) < 0
+    // Left to itself, the library keeps a copied entry's compressed bytes.
+    const bool deflate = packing == TPacking::Deflate;
+    if ((packing != TPacking::AsSource
+         && zip_set_file_compression(m_archive, i, deflate ? ZIP_CM_DEFLATE : ZIP_CM_STORE, deflate ? 6 : 0) < 0)
         || zip_file_set_dostime(m_archive, i, FixedDosTime, FixedDosDate, 0) < 0
         || zip_file_set_external_attributes(m_archive, i, 0, ZIP_OPSYS_DOS, ArchiveAttribute) < 0)
         RaiseArchive(name, m_archive);

@@ -49,6 +49,10 @@ public:
     void Add(const QString& name, const QByteArray& bytes, bool compress = true);
     // One entry of the pieces one after the other, none of them copied.
     void Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress = true);
+    // Entry `index` of the open archive `from` as it is stored there: its
+    // compressed bytes are copied, not inflated and deflated again. `from`
+    // stays open until Finish.
+    void AddStoredCopy(const QString& name, zip* from, quint64 index);
     // Completes the archive and gives its bytes; nothing may be added
     // afterwards. `deflating` hears how far the entries are deflated (0 to 1);
     // false stops with EssXLSXCancelled.
@@ -56,7 +60,8 @@ public:
     QStringList Names() const;
 
 private:
-    void AddSource(const QString& name, zip_source* source, bool compress);
+    enum class TPacking { Deflate, Store, AsSource };
+    void AddSource(const QString& name, zip_source* source, TPacking packing);
 
     zip_source* m_source = nullptr;
     zip* m_archive = nullptr;

@@ -44,6 +44,7 @@
     X(zip_source_seek, 3)                         \
     X(zip_source_seek_compute_offset, 5)          \
     X(zip_source_tell, 1)                         \
+    X(zip_source_zip, 6)                          \
     X(zip_stat_index, 4)                          \
     X(zip_stat_init, 1)                           \
     X(zip_strerror, 1)

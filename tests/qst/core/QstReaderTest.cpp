@@ -23,6 +23,7 @@
 #include "spreadsheet/model/storage/ssMergedCellsStorage.h"
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/model/geometry/ssRect.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
@@ -32,6 +33,8 @@
 #include <optional>
 #include <tuple>
 #include <QtEndian>
+
+#include <zip.h>
 
 namespace {
 
@@ -287,6 +290,53 @@ TEST_F(QstReaderTest, AnswersLeaveTheKeptCopyInAnswerMode)
     EXPECT_FALSE(kept.Contains(QStringLiteral("answers/answers.xml")));
     EXPECT_FALSE(kept.Contains(QStringLiteral("answers/files/a.txt")));
     EXPECT_TRUE(kept.Contains(QStringLiteral("props.xml")));
+}
+
+// The kept copy takes each part's compressed bytes as the file had them: a
+// stored part stays stored, a deflated one keeps its size, and what they hold
+// reads back the same.
+TEST_F(QstReaderTest, TheKeptCopyTakesThePartsAsTheyWereStored)
+{
+    const QByteArray text = QByteArray("<props>").append(QByteArray("<p n=\"x\"/>").repeated(200)).append("</props>");
+    const QByteArray raw = QByteArray("stored as it is ").repeated(50);
+    TssXLSXArchive original;
+    original.Add(QStringLiteral("props.xml"), text);
+    original.Add(QStringLiteral("medias/raw.bin"), raw, false);
+    original.Add(QStringLiteral("answers/a.xml"), QByteArrayLiteral("<answers/>"));
+    const QByteArray bytes = original.Finish();
+    QBuffer file;
+    file.setData(bytes);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray copy = TQstArchive::WithoutEntries(file, QStringLiteral("answers"));
+
+    const auto stats = [](const QByteArray& archive) {
+        QMap<QString, std::pair<int, zip_uint64_t>> found;
+        zip_error_t error;
+        zip_error_init(&error);
+        zip_source_t* source = zip_source_buffer_create(archive.constData(), zip_uint64_t(archive.size()), 0, &error);
+        zip_t* zip = source ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+        zip_error_fini(&error);
+        if (!zip) {
+            zip_source_free(source);
+            return found;
+        }
+        for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i) {
+            zip_stat_t stat;
+            if (zip_stat_index(zip, zip_uint64_t(i), 0, &stat) == 0)
+                found.insert(QString::fromUtf8(stat.name), {int(stat.comp_method), stat.comp_size});
+        }
+        zip_discard(zip);
+        return found;
+    };
+    const auto before = stats(bytes), after = stats(copy);
+    EXPECT_EQ(after.keys(), QStringList({QStringLiteral("medias/raw.bin"), QStringLiteral("props.xml")}));
+    for (const QString& name : {QStringLiteral("props.xml"), QStringLiteral("medias/raw.bin")}) {
+        EXPECT_EQ(after.value(name), before.value(name)) << name.toStdString();
+    }
+    EXPECT_EQ(after.value(QStringLiteral("medias/raw.bin")).first, ZIP_CM_STORE);
+    TQstArchive kept(copy);
+    EXPECT_EQ(kept.Extract(QStringLiteral("props.xml")), text);
+    EXPECT_EQ(kept.Extract(QStringLiteral("medias/raw.bin")), raw);
 }
 
 TEST_F(QstReaderTest, DefinedNamesGoToTheirScopeOrAreSkipped)

@@ -505,8 +505,10 @@ QStringList TQstArchive::FilesIn(const QString& folder) const
 
 QByteArray TQstArchive::WithoutEntries(QIODevice& file, const QString& prefix)
 {
-    // A new archive of the other entries, each inflated from the file in its
-    // turn: the original is never held whole.
+    // A new archive of the other entries, read from the file in their turn
+    // (the original is never held whole). Their compressed bytes go over as
+    // they are: nothing is inflated and deflated again, and a part the
+    // reader never inflated is not inflated here either.
     TQstArchive source(file);
     const QString key = Key(prefix);
     TssXLSXArchive out;
@@ -514,7 +516,7 @@ QByteArray TQstArchive::WithoutEntries(QIODevice& file, const QString& prefix)
         const QString entry = Key(name);
         if (entry == key || entry.startsWith(key + QLatin1Char('/')))
             continue;
-        out.Add(name, source.Extract(name));
+        out.AddStoredCopy(name, source.m_archive, quint64(source.m_index.value(entry)));
     }
     return out.Finish();
 }

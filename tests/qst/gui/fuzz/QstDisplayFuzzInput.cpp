@@ -16,6 +16,7 @@
 #include "spreadsheet/drawingml/ChartColorVocabulary.h"
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -129,9 +130,15 @@ std::unique_ptr<TQuestionnaire> LoadQstDisplayInput(const uint8_t* data, size_t 
         InputParts(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
     if (parts.isEmpty())
         return nullptr;
+    // Stored, not deflated: the reader inflates through libzip either way,
+    // and a deflated stream per part would cost each execution more than
+    // some of the steps tested.
     QByteArray archive;
     try {
-        archive = PackQstxParts(parts);
+        TssXLSXArchive packed;
+        for (const auto& [name, bytes] : parts)
+            packed.Add(name, bytes, false);
+        archive = packed.Finish();
     } catch (const std::exception&) {
         return nullptr;
     }
@@ -149,4 +156,15 @@ QString QstDisplayOutput(const QString& name)
 {
     static QTemporaryDir outputs;
     return QDir(outputs.path()).filePath(name);
+}
+
+// The allocator's defaults, for the sanitizers' build of these targets (the
+// environment's options still come after). Clearing the shadow of a large
+// block (an image, a deflate window, a page's buffer) is done by writing it
+// rather than by handing its pages back to the system: an execution frees
+// hundreds of them, and each return cost a flush of the address space.
+// What is detected stays the same.
+extern "C" const char* __asan_default_options()
+{
+    return "clear_shadow_mmap_threshold=1073741824";
 }
