@@ -208,23 +208,32 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 
 namespace {
 
-// What qpdf's progress reports reach: nothing may raise through the library,
-// so the first failure waits here until the pass is over.
+// What qpdf's progress reports reach. The first failure is kept here and
+// the pass is stopped at once: the report raises what qpdf's own calls turn
+// into a failed write (its C calls catch every standard exception), and the
+// failure kept is raised again once qpdf has let go.
 struct TFinishingProgress {
     const std::function<void()>* Working = nullptr;
     std::exception_ptr Failure;
 };
 
+// The marker that ends qpdf's pass early; nothing sees it outside.
+struct TFinishingStopped : std::exception {
+    const char* what() const noexcept override { return "finishing stopped"; }
+};
+
 void ReportFinishing(int /*percent*/, void* data)
 {
     auto* progress = static_cast<TFinishingProgress*>(data);
-    if (progress->Failure)
-        return;
-    try {
-        (*progress->Working)();
-    } catch (...) {
-        progress->Failure = std::current_exception();
+    if (!progress->Failure) {
+        try {
+            (*progress->Working)();
+            return;
+        } catch (...) {
+            progress->Failure = std::current_exception();
+        }
     }
+    throw TFinishingStopped();
 }
 
 } // namespace
@@ -237,8 +246,12 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
     TQpdfPass q;
     TFinishingProgress progress;
     progress.Working = &working;
+    if (working)
+        working();
     qpdf_read(q, from.constData(), "");
     q.Check(kReading);
+    if (working)
+        working();
     FinishRead(q, options);
     qpdf_init_write(q, to.constData());
     q.Check(kWriting);
@@ -247,7 +260,10 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
         qpdf_register_progress_reporter(q, ReportFinishing, &progress);
     SetWriteOptions(q, options);
     qpdf_write(q);
-    if (progress.Failure)
+    if (progress.Failure) {
+        // qpdf's record of the stop is dropped with it (it would warn of it).
+        qpdf_get_error(q);
         std::rethrow_exception(progress.Failure);
+    }
     q.Check(kWriting);
 }

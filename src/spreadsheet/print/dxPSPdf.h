@@ -61,8 +61,9 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 
 // The same from the file `source` to the file `target` (a path qpdf opens,
 // such as /proc/self/fd/N): a long document is never held whole. `working`,
-// when given, is called as the pass goes on (the progress window's turn);
-// what it raises ends the call once qpdf is done with the pass.
+// when given, is called as the pass goes on (the progress window's turn,
+// between objects written); what it raises stops the pass at that point and
+// ends the call, the target left half written for its owner to drop.
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working = {});
 

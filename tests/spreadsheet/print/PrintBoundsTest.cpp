@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -245,6 +246,72 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
     printer.ShowProgress = false;
     EXPECT_TRUE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)) << error.toStdString();
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+}
+
+// A stop asked while qpdf writes the finished document ends its pass there,
+// not once the document is whole: the report after the stop is the last, and
+// what was written is a part of the document.
+TEST_F(PrintBounds, AStopAskedWhileTheDocumentIsFinishedEndsThePassThere)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 600, 10);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const QString pages = Path(QStringLiteral("pages.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pages, error)) << error.toStdString();
+    const QString whole = Path(QStringLiteral("whole.pdf"));
+    int told = 0;
+    dxPSFinishPDFFile(pages, whole, TdxPSPDFExportOptions(), [&] { ++told; });
+    ASSERT_GT(told, 10);
+    const QString stopped = Path(QStringLiteral("stopped.pdf"));
+    int afterStop = 0;
+    bool stopAsked = false;
+    told = 0;
+    EXPECT_THROW(dxPSFinishPDFFile(pages, stopped, TdxPSPDFExportOptions(),
+                                   [&] {
+                                       if (stopAsked)
+                                           ++afterStop;
+                                       // Past the reading, a few objects into the writing.
+                                       if (++told == 5) {
+                                           stopAsked = true;
+                                           throw EPrintCancelled();
+                                       }
+                                   }),
+                 EPrintCancelled);
+    EXPECT_EQ(afterStop, 0);
+    EXPECT_LT(QFileInfo(stopped).size(), QFileInfo(whole).size() / 2);
+}
+
+// Stopped while its document is finished, an export with options keeps the
+// previous file and leaves no copy of its pages.
+TEST_F(PrintBounds, AnExportStoppedWhileItsDocumentIsFinishedKeepsThePreviousFile)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 400, 10);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    const QString path = Path(QStringLiteral("table.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the previous export");
+    old.close();
+    int drawn = 0, total = 0, askedWhileFinishing = 0;
+    printer.OnProgress = [&](int done, int pages) {
+        drawn = done;
+        total = pages;
+        return true;
+    };
+    printer.WorkingEveryMs = 0;
+    printer.OnWorking = [&] { return !(total > 0 && drawn == total && ++askedWhileFinishing == 3); };
+    QString error = QStringLiteral("unchanged");
+    EXPECT_FALSE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(askedWhileFinishing, 3);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous export"));
 }
 
 // An export killed while it finished its file left a hidden copy of its pages
