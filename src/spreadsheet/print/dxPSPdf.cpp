@@ -8,12 +8,19 @@
 
 #include <QFile>
 
-#include <exception>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -208,62 +215,151 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 
 namespace {
 
-// What qpdf's progress reports reach. The first failure is kept here and
-// the pass is stopped at once: the report raises what qpdf's own calls turn
-// into a failed write (its C calls catch every standard exception), and the
-// failure kept is raised again once qpdf has let go.
-struct TFinishingProgress {
-    const std::function<void()>* Working = nullptr;
-    std::exception_ptr Failure;
-};
-
-// The marker that ends qpdf's pass early; nothing sees it outside.
+// The marker that ends qpdf's pass early: qpdf's C calls catch every
+// standard exception and turn it into a failed call. Nothing sees it outside.
 struct TFinishingStopped : std::exception {
     const char* what() const noexcept override { return "finishing stopped"; }
 };
 
-void ReportFinishing(int /*percent*/, void* data)
-{
-    auto* progress = static_cast<TFinishingProgress*>(data);
-    if (!progress->Failure) {
-        try {
-            (*progress->Working)();
-            return;
-        } catch (...) {
-            progress->Failure = std::current_exception();
+// One finishing pass, run on a thread of its own while its caller keeps
+// the progress window answering. qpdf reads and writes by the names it was
+// given, through descriptors of its own.
+struct TFinishingPass {
+    QByteArray From, To;
+    TdxPSPDFExportOptions Options;
+    // Asked by the caller; seen at qpdf's next report (between objects written).
+    std::atomic<bool> Stop{false};
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    // qpdf holds both files open: their names may go.
+    bool Opened = false;
+    bool Done = false;
+    std::exception_ptr Failure;
+
+    void Set(bool TFinishingPass::*flag)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            this->*flag = true;
         }
+        Changed.notify_all();
     }
-    throw TFinishingStopped();
+    bool WaitFor(bool TFinishingPass::*flag, std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        return Changed.wait_for(lock, most, [&] { return this->*flag || Done; });
+    }
+};
+
+void StopWhenAsked(int /*percent*/, void* data)
+{
+    if (static_cast<TFinishingPass*>(data)->Stop)
+        throw TFinishingStopped();
+}
+
+void RunPass(TFinishingPass& pass)
+{
+    try {
+        TQpdfPass q;
+        qpdf_read(q, pass.From.constData(), "");
+        q.Check(kReading);
+        FinishRead(q, pass.Options);
+        qpdf_init_write(q, pass.To.constData());
+        q.Check(kWriting);
+        pass.Set(&TFinishingPass::Opened);
+        // Reported by the writer, which exists from here on.
+        qpdf_register_progress_reporter(q, StopWhenAsked, &pass);
+        SetWriteOptions(q, pass.Options);
+        qpdf_write(q);
+        if (pass.Stop)
+            // qpdf's record of the stop goes with it (it would warn of it).
+            qpdf_get_error(q);
+        else
+            q.Check(kWriting);
+    } catch (...) {
+        pass.Failure = std::current_exception();
+    }
+    pass.Set(&TFinishingPass::Done);
+}
+
+// How long a stopped pass is waited for before it is left to end alone.
+constexpr std::chrono::milliseconds kStoppedPassWait{100};
+// How often the caller's window is given its turn while a pass runs.
+constexpr std::chrono::milliseconds kWorkingEvery{20};
+
+// The passes stopped and left to end alone (qpdf sees the stop only between
+// the objects it writes: its first walk over the document's objects, some
+// hundreds of milliseconds for thousands of pages, goes on to its end).
+// Joined when the program ends.
+class TStoppedPasses {
+public:
+    ~TStoppedPasses() { JoinAll(); }
+    void Leave(std::thread thread)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_threads.push_back(std::move(thread));
+    }
+    void JoinAll()
+    {
+        std::vector<std::thread> threads;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            threads.swap(m_threads);
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::thread> m_threads;
+};
+
+TStoppedPasses& StoppedPasses()
+{
+    static TStoppedPasses passes;
+    return passes;
 }
 
 } // namespace
 
+void dxPSJoinStoppedFinishingPasses()
+{
+    StoppedPasses().JoinAll();
+}
+
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working)
 {
+    auto pass = std::make_shared<TFinishingPass>();
     // qpdf keeps the names until the pass ends.
-    const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
-    TQpdfPass q;
-    TFinishingProgress progress;
-    progress.Working = &working;
-    if (working)
-        working();
-    qpdf_read(q, from.constData(), "");
-    q.Check(kReading);
-    if (working)
-        working();
-    FinishRead(q, options);
-    qpdf_init_write(q, to.constData());
-    q.Check(kWriting);
-    // Reported by the writer, which exists from here on.
-    if (working)
-        qpdf_register_progress_reporter(q, ReportFinishing, &progress);
-    SetWriteOptions(q, options);
-    qpdf_write(q);
-    if (progress.Failure) {
-        // qpdf's record of the stop is dropped with it (it would warn of it).
-        qpdf_get_error(q);
-        std::rethrow_exception(progress.Failure);
+    pass->From = QFile::encodeName(source);
+    pass->To = QFile::encodeName(target);
+    pass->Options = options;
+    if (!working) {
+        RunPass(*pass);
+        if (pass->Failure)
+            std::rethrow_exception(pass->Failure);
+        return;
     }
-    q.Check(kWriting);
+    working();
+    std::thread worker([pass] { RunPass(*pass); });
+    try {
+        while (!pass->WaitFor(&TFinishingPass::Done, kWorkingEvery))
+            working();
+    } catch (...) {
+        pass->Stop = true;
+        // The names may be descriptors the caller closes once this returns:
+        // qpdf opens its own before the pass may be left (a read, some tens
+        // of milliseconds).
+        pass->WaitFor(&TFinishingPass::Opened, std::chrono::hours(24));
+        if (pass->WaitFor(&TFinishingPass::Done, kStoppedPassWait))
+            worker.join();
+        else
+            StoppedPasses().Leave(std::move(worker));
+        throw;
+    }
+    worker.join();
+    if (pass->Failure)
+        std::rethrow_exception(pass->Failure);
 }
