@@ -194,6 +194,15 @@ void TdxPSReportGrid::Reset(int colCount, int rowCount)
     SizesChanged();
 }
 
+long long TdxPSReportGrid::CellsHeld() const
+{
+    long long held = 0;
+    for (const int row : m_filledRows)
+        for (const auto& cell : m_rows[size_t(row)])
+            held += cell ? 1 : 0;
+    return held;
+}
+
 TdxReportCell* TdxPSReportGrid::Cell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
@@ -509,12 +518,14 @@ void TBasedxReportLink::PrepareRowsOf(const TdxPSPage& page)
         ranges.back().second = std::max(ranges.back().second, last);
     else if (first <= last)
         ranges.emplace_back(first, last);
-    if (ranges == m_rowsBuilt)
+    const std::pair<int, int> cols{page.FirstCol, page.LastCol};
+    if (ranges == m_rowsBuilt && cols == m_colsBuilt)
         return;
     m_grid.ClearCells();
     m_rowsBuilt.clear();
-    ConstructRows(m_grid, ranges);
+    ConstructRows(m_grid, ranges, cols);
     m_rowsBuilt = ranges;
+    m_colsBuilt = cols;
 }
 
 void TBasedxReportLink::Paginate()

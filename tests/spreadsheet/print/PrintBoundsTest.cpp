@@ -178,6 +178,36 @@ TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
 // A cell's text of many more characters prints its first 32,767 (what a
 // cell shows): it is neither measured nor laid out whole on any page, and
 // runs over one more page's width at most.
+// A page of a wide sheet holds the cells of its own columns, their
+// neighbours and, past them on each side, the nearest cell a text's run
+// stops at: not every column of its rows (a sheet thousands of columns wide
+// held hundreds of megabytes a page).
+TEST_F(PrintBounds, APageOfAWideSheetHoldsTheCellsOfItsOwnColumns)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 30, 120);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    auto* link = f.AddLink(printer);
+    int columns = 0;
+    for (const TdxPSPage& page : link->Pages())
+        columns = std::max(columns, page.LastCol + 1);
+    ASSERT_GT(columns, 100);
+    link->ReleaseReport();
+    long long most = 0;
+    int pages = 0;
+    printer.OnProgress = [&](int, int) {
+        ++pages;
+        most = std::max(most, link->CellsHoldingNow());
+        return true;
+    };
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("wide.pdf")), error)) << error.toStdString();
+    ASSERT_GT(pages, 4);
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most * 4, (long long)columns * 33) << most;
+}
+
 TEST_F(PrintBounds, ALongTextPrintsWhatACellShows)
 {
     TPrintFixture f;
