@@ -575,6 +575,11 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
         return;
     QPainter& p = *info.Painter;
     p.save();
+    // A stop asked between rows leaves the painter as it found it.
+    struct TRestore {
+        QPainter& Painter;
+        ~TRestore() { Painter.restore(); }
+    } restore{p};
     p.setClipRect(QRectF(at, size).adjusted(-info.LineThickness, -info.LineThickness, info.LineThickness,
                                             info.LineThickness),
                   Qt::IntersectClip);
@@ -596,6 +601,10 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
     };
     for (int pass = 0; pass < 3; ++pass) {
         for (int r = r0; r <= r1; ++r) {
+            // A page of a hundred thousand cells takes a while to draw: the
+            // progress window answers between its rows.
+            if (OnWorking)
+                OnWorking();
             if (m_grid.RowHeights[size_t(r)] <= 0)
                 continue;
             for (int c = c0; c <= c1; ++c) {
@@ -624,7 +633,6 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
                 o.Cell->DrawBorders(info, rect);
         }
     }
-    p.restore();
 }
 
 void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const

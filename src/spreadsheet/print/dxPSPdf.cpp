@@ -2,6 +2,7 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
+#include "common/system/OnDemandLibrary.h"
 #include "common/system/SystemErrorText.h"
 
 #include <qpdf/qpdf-c.h>
@@ -20,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -282,50 +282,68 @@ void RunPass(TFinishingPass& pass)
     pass.Set(&TFinishingPass::Done);
 }
 
-// How long a stopped pass is waited for before it is left to end alone.
+// How long a stopped pass is waited for before its caller returns (it ends alone).
 constexpr std::chrono::milliseconds kStoppedPassWait{100};
 // How often the caller's window is given its turn while a pass runs.
 constexpr std::chrono::milliseconds kWorkingEvery{20};
 
-// The passes stopped and left to end alone (qpdf sees the stop only between
-// the objects it writes: its first walk over the document's objects, some
-// hundreds of milliseconds for thousands of pages, goes on to its end).
-// Joined when the program ends.
-class TStoppedPasses {
+// The thread the passes run on, one at a time. It is made at the first
+// export and lives as long as the program, waiting between passes: a pass
+// stopped in qpdf's first walk over the document's objects (some hundreds
+// of milliseconds for thousands of pages, where qpdf sees no stop) ends
+// there alone while its caller has returned, and the next pass waits for it.
+class TFinishingThread {
 public:
-    ~TStoppedPasses() { JoinAll(); }
-    void Leave(std::thread thread)
+    static TFinishingThread& Instance()
     {
-        const std::lock_guard<std::mutex> lock(m_mutex);
-        m_threads.push_back(std::move(thread));
+        // Never destroyed: the thread may be waiting on it as the program ends.
+        static TFinishingThread* const thread = new TFinishingThread;
+        return *thread;
     }
-    void JoinAll()
+    void Start(std::shared_ptr<TFinishingPass> pass)
     {
-        std::vector<std::thread> threads;
-        {
-            const std::lock_guard<std::mutex> lock(m_mutex);
-            threads.swap(m_threads);
-        }
-        for (std::thread& thread : threads)
-            thread.join();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_pass; });
+        m_pass = std::move(pass);
+        m_changed.notify_all();
+    }
+    // Waits until no pass runs.
+    void WaitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_pass; });
     }
 
 private:
-    std::mutex m_mutex;
-    std::vector<std::thread> m_threads;
-};
+    TFinishingThread() { std::thread([this] { Serve(); }).detach(); }
+    void Serve()
+    {
+        for (;;) {
+            std::shared_ptr<TFinishingPass> pass;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return bool(m_pass); });
+                pass = m_pass;
+            }
+            RunPass(*pass);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_pass.reset();
+            }
+            m_changed.notify_all();
+        }
+    }
 
-TStoppedPasses& StoppedPasses()
-{
-    static TStoppedPasses passes;
-    return passes;
-}
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::shared_ptr<TFinishingPass> m_pass;
+};
 
 } // namespace
 
 void dxPSJoinStoppedFinishingPasses()
 {
-    StoppedPasses().JoinAll();
+    TFinishingThread::Instance().WaitIdle();
 }
 
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
@@ -343,7 +361,9 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
         return;
     }
     working();
-    std::thread worker([pass] { RunPass(*pass); });
+    // Loaded on the caller's thread, as every other use of the library loads it.
+    Libqpdf().Require();
+    TFinishingThread::Instance().Start(pass);
     try {
         while (!pass->WaitFor(&TFinishingPass::Done, kWorkingEvery))
             working();
@@ -353,13 +373,9 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
         // qpdf opens its own before the pass may be left (a read, some tens
         // of milliseconds).
         pass->WaitFor(&TFinishingPass::Opened, std::chrono::hours(24));
-        if (pass->WaitFor(&TFinishingPass::Done, kStoppedPassWait))
-            worker.join();
-        else
-            StoppedPasses().Leave(std::move(worker));
+        pass->WaitFor(&TFinishingPass::Done, kStoppedPassWait);
         throw;
     }
-    worker.join();
     if (pass->Failure)
         std::rethrow_exception(pass->Failure);
 }
