@@ -372,6 +372,9 @@ const TCase kCases[] = {
     {"64 charts of 1,000,000 points", [] { return QstxHostile::ChartOfPoints(1000000, 1, 64, 1000); }},
     {"chart of 131,072 points (bound)", [] { return QstxHostile::ChartOfPoints(131072, 1, 1, 16); }},
     {"32 charts of 4,096 points (bound)", [] { return QstxHostile::ChartOfPoints(4096, 1, 32); }},
+    // Thirty series under the points' bound, drawn by 32 charts: a print of
+    // many drawings, whose memory is a page's.
+    {"32 charts of 30 series x 4,096", [] { return QstxHostile::ChartOfPoints(4096, 30, 32); }},
     {"chart of 1,000,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(1000000); }},
     {"chart of 99,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(99000); }},
     // The lists of a sheet part, at the old bound and at the bound.

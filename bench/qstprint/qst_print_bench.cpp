@@ -22,6 +22,7 @@
 #include "spreadsheet/print/dxPSCore.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
@@ -92,8 +93,62 @@ bool MeasuredStep(const char* name, const QString& step, const QString& pdf, boo
     return Within(measured) || !done || !hostile;
 }
 
-// One step of one case in this process: "load" alone, "export" or "print"
-// after the load. True when it kept the goal or ended in a clear refusal.
+// How long into the finishing pass Cancel is pressed.
+constexpr qint64 kPressIntoFinishingMs = 300;
+
+// An export of `printing`'s document to `pdf` over a previous file, Cancel
+// pressed kPressIntoFinishingMs after the last page was drawn. Cancel is
+// seen where the progress window would see it (the printer's working hook,
+// at its own pace): the time from the press to the export's end is the
+// user's wait.
+bool CancelWhileFinishing(const char* name, TQstPrintingSystem& printing, const QString& pdf)
+{
+    {
+        QFile previous(pdf);
+        previous.open(QIODevice::WriteOnly);
+        previous.write("the previous export");
+    }
+    // The links are made first: making them makes the printer anew.
+    if (!printing.PrepareLinks(nullptr))
+        return true;
+    TdxComponentPrinter& printer = printing.Printer();
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastPage = -1;
+    bool stopped = false;
+    printer.OnProgress = [&](int done, int total) {
+        if (done >= total)
+            lastPage = clock.elapsed();
+        return true;
+    };
+    printer.OnWorking = [&] {
+        stopped = lastPage >= 0 && clock.elapsed() >= lastPage + kPressIntoFinishingMs;
+        return !stopped;
+    };
+    bool exported = false;
+    const TStep measured = Measure([&] { exported = printing.ExportLinkToPDF(false, pdf); });
+    const qint64 end = clock.elapsed();
+    printer.OnProgress = nullptr;
+    printer.OnWorking = nullptr;
+    QFile kept(pdf);
+    const bool previousKept = kept.open(QIODevice::ReadOnly) && kept.readAll() == "the previous export";
+    const QStringList left = QDir(QFileInfo(pdf).absolutePath())
+                                 .entryList({QStringLiteral(".*.hxpdf")}, QDir::Files | QDir::Hidden | QDir::System);
+    std::printf("%-24s %-7s %8.3f s  peak %8.1f MB  ", name, "cancel", measured.Seconds, measured.PeakMB);
+    if (exported || !stopped) {
+        std::printf("the finishing pass ended before Cancel (%lld ms after the last page)\n",
+                    static_cast<long long>(end - std::max<qint64>(lastPage, 0)));
+        return true;
+    }
+    const qint64 wait = end - (lastPage + kPressIntoFinishingMs);
+    std::printf("Cancel pressed %lld ms into the finishing: stopped %lld ms later, previous file %s, %lld copies left\n",
+                static_cast<long long>(kPressIntoFinishingMs), static_cast<long long>(wait),
+                previousKept ? "kept" : "LOST", static_cast<long long>(left.size()));
+    return wait <= 500 && previousKept && left.isEmpty();
+}
+
+// One step of one case in this process: "load" alone, "export", "cancel" or
+// "print" after the load. True when it kept the goal or ended in a clear refusal.
 bool RunStep(const char* name, const QByteArray& archive, const QString& step, bool hostile, const QString& folder)
 {
     TQuestionnaire q(TQuestionnaire::Answer);
@@ -113,6 +168,8 @@ bool RunStep(const char* name, const QByteArray& archive, const QString& step, b
     q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
     TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
     const QString pdf = folder + QStringLiteral("/") + step + QStringLiteral(".pdf");
+    if (step == QLatin1String("cancel"))
+        return CancelWhileFinishing(name, printing, pdf);
     return MeasuredStep(name, step, pdf, hostile, [&](QString& error) {
         if (step == QLatin1String("export")) {
             const bool done = printing.ExportToPDF(nullptr, pdf);
@@ -138,6 +195,8 @@ bool RunLongTextStep(const char* name, int length, const QString& step, const QS
         Line(name, "load", build, 0, QStringLiteral("built"));
         return true;
     }
+    if (step == QLatin1String("cancel"))
+        return true;
     TdxComponentPrinter printer;
     f->AddLink(printer);
     const QString pdf = folder + QStringLiteral("/") + step + QStringLiteral(".pdf");
@@ -185,7 +244,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < Cases().size(); ++i) {
             if (!only.isEmpty() && !QString::fromLatin1(Cases()[i].name).contains(only))
                 continue;
-            for (const char* step : {"load", "export", "print"}) {
+            for (const char* step : {"load", "export", "cancel", "print"}) {
                 QProcess child;
                 child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
                 child.start(args.first(), {QStringLiteral("--step"), QString::number(i), QString::fromLatin1(step)});

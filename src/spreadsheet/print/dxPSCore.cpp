@@ -194,6 +194,15 @@ void TdxPSReportGrid::Reset(int colCount, int rowCount)
     SizesChanged();
 }
 
+long long TdxPSReportGrid::CellsHeld() const
+{
+    long long held = 0;
+    for (const int row : m_filledRows)
+        for (const auto& cell : m_rows[size_t(row)])
+            held += cell ? 1 : 0;
+    return held;
+}
+
 TdxReportCell* TdxPSReportGrid::Cell(int col, int row) const
 {
     if (col < 0 || row < 0 || col >= ColCount() || row >= RowCount())
@@ -509,12 +518,14 @@ void TBasedxReportLink::PrepareRowsOf(const TdxPSPage& page)
         ranges.back().second = std::max(ranges.back().second, last);
     else if (first <= last)
         ranges.emplace_back(first, last);
-    if (ranges == m_rowsBuilt)
+    const std::pair<int, int> cols{page.FirstCol, page.LastCol};
+    if (ranges == m_rowsBuilt && cols == m_colsBuilt)
         return;
     m_grid.ClearCells();
     m_rowsBuilt.clear();
-    ConstructRows(m_grid, ranges);
+    ConstructRows(m_grid, ranges, cols);
     m_rowsBuilt = ranges;
+    m_colsBuilt = cols;
 }
 
 void TBasedxReportLink::Paginate()
@@ -564,6 +575,11 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
         return;
     QPainter& p = *info.Painter;
     p.save();
+    // A stop asked between rows leaves the painter as it found it.
+    struct TRestore {
+        QPainter& Painter;
+        ~TRestore() { Painter.restore(); }
+    } restore{p};
     p.setClipRect(QRectF(at, size).adjusted(-info.LineThickness, -info.LineThickness, info.LineThickness,
                                             info.LineThickness),
                   Qt::IntersectClip);
@@ -585,6 +601,10 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
     };
     for (int pass = 0; pass < 3; ++pass) {
         for (int r = r0; r <= r1; ++r) {
+            // A page of a hundred thousand cells takes a while to draw: the
+            // progress window answers between its rows.
+            if (OnWorking)
+                OnWorking();
             if (m_grid.RowHeights[size_t(r)] <= 0)
                 continue;
             for (int c = c0; c <= c1; ++c) {
@@ -613,7 +633,6 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
                 o.Cell->DrawBorders(info, rect);
         }
     }
-    p.restore();
 }
 
 void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const

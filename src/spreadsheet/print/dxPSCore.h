@@ -189,6 +189,8 @@ public:
     void ClearCells();
     // How many rows hold cells.
     int RowsWithCells() const { return int(m_filledRows.size()); }
+    // How many cells are held.
+    long long CellsHeld() const;
     // Left of a column (the total width past the last one); top of a row likewise.
     double ColLeft(int col) const;
     double RowTop(int row) const;
@@ -316,6 +318,9 @@ public:
     // The report rows whose cells are held (all when built, a page's while
     // a long print draws it).
     int RowsHoldingCells() const { return m_grid.RowsWithCells(); }
+    // The report cells held (all when built, those a page needs while a long
+    // print draws it).
+    long long CellsHoldingNow() const { return m_grid.CellsHeld(); }
     TdxPSFontPool& FontPool() { return m_fonts; }
 
     // Pages of the built report for the link's page layout and scale.
@@ -388,8 +393,11 @@ protected:
     // build) says so: its print then holds the cells of one page at a time.
     virtual bool BuildsRowsApart() const { return false; }
     // Builds the cells of the report rows of `ranges` (first and last,
-    // inclusive) into `grid`, whose sizes the layout-only build set.
-    virtual void ConstructRows(TdxPSReportGrid&, const std::vector<std::pair<int, int>>&) {}
+    // inclusive) into `grid`, whose sizes the layout-only build set, for a
+    // page of the columns `cols` (first and last, inclusive): a link may
+    // leave out the cells of other columns that the page's drawing does not
+    // depend on (a wide sheet's rows hold thousands of them).
+    virtual void ConstructRows(TdxPSReportGrid&, const std::vector<std::pair<int, int>>&, std::pair<int, int>) {}
 
 private:
     void Paginate();
@@ -411,6 +419,7 @@ private:
     // The layout-only grid was kept to build rows from (BuildsRowsApart).
     bool m_layoutKept = false;
     std::vector<std::pair<int, int>> m_rowsBuilt;
+    std::pair<int, int> m_colsBuilt{0, -1};
 };
 
 // Links printed one after another, each from a new page.

@@ -2,18 +2,25 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
+#include "common/system/OnDemandLibrary.h"
 #include "common/system/SystemErrorText.h"
 
 #include <qpdf/qpdf-c.h>
 
 #include <QFile>
 
-#include <exception>
 #include <QStringList>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 namespace {
 
@@ -208,46 +215,167 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 
 namespace {
 
-// What qpdf's progress reports reach: nothing may raise through the library,
-// so the first failure waits here until the pass is over.
-struct TFinishingProgress {
-    const std::function<void()>* Working = nullptr;
-    std::exception_ptr Failure;
+// The marker that ends qpdf's pass early: qpdf's C calls catch every
+// standard exception and turn it into a failed call. Nothing sees it outside.
+struct TFinishingStopped : std::exception {
+    const char* what() const noexcept override { return "finishing stopped"; }
 };
 
-void ReportFinishing(int /*percent*/, void* data)
-{
-    auto* progress = static_cast<TFinishingProgress*>(data);
-    if (progress->Failure)
-        return;
-    try {
-        (*progress->Working)();
-    } catch (...) {
-        progress->Failure = std::current_exception();
+// One finishing pass, run on a thread of its own while its caller keeps
+// the progress window answering. qpdf reads and writes by the names it was
+// given, through descriptors of its own.
+struct TFinishingPass {
+    QByteArray From, To;
+    TdxPSPDFExportOptions Options;
+    // Asked by the caller; seen at qpdf's next report (between objects written).
+    std::atomic<bool> Stop{false};
+    std::mutex Mutex;
+    std::condition_variable Changed;
+    // qpdf holds both files open: their names may go.
+    bool Opened = false;
+    bool Done = false;
+    std::exception_ptr Failure;
+
+    void Set(bool TFinishingPass::*flag)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(Mutex);
+            this->*flag = true;
+        }
+        Changed.notify_all();
     }
+    bool WaitFor(bool TFinishingPass::*flag, std::chrono::milliseconds most)
+    {
+        std::unique_lock<std::mutex> lock(Mutex);
+        return Changed.wait_for(lock, most, [&] { return this->*flag || Done; });
+    }
+};
+
+void StopWhenAsked(int /*percent*/, void* data)
+{
+    if (static_cast<TFinishingPass*>(data)->Stop)
+        throw TFinishingStopped();
 }
 
+void RunPass(TFinishingPass& pass)
+{
+    try {
+        TQpdfPass q;
+        qpdf_read(q, pass.From.constData(), "");
+        q.Check(kReading);
+        FinishRead(q, pass.Options);
+        qpdf_init_write(q, pass.To.constData());
+        q.Check(kWriting);
+        pass.Set(&TFinishingPass::Opened);
+        // Reported by the writer, which exists from here on.
+        qpdf_register_progress_reporter(q, StopWhenAsked, &pass);
+        SetWriteOptions(q, pass.Options);
+        qpdf_write(q);
+        if (pass.Stop)
+            // qpdf's record of the stop goes with it (it would warn of it).
+            qpdf_get_error(q);
+        else
+            q.Check(kWriting);
+    } catch (...) {
+        pass.Failure = std::current_exception();
+    }
+    pass.Set(&TFinishingPass::Done);
+}
+
+// How long a stopped pass is waited for before its caller returns (it ends alone).
+constexpr std::chrono::milliseconds kStoppedPassWait{100};
+// How often the caller's window is given its turn while a pass runs.
+constexpr std::chrono::milliseconds kWorkingEvery{20};
+
+// The thread the passes run on, one at a time. It is made at the first
+// export and lives as long as the program, waiting between passes: a pass
+// stopped in qpdf's first walk over the document's objects (some hundreds
+// of milliseconds for thousands of pages, where qpdf sees no stop) ends
+// there alone while its caller has returned, and the next pass waits for it.
+class TFinishingThread {
+public:
+    static TFinishingThread& Instance()
+    {
+        // Never destroyed: the thread may be waiting on it as the program ends.
+        static TFinishingThread* const thread = new TFinishingThread;
+        return *thread;
+    }
+    void Start(std::shared_ptr<TFinishingPass> pass)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_pass; });
+        m_pass = std::move(pass);
+        m_changed.notify_all();
+    }
+    // Waits until no pass runs.
+    void WaitIdle()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return !m_pass; });
+    }
+
+private:
+    TFinishingThread() { std::thread([this] { Serve(); }).detach(); }
+    void Serve()
+    {
+        for (;;) {
+            std::shared_ptr<TFinishingPass> pass;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [&] { return bool(m_pass); });
+                pass = m_pass;
+            }
+            RunPass(*pass);
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_pass.reset();
+            }
+            m_changed.notify_all();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::shared_ptr<TFinishingPass> m_pass;
+};
+
 } // namespace
+
+void dxPSJoinStoppedFinishingPasses()
+{
+    TFinishingThread::Instance().WaitIdle();
+}
 
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working)
 {
+    auto pass = std::make_shared<TFinishingPass>();
     // qpdf keeps the names until the pass ends.
-    const QByteArray from = QFile::encodeName(source), to = QFile::encodeName(target);
-    TQpdfPass q;
-    TFinishingProgress progress;
-    progress.Working = &working;
-    qpdf_read(q, from.constData(), "");
-    q.Check(kReading);
-    FinishRead(q, options);
-    qpdf_init_write(q, to.constData());
-    q.Check(kWriting);
-    // Reported by the writer, which exists from here on.
-    if (working)
-        qpdf_register_progress_reporter(q, ReportFinishing, &progress);
-    SetWriteOptions(q, options);
-    qpdf_write(q);
-    if (progress.Failure)
-        std::rethrow_exception(progress.Failure);
-    q.Check(kWriting);
+    pass->From = QFile::encodeName(source);
+    pass->To = QFile::encodeName(target);
+    pass->Options = options;
+    if (!working) {
+        RunPass(*pass);
+        if (pass->Failure)
+            std::rethrow_exception(pass->Failure);
+        return;
+    }
+    working();
+    // Loaded on the caller's thread, as every other use of the library loads it.
+    Libqpdf().Require();
+    TFinishingThread::Instance().Start(pass);
+    try {
+        while (!pass->WaitFor(&TFinishingPass::Done, kWorkingEvery))
+            working();
+    } catch (...) {
+        pass->Stop = true;
+        // The names may be descriptors the caller closes once this returns:
+        // qpdf opens its own before the pass may be left (a read, some tens
+        // of milliseconds).
+        pass->WaitFor(&TFinishingPass::Opened, std::chrono::hours(24));
+        pass->WaitFor(&TFinishingPass::Done, kStoppedPassWait);
+        throw;
+    }
+    if (pass->Failure)
+        std::rethrow_exception(pass->Failure);
 }

@@ -60,10 +60,15 @@ uint8_t dxPSEffectivePermissions(const TdxPSPDFSecurityOptions& security);
 QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& options);
 
 // The same from the file `source` to the file `target` (a path qpdf opens,
-// such as /proc/self/fd/N): a long document is never held whole. `working`,
-// when given, is called as the pass goes on (the progress window's turn);
-// what it raises ends the call once qpdf is done with the pass.
+// such as /proc/self/fd/N): a long document is never held whole. With
+// `working` (the progress window's turn), the pass runs on a thread of its
+// own while `working` is called every few hundredths of a second; what it
+// raises stops the pass and ends the call within a tenth of a second, the
+// target left half written for its owner to drop (a pass still in its first
+// walk over the objects ends alone soon after, by descriptors of its own).
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working = {});
+// Waits for the stopped passes still ending alone.
+void dxPSJoinStoppedFinishingPasses();
 
 TOnDemandLibrary& Libqpdf();

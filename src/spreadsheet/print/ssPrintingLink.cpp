@@ -549,35 +549,79 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
     BuildRows(grid, {{0, grid.RowCount() - 1}});
 }
 
-void TCustomdxGridSheetReportLink::ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges)
+void TCustomdxGridSheetReportLink::ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges,
+                                                 std::pair<int, int> cols)
 {
     m_grid = &grid;
     m_adapter.SetGrid(&grid);
-    BuildRows(grid, ranges);
+    BuildRows(grid, ranges, cols);
 }
 
-void TCustomdxGridSheetReportLink::BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges)
+namespace {
+
+// A cell a text's run over its neighbours stops at; the empty cells a page
+// leaves out (null) let it through, as the empty cells they stand for.
+bool Blocks(const TdxReportCellSSString* cell)
+{
+    return cell && (!cell->Text.isEmpty() || cell->Flag(ssfInMergedArea));
+}
+
+} // namespace
+
+void TCustomdxGridSheetReportLink::BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges,
+                                             std::pair<int, int> cols)
 {
     const int perRow = std::max(1, GetColCount() + m_extraColumns);
+    const int count = int(m_reportCols.size());
+    // The columns built whole: the page's, with their neighbours (borders and
+    // double lines join with them), and the heading columns.
+    const bool wholeRows = cols.second < cols.first;
+    const int fixed = std::min(grid.FixedCols, count);
+    const int first = wholeRows ? 0 : std::max(cols.first - 1, fixed);
+    const int last = wholeRows ? count - 1 : std::min(cols.second + 1, count - 1);
+    long long made = 0;
+    auto make = [&](int i, int j) {
+        // A long row (thousands of columns) lets the progress window answer as it goes.
+        if ((++made & 1023) == 0 && OnWorking)
+            OnWorking();
+        const int gc = m_reportCols[size_t(i)], gr = m_reportRows[size_t(j)];
+        auto cell = MakeCell(gc, gr);
+        if (size_t(i) + size_t(m_extraColumns) >= m_reportCols.size()) {
+            cell->FormatFlags |= ssfAppendedColumn;
+            if (gr != 0)
+                cell->Text.clear();
+        }
+        if (cell->Flag(ssfInMergedArea) && !cell->Flag(ssfHeading))
+            cell->Text.clear();
+        if (OnInitializeItem)
+            OnInitializeItem(*this, gc, gr, *cell);
+        return cell;
+    };
     for (const auto& [firstRow, lastRow] : ranges) {
         int evictedTo = firstRow <= lastRow ? m_reportRows[size_t(firstRow)] : 0;
         for (int j = firstRow; j <= lastRow; ++j) {
-            // A report built whole (a preview's) takes long: its progress hears of it.
-            if ((j & 63) == 0 && OnWorking)
+            if (OnWorking)
                 OnWorking();
-            for (size_t i = 0; i < m_reportCols.size(); ++i) {
-                const int gc = m_reportCols[i], gr = m_reportRows[size_t(j)];
-                auto cell = MakeCell(gc, gr);
-                if (i + size_t(m_extraColumns) >= m_reportCols.size()) {
-                    cell->FormatFlags |= ssfAppendedColumn;
-                    if (gr != 0)
-                        cell->Text.clear();
+            for (int i = 0; i < fixed && i < first; ++i)
+                grid.SetCell(i, j, make(i, j));
+            for (int i = first; i <= last; ++i)
+                grid.SetCell(i, j, make(i, j));
+            // Past the page's columns on each side, the nearest cell a run
+            // stops at: a text there may run into the page, one further away
+            // stops at it.
+            for (int i = first - 1; i >= fixed; --i) {
+                auto cell = make(i, j);
+                if (Blocks(cell.get())) {
+                    grid.SetCell(i, j, std::move(cell));
+                    break;
                 }
-                if (cell->Flag(ssfInMergedArea) && !cell->Flag(ssfHeading))
-                    cell->Text.clear();
-                if (OnInitializeItem)
-                    OnInitializeItem(*this, gc, gr, *cell);
-                grid.SetCell(int(i), j, std::move(cell));
+            }
+            for (int i = last + 1; i < count; ++i) {
+                auto cell = make(i, j);
+                if (Blocks(cell.get())) {
+                    grid.SetCell(i, j, std::move(cell));
+                    break;
+                }
             }
             // A row's cells look at the rows above and below only: the sheet's
             // cells read for the rows before are not needed again (kept all, they
@@ -647,11 +691,6 @@ int OverflowKind(const TdxReportCellSSString& cell)
     if (cell.HorzAlign & Qt::AlignJustify)
         return 0;
     return 1;
-}
-
-bool Blocks(const TdxReportCellSSString* cell)
-{
-    return !cell || !cell->Text.isEmpty() || cell->Flag(ssfInMergedArea);
 }
 
 } // namespace
@@ -737,22 +776,26 @@ void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid, int first
             const double needRight = kind == 1 ? width - own : kind == 2 ? (width - own) / 2 : 0;
             const double needLeft = kind == 3 ? width - own : kind == 2 ? (width - own) / 2 : 0;
             double covered = 0;
+            // Cells a page left out (null) are empty ones: the run goes over them.
+            const auto clear = [&](int col, uint8_t side) {
+                if (TdxReportCellSSString* each = m_adapter.Cell(col, rr))
+                    each->Sides &= uint8_t(~side);
+            };
             for (int k = rc + 1; needRight > 0 && k < cols && covered < needRight; ++k) {
-                TdxReportCellSSString* next = m_adapter.Cell(k, rr);
-                if (Blocks(next))
+                if (Blocks(m_adapter.Cell(k, rr)))
                     break;
-                m_adapter.Cell(k - 1, rr)->Sides &= uint8_t(~dxSideRight);
-                next->Sides &= uint8_t(~dxSideLeft);
+                clear(k - 1, dxSideRight);
+                clear(k, dxSideLeft);
                 covered += grid.ColWidths[size_t(k)];
             }
             cell->OverflowRight = std::min(covered, needRight);
             covered = 0;
             for (int k = rc - 1; needLeft > 0 && k >= 0 && covered < needLeft; --k) {
-                TdxReportCellSSString* prev = m_adapter.Cell(k, rr);
-                if (Blocks(prev) || prev->Flag(ssfHeading))
+                const TdxReportCellSSString* prev = m_adapter.Cell(k, rr);
+                if (Blocks(prev) || (prev && prev->Flag(ssfHeading)))
                     break;
-                m_adapter.Cell(k + 1, rr)->Sides &= uint8_t(~dxSideLeft);
-                prev->Sides &= uint8_t(~dxSideRight);
+                clear(k + 1, dxSideLeft);
+                clear(k, dxSideRight);
                 covered += grid.ColWidths[size_t(k)];
             }
             cell->OverflowLeft = std::min(covered, needLeft);

@@ -132,7 +132,8 @@ public:
 protected:
     void ConstructReport(TdxPSReportGrid& grid) override;
     bool BuildsRowsApart() const override { return true; }
-    void ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges) override;
+    void ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges,
+                       std::pair<int, int> cols) override;
 
 private:
     void ResetCaches();
@@ -147,7 +148,12 @@ private:
     void InitSides(TdxReportCellSSString& cell, int gridCol, int gridRow);
     // The cells of the report rows of `ranges` (first and last, inclusive),
     // their merged areas, overflows and double-line joins.
-    void BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges);
+    // With `cols` (a page's report columns), the cells of the columns around
+    // them are built alone where the page depends on them: of each row, the
+    // nearest cell on each side that a text's run stops at (it may run into
+    // the page itself); the empty cells between are left out.
+    void BuildRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges,
+                   std::pair<int, int> cols = {0, -1});
     void AddMergedAreas(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges);
     void CalcOverflow(TdxPSReportGrid& grid, int firstRow, int lastRow);
     void AppendColumns(TdxPSReportGrid& grid);

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPrinter>
@@ -177,6 +178,36 @@ TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
 // A cell's text of many more characters prints its first 32,767 (what a
 // cell shows): it is neither measured nor laid out whole on any page, and
 // runs over one more page's width at most.
+// A page of a wide sheet holds the cells of its own columns, their
+// neighbours and, past them on each side, the nearest cell a text's run
+// stops at: not every column of its rows (a sheet thousands of columns wide
+// held hundreds of megabytes a page).
+TEST_F(PrintBounds, APageOfAWideSheetHoldsTheCellsOfItsOwnColumns)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 30, 120);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    auto* link = f.AddLink(printer);
+    int columns = 0;
+    for (const TdxPSPage& page : link->Pages())
+        columns = std::max(columns, page.LastCol + 1);
+    ASSERT_GT(columns, 100);
+    link->ReleaseReport();
+    long long most = 0;
+    int pages = 0;
+    printer.OnProgress = [&](int, int) {
+        ++pages;
+        most = std::max(most, link->CellsHoldingNow());
+        return true;
+    };
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(QStringLiteral("wide.pdf")), error)) << error.toStdString();
+    ASSERT_GT(pages, 4);
+    EXPECT_GT(most, 0);
+    EXPECT_LT(most * 4, (long long)columns * 33) << most;
+}
+
 TEST_F(PrintBounds, ALongTextPrintsWhatACellShows)
 {
     TPrintFixture f;
@@ -245,6 +276,74 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
     printer.ShowProgress = false;
     EXPECT_TRUE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error)) << error.toStdString();
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+}
+
+// A stop asked while qpdf writes the finished document ends its pass there,
+// not once the document is whole: the stop is the last turn the caller is
+// given, and what was written is a part of the document.
+TEST_F(PrintBounds, AStopAskedWhileTheDocumentIsFinishedEndsThePassThere)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 1000, 10);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const QString pages = Path(QStringLiteral("pages.pdf"));
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(pages, error)) << error.toStdString();
+    const QString whole = Path(QStringLiteral("whole.pdf"));
+    int told = 0;
+    dxPSFinishPDFFile(pages, whole, TdxPSPDFExportOptions(), [&] { ++told; });
+    ASSERT_GT(told, 2);
+    const QString stopped = Path(QStringLiteral("stopped.pdf"));
+    int afterStop = 0;
+    bool stopAsked = false;
+    told = 0;
+    EXPECT_THROW(dxPSFinishPDFFile(pages, stopped, TdxPSPDFExportOptions(),
+                                   [&] {
+                                       if (stopAsked)
+                                           ++afterStop;
+                                       // Once the pass has begun.
+                                       if (++told == 2) {
+                                           stopAsked = true;
+                                           throw EPrintCancelled();
+                                       }
+                                   }),
+                 EPrintCancelled);
+    // A pass stopped in its first walk over the objects ends alone.
+    dxPSJoinStoppedFinishingPasses();
+    EXPECT_EQ(afterStop, 0);
+    EXPECT_LT(QFileInfo(stopped).size(), QFileInfo(whole).size() / 2);
+}
+
+// Stopped while its document is finished, an export with options keeps the
+// previous file and leaves no copy of its pages.
+TEST_F(PrintBounds, AnExportStoppedWhileItsDocumentIsFinishedKeepsThePreviousFile)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 1000, 10);
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    const QString path = Path(QStringLiteral("table.pdf"));
+    QFile old(path);
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the previous export");
+    old.close();
+    int drawn = 0, total = 0, askedWhileFinishing = 0;
+    printer.OnProgress = [&](int done, int pages) {
+        drawn = done;
+        total = pages;
+        return true;
+    };
+    printer.WorkingEveryMs = 0;
+    printer.OnWorking = [&] { return !(total > 0 && drawn == total && ++askedWhileFinishing == 2); };
+    QString error = QStringLiteral("unchanged");
+    EXPECT_FALSE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(askedWhileFinishing, 2);
+    EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), QByteArray("the previous export"));
 }
 
 // An export killed while it finished its file left a hidden copy of its pages
