@@ -106,6 +106,14 @@ endfunction()
 # small machine's time. Long runs are for the run-fuzz.sh scripts.
 set(HX_FUZZ_SHORT_SECONDS 15)
 
+# hx_link_qpdf_at_start(target): a test program that exports PDF has libqpdf
+# from its start. The export loads it at its first use; at exit LeakSanitizer's
+# tracer trips over the thread storage of the libraries it brings (GnuTLS)
+# when they came through dlopen, and fails a run whose cases all passed.
+function(hx_link_qpdf_at_start target)
+  target_link_libraries(${target} PRIVATE -Wl,--push-state,--no-as-needed qpdf -Wl,--pop-state)
+endfunction()
+
 # hx_add_benchmark(name [DEPS targets...] [QT modules...])
 function(hx_add_benchmark name)
   cmake_parse_arguments(A "" "" "DEPS;QT;LIBS;SOURCES" ${ARGN})
