@@ -152,7 +152,7 @@ case "${1:-}" in
     install_locales
     stage_start
     build_clang "$ROOT/build/asan" -DCMAKE_BUILD_TYPE=Debug -DHX_SANITIZE=ON -DHX_BUILD_TESTS=ON -DHX_BUILD_FUZZ=ON \
-      -DHX_PCH=ON -DHX_UNITY_TESTS=ON
+      -DHX_PCH=ON -DHX_UNITY_TESTS=ON -DHX_UNITY_LIBS=ON
     export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:strict_string_checks=1"
     export LSAN_OPTIONS="suppressions=$ROOT/tests/lsan.supp:print_suppressions=0"
     export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -207,7 +207,7 @@ case "${1:-}" in
     # test labelled "slow" there is nothing to build.
     if (cd "$ROOT/build/asan" && ctest -N -L slow | grep -q '^Total Tests: [1-9]'); then
       build_clang --target slow_tests "$ROOT/build/release-tests" -DCMAKE_BUILD_TYPE=Release -DHX_BUILD_TESTS=ON \
-        -DHX_PCH=ON -DHX_UNITY_TESTS=ON
+        -DHX_PCH=ON -DHX_UNITY_TESTS=ON -DHX_UNITY_LIBS=ON
       cd "$ROOT/build/release-tests"
       ctest --output-on-failure -j "$(jobs)" --timeout 1800 -L slow --no-tests=error
       stage_done "slow tests (optimised build, with its build)"

@@ -6,7 +6,7 @@
 
 namespace {
 
-QByteArray Utf16LeBytes(const QString& text)
+QByteArray PasswordUtf16LeBytes(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
@@ -38,7 +38,7 @@ QByteArray ScrambleStoredPassword(const QString& password)
 {
     if (password.isEmpty())
         return {};
-    return Base64Encode(Rc4Transform(TCipherKeys::CertificatePasswordKey(), Utf16LeBytes(password)));
+    return Base64Encode(Rc4Transform(TCipherKeys::CertificatePasswordKey(), PasswordUtf16LeBytes(password)));
 }
 
 QString UnscrambleStoredPassword(const QByteArray& text)

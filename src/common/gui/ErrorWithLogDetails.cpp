@@ -18,7 +18,7 @@
 
 namespace {
 
-const TLanguageStrings kOK = {u"OK", u"OK"};
+const TLanguageStrings kOKText = {u"OK", u"OK"};
 const TLanguageStrings kShowDetails = {u"Détails >>", u"Details >>"};
 const TLanguageStrings kHideDetails = {u"<< Détails", u"<< Details"};
 
@@ -119,7 +119,7 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
     const int width = std::max(this->width(), s + lblMsg->x() + lblMsg->width());
     resize(width, m_collapsedHeight);
 
-    btnOK->setText(LangText(kOK));
+    btnOK->setText(LangText(kOKText));
     btnDetails->setText(DetailsButtonText(false));
     SetResizable(false);
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QMutex& TextsLock()
+QMutex& PrintingTextsLock()
 {
     static QMutex lock;
     return lock;
@@ -61,7 +61,7 @@ QString PrintingDefaultText(TPrintingTextId id)
 QString PrintingText(TPrintingTextId id)
 {
     const TPrintingTextRow& row = RowOf(id);
-    QMutexLocker lock(&TextsLock());
+    QMutexLocker lock(&PrintingTextsLock());
     const QString& text = CurrentTexts()[id];
     return text.isNull() ? QString::fromUtf16(row.DefaultText) : text;
 }
@@ -73,13 +73,13 @@ void ApplyPrintingTexts(const TLanguageManager& manager)
     std::array<QString, PrintingTextCount> texts;
     for (std::size_t i = 0; i < count && i < texts.size(); ++i)
         texts[i] = manager.GetText(rows[i].Text);
-    QMutexLocker lock(&TextsLock());
+    QMutexLocker lock(&PrintingTextsLock());
     CurrentTexts() = std::move(texts);
 }
 
 void ResetPrintingTexts()
 {
-    QMutexLocker lock(&TextsLock());
+    QMutexLocker lock(&PrintingTextsLock());
     CurrentTexts() = {};
 }
 

@@ -15,7 +15,7 @@ public:
     }
 };
 
-TServiceSlot<IMessageBoxPresenter>& Slot()
+TServiceSlot<IMessageBoxPresenter>& MessageBoxSlot()
 {
     static TServiceSlot<IMessageBoxPresenter> slot(std::make_shared<TStandardErrorPresenter>());
     return slot;
@@ -25,10 +25,10 @@ TServiceSlot<IMessageBoxPresenter>& Slot()
 
 std::shared_ptr<IMessageBoxPresenter> MessageBoxPresenter()
 {
-    return Slot().Get();
+    return MessageBoxSlot().Get();
 }
 
 void SetMessageBoxPresenter(std::shared_ptr<IMessageBoxPresenter> presenter)
 {
-    Slot().Set(std::move(presenter));
+    MessageBoxSlot().Set(std::move(presenter));
 }

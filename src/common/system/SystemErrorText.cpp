@@ -13,7 +13,7 @@ const TLanguageStrings kDenied{u"accès refusé", u"access denied"};
 const TLanguageStrings kReadOnlyMedium{u"support en lecture seule", u"read-only medium"};
 const TLanguageStrings kTooLarge{u"fichier trop grand", u"file too large"};
 const TLanguageStrings kNoFolder{u"le dossier n'existe pas", u"the folder does not exist"};
-const TLanguageStrings kIsFolder{u"c'est un dossier", u"it is a folder"};
+const TLanguageStrings kIsFolderCause{u"c'est un dossier", u"it is a folder"};
 const TLanguageStrings kNameTooLong{u"nom trop long", u"name too long"};
 const TLanguageStrings kInputOutput{u"erreur d'entrée-sortie du support", u"input/output error of the medium"};
 
@@ -33,7 +33,7 @@ QString SystemErrorText(int error)
     case EFBIG: return Said(kTooLarge);
     case ENOENT:
     case ENOTDIR: return Said(kNoFolder);
-    case EISDIR: return Said(kIsFolder);
+    case EISDIR: return Said(kIsFolderCause);
     case ENAMETOOLONG: return Said(kNameTooLong);
     case EIO: return Said(kInputOutput);
     default: return QString::fromLocal8Bit(std::strerror(error));

@@ -18,7 +18,7 @@ int HexDigit(QChar c)
     return -1;
 }
 
-bool IsDigit(QChar c)
+bool IsDecimalDigit(QChar c)
 {
     return c.unicode() >= '0' && c.unicode() <= '9';
 }
@@ -52,7 +52,7 @@ bool ReadDecimal(const QString& s, qsizetype i, bool negative, std::int64_t& val
     const std::uint64_t limit = negative ? std::uint64_t(1) << 63 : (std::uint64_t(1) << 63) - 1;
     std::uint64_t v = 0;
     for (; i < s.size(); ++i) {
-        if (!IsDigit(s[i])) return false;
+        if (!IsDecimalDigit(s[i])) return false;
         const unsigned d = s[i].unicode() - '0';
         if (v > (limit - d) / 10) return false;
         v = v * 10 + d;
@@ -75,10 +75,10 @@ QByteArray NormalisedDecimal(const QString& text, QChar decimalSeparator)
         ++i;
     }
     int digits = 0;
-    for (; i < end && IsDigit(text[i]); ++i, ++digits) out += char(text[i].unicode());
+    for (; i < end && IsDecimalDigit(text[i]); ++i, ++digits) out += char(text[i].unicode());
     if (i < end && !decimalSeparator.isNull() && text[i] == decimalSeparator) {
         out += '.';
-        for (++i; i < end && IsDigit(text[i]); ++i, ++digits) out += char(text[i].unicode());
+        for (++i; i < end && IsDecimalDigit(text[i]); ++i, ++digits) out += char(text[i].unicode());
     }
     if (digits == 0) return {};
     if (i < end && (text[i] == u'e' || text[i] == u'E')) {
@@ -89,7 +89,7 @@ QByteArray NormalisedDecimal(const QString& text, QChar decimalSeparator)
             ++i;
         }
         int expDigits = 0;
-        for (; i < end && IsDigit(text[i]); ++i, ++expDigits) out += char(text[i].unicode());
+        for (; i < end && IsDecimalDigit(text[i]); ++i, ++expDigits) out += char(text[i].unicode());
         if (expDigits == 0) return {};
     }
     if (i != end) return {};

@@ -8,7 +8,7 @@ bool IsFieldLetter(QChar c)
     return letters.contains(c);
 }
 
-bool IsBidiMark(QChar c)
+bool IsBidiControlMark(QChar c)
 {
     const char16_t u = c.unicode();
     return u == 0x200E || u == 0x200F || u == 0x061C;
@@ -97,7 +97,7 @@ QString SeparatorAfterFirstField(const QString& pattern, const QString& fieldLet
         QString sep;
         for (qsizetype m = first + 1; m < k; ++m)
             if (!tokens[m].IsField) sep += tokens[m].Text;
-        sep.removeIf(IsBidiMark);
+        sep.removeIf(IsBidiControlMark);
         return sep;
     }
     return QString();

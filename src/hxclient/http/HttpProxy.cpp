@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr unsigned char kLogInfo = 0;
+constexpr unsigned char kProxyLogInfo = 0;
 constexpr unsigned char kLogDebug = 4;
 
 const char* const kInternetSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
@@ -174,6 +174,6 @@ TProxyChoice ConfigureHTTP(CURL* client, const QString& url, int connectTimeout,
     curl_easy_setopt(client, CURLOPT_PROXY, choice.Host.toUtf8().constData());
     curl_easy_setopt(client, CURLOPT_PROXYPORT, static_cast<long>(choice.Port));
     curl_easy_setopt(client, CURLOPT_PROXYTYPE, static_cast<long>(CURLPROXY_HTTP));
-    ProgramLog(kLogInfo, Format(QStringLiteral("Proxy: %s:%d"), choice.Host, choice.Port));
+    ProgramLog(kProxyLogInfo, Format(QStringLiteral("Proxy: %s:%d"), choice.Host, choice.Port));
     return choice;
 }

@@ -69,11 +69,6 @@ int CompareGrouped(const QString& a, const QString& b)
 
 // Whole-key lookups within one load or check: the lists come from the server
 // and may be long, so they are not scanned once per entry.
-QString KeyOf(const QString& mo, const QString& pb, const QString& tr)
-{
-    return mo + QChar(0) + pb + QChar(0) + tr;
-}
-
 class TDatabaseIndex {
 public:
     explicit TDatabaseIndex(const THxClientDatabase& database)
@@ -162,6 +157,11 @@ void ClearMissingName(QString& name, const TDatabaseIndex& index, QStringList* w
 }
 
 } // namespace
+
+QString CompartmentKey(const QString& mo, const QString& pb, const QString& tr)
+{
+    return mo + QChar(0) + pb + QChar(0) + tr;
+}
 
 // ---- Sorting ----
 
@@ -572,7 +572,7 @@ void THxCompartmentList::LoadFromXml(const THxXmlNode& node, const THxClientData
     for (const THxXmlNode& child : node.ChildElements()) {
         auto compartment = std::make_unique<THxCompartment>();
         compartment->LoadFromXml(child, OptionalIntAttribute(child, u"idx", 0));
-        THxCompartment*& existing = byKey[KeyOf(compartment->MO, compartment->PB, compartment->TR)];
+        THxCompartment*& existing = byKey[CompartmentKey(compartment->MO, compartment->PB, compartment->TR)];
         if (existing) {
             HX_CHECK(compartment->Tables.Count() == 1);
             existing->Tables.TakeFrom(compartment->Tables);

@@ -149,6 +149,10 @@ public:
     void SaveTableToXml(const THxXmlNode& node, int tableIndex) const;
 };
 
+// The key of a compartment's three name levels together, for lookups by all
+// three at once.
+QString CompartmentKey(const QString& mo, const QString& pb, const QString& tr);
+
 class THxCompartmentList : public THxObjectListOf<THxCompartment> {
 public:
     // Clones of the source's compartments in its order.

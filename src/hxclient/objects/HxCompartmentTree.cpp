@@ -2,11 +2,6 @@
 
 namespace {
 
-QString KeyOf(const QString& mo, const QString& pb, const QString& tr)
-{
-    return mo + QChar(0) + pb + QChar(0) + tr;
-}
-
 // The end of the run of entries from `from` (below `to`) whose part equals
 // that of entry `from`.
 template <typename Part>
@@ -121,7 +116,7 @@ void THxCompartmentTree::Build()
     if (list.IsEmpty())
         return;
     for (int i = list.Count() - 1; i >= 0; --i)
-        m_byKey.insert(KeyOf(list[i]->MO, list[i]->PB, list[i]->TR), list[i]);
+        m_byKey.insert(CompartmentKey(list[i]->MO, list[i]->PB, list[i]->TR), list[i]);
 
     const auto moOf = [](const THxCompartment& c) { return c.MO; };
     auto root = NewNode(QString(), QString(), QString());
@@ -144,7 +139,7 @@ void THxCompartmentTree::Build()
 std::unique_ptr<THxCompartmentTreeNode> THxCompartmentTree::NewNode(const QString& mo, const QString& pb,
                                                                     const QString& tr)
 {
-    const THxCompartment* compartment = m_byKey.value(KeyOf(mo, pb, tr), nullptr);
+    const THxCompartment* compartment = m_byKey.value(CompartmentKey(mo, pb, tr), nullptr);
     if (!compartment)
         RaiseCompartmentNotFound(mo, pb, tr);
     return NewNode(*compartment);

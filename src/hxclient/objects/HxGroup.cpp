@@ -24,18 +24,10 @@ std::int64_t RequiredInt64(const THxXmlValue& value, QStringView element, QStrin
     return ReadOptionalInt64(ReadRequiredText(value, element, item), element, item, 0);
 }
 
-THxXmlNode RequiredChild(const THxXmlNode& node, QStringView name)
-{
-    const THxXmlNode child = node.FindChild(name);
-    if (child.IsNull())
-        ReadRequiredText(THxXmlValue(), node.Name(), name); // raises
-    return child;
-}
-
 // The child must be there; its text may be empty.
 QString RequiredChildText(const THxXmlNode& node, QStringView name)
 {
-    return NodeText(RequiredChild(node, name));
+    return NodeText(ReadRequiredChild(node, name));
 }
 
 // Ordinal comparison of the upper-case forms, unit by unit.
@@ -119,7 +111,7 @@ void THxModelFilter::LoadFromXml(const THxXmlNode& node)
     read.ModelId = RequiredInt64(node.Attribute(u"MId"), element, u"MId");
     read.ModelType = ReadRequiredInt(node.Attribute(u"Type"), element, u"Type");
     read.Name = RequiredChildText(node, u"Name");
-    const THxXmlNode item = RequiredChild(node, u"ItemFilter");
+    const THxXmlNode item = ReadRequiredChild(node, u"ItemFilter");
     read.TableName = RequiredChildText(item, u"TableName");
     read.AxeFilterIdentifiant = RequiredChildText(item, u"AxeFilterIdentifiant");
     read.SetAxesText(RequiredChildText(item, u"AxesFiltrants"));

@@ -53,6 +53,14 @@ std::int32_t ReadRequiredInt(const THxXmlValue& value, QStringView element, QStr
     return ReadOptionalInt(text, element, item, 0);
 }
 
+THxXmlNode ReadRequiredChild(const THxXmlNode& node, QStringView name)
+{
+    const THxXmlNode child = node.FindChild(name);
+    if (child.IsNull())
+        ReadRequiredText(std::nullopt, node.Name(), name); // raises
+    return child;
+}
+
 int CheckedInRange(std::int32_t value, QStringView element, QStringView item, int low, int high)
 {
     if (value < low || value > high)

@@ -22,6 +22,8 @@ QString ReadRequiredText(const THxXmlValue& value, QStringView element, QStringV
 // raises, naming the element, the item and the value.
 TDateTime ReadDateTime(const QString& text, QStringView element, QStringView item);
 std::int32_t ReadRequiredInt(const THxXmlValue& value, QStringView element, QStringView item);
+// The child `name` of `node`; a missing one raises as a missing value.
+THxXmlNode ReadRequiredChild(const THxXmlNode& node, QStringView name);
 // An integer that must lie in low..high.
 int CheckedInRange(std::int32_t value, QStringView element, QStringView item, int low, int high);
 // `item`, a child of `list`, must be named `name`; another raises

@@ -30,14 +30,6 @@ bool ReadFlag(const THxXmlNode& node, QStringView name)
     return ReadOptionalInt64(node.ChildValue(name), node.Name(), name, 0) != 0;
 }
 
-THxXmlNode RequiredChild(const THxXmlNode& node, QStringView name)
-{
-    const THxXmlNode child = node.FindChild(name);
-    if (child.IsNull())
-        ReadRequiredText(std::nullopt, node.Name(), name); // raises
-    return child;
-}
-
 } // namespace
 
 QString THxPwdConstraints::DefaultLowerChars()
@@ -82,8 +74,8 @@ void THxPasswordPolicy::LoadFromXml(const THxXmlNode& node)
     read.LifeTimeMaxDays = ReadInt(node, u"LifeTimeMaxDays", 0);
     read.EnablePreviousPasswordsChecks = ReadFlag(node, u"EnablePreviousPasswordsChecks");
     read.PreviousPasswordsChecksCount = ReadInt(node, u"PreviousPasswordsChecksCount", 0);
-    read.UserConstraints.LoadFromXml(RequiredChild(node, u"PwdChecker"));
-    read.AdminConstraints.LoadFromXml(RequiredChild(node, u"PwdCheckerAdmin"));
+    read.UserConstraints.LoadFromXml(ReadRequiredChild(node, u"PwdChecker"));
+    read.AdminConstraints.LoadFromXml(ReadRequiredChild(node, u"PwdCheckerAdmin"));
     *this = read;
 }
 

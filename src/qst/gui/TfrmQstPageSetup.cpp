@@ -28,8 +28,8 @@
 
 namespace {
 
-constexpr TLanguageStrings OkText{u"OK", u"OK"};
-constexpr TLanguageStrings CancelText{u"Annuler", u"Cancel"};
+constexpr TLanguageStrings SetupOkText{u"OK", u"OK"};
+constexpr TLanguageStrings SetupCancelText{u"Annuler", u"Cancel"};
 constexpr TLanguageStrings LeftPart{u"Gauche", u"Left"};
 constexpr TLanguageStrings CenterPart{u"Centre", u"Center"};
 constexpr TLanguageStrings RightPart{u"Droite", u"Right"};
@@ -50,7 +50,7 @@ constexpr TLanguageStrings FieldsHint{u"Champs : [Page #], [Total Pages], [Date 
 // The papers offered first (printer paper numbers); a file's other paper is added.
 constexpr int OfferedPapers[] = {9, 8, 11, 13, 1, 5, 7};
 
-QString Text(TPrintingTextId id) { return PrintingText(id); }
+QString SetupText(TPrintingTextId id) { return PrintingText(id); }
 // The printing system's group captions carry spaces around them.
 QString Caption(TPrintingTextId id) { return PrintingText(id).trimmed(); }
 
@@ -283,30 +283,30 @@ QWidget* TfrmQstPageSetup::NewScalingTab()
 
 void TfrmQstPageSetup::Retranslate()
 {
-    setWindowTitle(Text(ptPageSetupCaption));
-    m_tabs->setTabText(0, Text(ptPageSetupPage));
-    m_tabs->setTabText(1, Text(ptPageSetupMargins));
-    m_tabs->setTabText(2, Text(ptPageSetupHeaderFooter));
-    m_tabs->setTabText(3, Text(ptPageSetupScaling));
+    setWindowTitle(SetupText(ptPageSetupCaption));
+    m_tabs->setTabText(0, SetupText(ptPageSetupPage));
+    m_tabs->setTabText(1, SetupText(ptPageSetupMargins));
+    m_tabs->setTabText(2, SetupText(ptPageSetupHeaderFooter));
+    m_tabs->setTabText(3, SetupText(ptPageSetupScaling));
     m_paperGroup->setTitle(Caption(ptPageSetupPaper));
-    m_paperLabel->setText(Text(ptPageSetupPaperType));
+    m_paperLabel->setText(SetupText(ptPageSetupPaperType));
     m_orientationGroup->setTitle(Caption(ptPageSetupOrientation));
-    m_portrait->setText(Text(ptPageSetupPortrait));
-    m_landscape->setText(Text(ptPageSetupLandscape));
+    m_portrait->setText(SetupText(ptPageSetupPortrait));
+    m_landscape->setText(SetupText(ptPageSetupLandscape));
     m_orderGroup->setTitle(Caption(ptPageSetupPrintOrder));
-    m_downThenOver->setText(Text(ptPageSetupDownThenOver));
-    m_overThenDown->setText(Text(ptPageSetupOverThenDown));
+    m_downThenOver->setText(SetupText(ptPageSetupDownThenOver));
+    m_overThenDown->setText(SetupText(ptPageSetupOverThenDown));
     m_shadingGroup->setTitle(Caption(ptPageSetupShading));
-    m_shading->setText(Text(ptPageSetupPrintUsingGrayShading));
-    m_topLabel->setText(Text(ptPageSetupTop));
-    m_leftLabel->setText(Text(ptPageSetupLeft));
-    m_rightLabel->setText(Text(ptPageSetupRight));
-    m_bottomLabel->setText(Text(ptPageSetupBottom));
-    m_headerLabel->setText(Text(ptPageSetupHeaderMargin));
-    m_footerLabel->setText(Text(ptPageSetupFooterMargin));
+    m_shading->setText(SetupText(ptPageSetupPrintUsingGrayShading));
+    m_topLabel->setText(SetupText(ptPageSetupTop));
+    m_leftLabel->setText(SetupText(ptPageSetupLeft));
+    m_rightLabel->setText(SetupText(ptPageSetupRight));
+    m_bottomLabel->setText(SetupText(ptPageSetupBottom));
+    m_headerLabel->setText(SetupText(ptPageSetupHeaderMargin));
+    m_footerLabel->setText(SetupText(ptPageSetupFooterMargin));
     m_minGroup->setTitle(LangText(MinMarginsCaption));
     // The margins' own boxes keep the access keys.
-    const auto plain = [](TPrintingTextId id) { return Text(id).remove(QLatin1Char('&')); };
+    const auto plain = [](TPrintingTextId id) { return SetupText(id).remove(QLatin1Char('&')); };
     m_minTopLabel->setText(plain(ptPageSetupTop));
     m_minLeftLabel->setText(plain(ptPageSetupLeft));
     m_minRightLabel->setText(plain(ptPageSetupRight));
@@ -315,12 +315,12 @@ void TfrmQstPageSetup::Retranslate()
     m_swap->setToolTip(LangText(SwapMarginsHint));
     m_belowMinimum->setText(LangText(BelowMinimumText));
     m_centerGroup->setTitle(Caption(ptPageSetupCenterOnPage));
-    m_centerH->setText(Text(ptPageSetupHorizontally));
-    m_centerV->setText(Text(ptPageSetupVertically));
+    m_centerH->setText(SetupText(ptPageSetupHorizontally));
+    m_centerV->setText(SetupText(ptPageSetupVertically));
     m_headerControls.Group->setTitle(Caption(ptPageSetupHeader));
     m_footerControls.Group->setTitle(Caption(ptPageSetupFooter));
-    m_headerControls.FontButton->setText(Text(ptPageSetupHeaderFont));
-    m_footerControls.FontButton->setText(Text(ptPageSetupFooterFont));
+    m_headerControls.FontButton->setText(SetupText(ptPageSetupHeaderFont));
+    m_footerControls.FontButton->setText(SetupText(ptPageSetupFooterFont));
     for (TTitleControls* c : {&m_headerControls, &m_footerControls}) {
         const TLanguageStrings* parts[] = {&LeftPart, &CenterPart, &RightPart};
         for (int i = 0; i < 3; ++i)
@@ -335,14 +335,14 @@ void TfrmQstPageSetup::Retranslate()
     }
     if (auto* hint = findChild<QLabel*>(QStringLiteral("fieldsHint")))
         hint->setText(LangText(FieldsHint));
-    m_reverse->setText(Text(ptPageSetupReverseOnEvenPages));
-    m_adjustTo->setText(Text(ptPageSetupAdjustTo));
-    m_percentLabel->setText(Text(ptPageSetupPercentOfNormalSize));
-    m_fitTo->setText(Text(ptPageSetupFitTo));
-    m_wideLabel->setText(Text(ptPageSetupPagesWideBy));
-    m_tallLabel->setText(Text(ptPageSetupTall));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(LangText(OkText));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(LangText(CancelText));
+    m_reverse->setText(SetupText(ptPageSetupReverseOnEvenPages));
+    m_adjustTo->setText(SetupText(ptPageSetupAdjustTo));
+    m_percentLabel->setText(SetupText(ptPageSetupPercentOfNormalSize));
+    m_fitTo->setText(SetupText(ptPageSetupFitTo));
+    m_wideLabel->setText(SetupText(ptPageSetupPagesWideBy));
+    m_tallLabel->setText(SetupText(ptPageSetupTall));
+    m_buttons->button(QDialogButtonBox::Ok)->setText(LangText(SetupOkText));
+    m_buttons->button(QDialogButtonBox::Cancel)->setText(LangText(SetupCancelText));
 }
 
 void TfrmQstPageSetup::UpdateControls()

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kEndSection = QStringLiteral("ENDSEC");
-
 // The next data token of an entry; false (the keyword given back) at the keyword that ends it.
 bool NextData(TQstV2Tokens& tokens)
 {

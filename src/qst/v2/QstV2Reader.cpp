@@ -38,9 +38,7 @@ const TLanguageStrings kGlobalConstraints{u"Contrainte de validation globale obs
                                           u"The global validation constraints are no longer supported"};
 
 const QString kSection = QStringLiteral("SECTION");
-const QString kEndSection = QStringLiteral("ENDSEC");
 const QString kTable = QStringLiteral("TABLE");
-const QString kEndTable = QStringLiteral("ENDTAB");
 
 } // namespace
 

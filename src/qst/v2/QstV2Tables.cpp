@@ -29,7 +29,6 @@
 
 namespace {
 
-const QString kEndTable = QStringLiteral("ENDTAB");
 // A number of the file that must lie in [low, high].
 int Bounded(int value, int low, int high, const char* what)
 {

@@ -14,6 +14,10 @@
 #include <cstdint>
 #include <vector>
 
+// The keywords that end a section and a table.
+inline const QString kEndSection = QStringLiteral("ENDSEC");
+inline const QString kEndTable = QStringLiteral("ENDTAB");
+
 class TQstV2Tokens {
 public:
     // Codes of the stream's structure.

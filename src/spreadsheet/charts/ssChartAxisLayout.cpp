@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssChartAxis");
+const QString kChartAxisLayoutModule = QStringLiteral("Spreadsheet/UssChartAxis");
 // Spokes a radar chart has at most, as many as any axis walk takes.
 constexpr std::int64_t MaxAxisSteps = TssAxisStepper::MaxSteps;
 constexpr double Pi = std::numbers::pi;
@@ -145,7 +145,7 @@ QSizeF TssChartAxis::GetLabelBox(const TssAxisLabelInfos& labels)
 
 void TssChartAxis::CreateCategoryLabels(TssAxisLabelInfos& labels) const
 {
-    HX_ASSERT(m_crossAxis && m_crossAxis->IsValueAxis(), kModule, __LINE__);
+    HX_ASSERT(m_crossAxis && m_crossAxis->IsValueAxis(), kChartAxisLayoutModule, __LINE__);
     int dimension = -1;
     TssChartSeries* series = GetFirstLinkedSeries(dimension);
     if (!series)
@@ -348,7 +348,7 @@ void TssChartAxis::PositionLabels(const TRect& plot, TssAxisLabelInfos& labels) 
     }
     if (!m_crossAxis)
         return;
-    HX_ASSERT(m_kind == Value || m_crossAxis->IsValueAxis(), kModule, __LINE__);
+    HX_ASSERT(m_kind == Value || m_crossAxis->IsValueAxis(), kChartAxisLayoutModule, __LINE__);
     const double g = LabelGap();
     const auto side = TssAxisPosition(labels.AxisPosition);
     const bool horizontal = IsHorizontal();
@@ -393,7 +393,7 @@ void TssChartAxis::PositionLabels(const TRect& plot, TssAxisLabelInfos& labels) 
 
 void TssChartAxis::PlaceRadarLabels(const TRect& rect, TssAxisLabelInfos& labels) const
 {
-    HX_ASSERT(m_radar, kModule, __LINE__);
+    HX_ASSERT(m_radar, kChartAxisLayoutModule, __LINE__);
     const auto n = std::int64_t(labels.Labels.size());
     if (n == 0)
         return;

@@ -13,7 +13,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssChartTypes");
+const QString kChartBarModule = QStringLiteral("Spreadsheet/UssChartTypes");
 
 } // namespace
 
@@ -118,7 +118,7 @@ bool TssBarChart::ComputeBarGeometry(double unit, TssBarGeometry& geometry) cons
 void TssBarChart::CheckAxes() const
 {
     HX_ASSERT(m_axes.size() >= 2 && m_axes[0] && m_axes[1] && !m_axes[0]->IsValueAxis() && m_axes[1]->IsValueAxis(),
-              kModule, __LINE__);
+              kChartBarModule, __LINE__);
 }
 
 double TssBarChart::CategoryStart() const

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssChartTypes");
+const QString kChartGroupingModule = QStringLiteral("Spreadsheet/UssChartTypes");
 
 } // namespace
 
@@ -176,7 +176,7 @@ void TssChartWithGrouping::UpdateDropLine(TssVecticalLineArrayF& lines, int inde
 {
     if (index < 0 || index >= int(lines.size()) || m_axes.empty())
         return;
-    HX_ASSERT(m_axes.front() != nullptr, kModule, __LINE__);
+    HX_ASSERT(m_axes.front() != nullptr, kChartGroupingModule, __LINE__);
     TssVecticalLineF& line = lines[std::size_t(index)];
     const double cross = m_axes.front()->CrossValue();
     line.X = x;
@@ -208,5 +208,5 @@ void TssChartWithGrouping::AddVerticalLineShapes(IssChartShapeSink& sink, TssSha
 
 void TssChartWithGrouping::CheckValueAxis() const
 {
-    HX_ASSERT(m_axes.size() >= 2 && m_axes[0] && m_axes[1] && m_axes[1]->IsValueAxis(), kModule, __LINE__);
+    HX_ASSERT(m_axes.size() >= 2 && m_axes[0] && m_axes[1] && m_axes[1]->IsValueAxis(), kChartGroupingModule, __LINE__);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssChartLegend");
+const QString kChartLegendModule = QStringLiteral("Spreadsheet/UssChartLegend");
 // Hundredths of a point.
 constexpr std::int32_t kLegendFontSize = 1000;
 
@@ -46,7 +46,7 @@ void TssLegendEntry::LoadFromXml(const TssColorXmlElement& element)
         else if (name == QLatin1String("txPr"))
             m_font = ReadFont(m_legend ? m_legend->Chart() : nullptr, *child);
     }
-    HX_ASSERT(m_index >= 0, kModule, __LINE__);
+    HX_ASSERT(m_index >= 0, kChartLegendModule, __LINE__);
 }
 
 void TssLegendEntry::SaveToXml(IssChartXmlWriter& writer) const
@@ -73,7 +73,7 @@ std::unique_ptr<TssLegendEntry> TssLegendEntry::Clone(TssLegend* legend) const
 
 TssLegend::TssLegend(TssChart* chart) : m_chart(chart)
 {
-    HX_ASSERT(chart != nullptr, kModule, __LINE__);
+    HX_ASSERT(chart != nullptr, kChartLegendModule, __LINE__);
 }
 
 TssLegend::~TssLegend() = default;
@@ -272,7 +272,7 @@ QFont TssLegend::ItemFont() const
 
 void TssLegend::GatherLegendItems(TssChartGraphic* group)
 {
-    HX_ASSERT(group != nullptr, kModule, __LINE__);
+    HX_ASSERT(group != nullptr, kChartLegendModule, __LINE__);
     std::vector<TssChartSeries*> list = group->VisibleSeries();
     // Stacked series read from the top down, as they stand; horizontal bars
     // run upwards, so their order turns once more.

@@ -26,7 +26,7 @@ const TLanguageStrings kDateAxis{u"axe de dates non pris en charge", u"date axis
 const TLanguageStrings kInvalidAxes{u"un groupe de séries renvoie à un axe que le graphique ne définit pas",
                                     u"Invalid axes list"};
 
-const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+const QString kChartPlotAreaModule = QStringLiteral("Spreadsheet/UssCharting");
 constinit TServiceSlot<TssChartGraphicFactory> gGraphics;
 
 } // namespace
@@ -55,7 +55,7 @@ void TssChartGraphic::Clear()
 
 void TssChartGraphic::Assign(const TssChartGraphic& source)
 {
-    HX_ASSERT(typeid(source) == typeid(*this), kModule, __LINE__);
+    HX_ASSERT(typeid(source) == typeid(*this), kChartPlotAreaModule, __LINE__);
     Clear();
     m_varyColors = source.m_varyColors;
     m_groupIndex = source.m_groupIndex;

@@ -9,10 +9,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // More spokes than this cannot be told apart on any screen; a file's axis may still claim them.
 constexpr double kMaxSpokes = 1e6;
 
@@ -71,14 +71,14 @@ void TssRadarChart::AddLabel(IssChartShapeSink& sink, TssChartSeries& series, in
     const double reach = radius + 4.0 * margin;
     const QPointF anchor(centre.x() + reach * std::cos(angle), centre.y() - reach * std::sin(angle));
     // The angle runs from pi/2 down by whole turns' fractions: top, right half, bottom, left half.
-    const double a = std::remainder(angle, 2 * kPi);
+    const double a = std::remainder(angle, 2 * std::numbers::pi);
     const double tolerance = 1e-9;
     TssLabelPosition side = TssLabelPosition::Left;
-    if (std::fabs(a - kPi / 2) < tolerance)
+    if (std::fabs(a - std::numbers::pi / 2) < tolerance)
         side = TssLabelPosition::Top;
-    else if (std::fabs(a + kPi / 2) < tolerance)
+    else if (std::fabs(a + std::numbers::pi / 2) < tolerance)
         side = TssLabelPosition::Bottom;
-    else if (a > -kPi / 2 && a < kPi / 2)
+    else if (a > -std::numbers::pi / 2 && a < std::numbers::pi / 2)
         side = TssLabelPosition::Right;
     label->Position = side;
     const TRect& plot = m_plotArea->PlotRect;
@@ -117,8 +117,8 @@ void TssRadarChart::BuildShapes(IssChartShapeSink& sink)
         TssPointRun run;
         std::optional<QPoint> first;
         int firstIndex = -1;
-        double angle = kPi / 2;
-        for (int i = 0; i < count; ++i, angle -= 2 * kPi / n) {
+        double angle = std::numbers::pi / 2;
+        for (int i = 0; i < count; ++i, angle -= 2 * std::numbers::pi / n) {
             const TssValue* value = data.GetValue(i);
             double v = 0;
             if (!value || !GetNumericValue(*value, v) || !std::isfinite(v)) {

@@ -24,7 +24,7 @@ namespace {
 
 const TLanguageStrings kInvalidHatch{u"motif de hachures \"%s\" inconnu", u"Invalid hatch style: %s"};
 
-const QString kModule = QStringLiteral("Spreadsheet/UssChartStyles");
+const QString kChartStylesModule = QStringLiteral("Spreadsheet/UssChartStyles");
 
 // The writer's prefix switched for the content of an element and put back
 // when the content is written, also when writing fails.
@@ -127,7 +127,7 @@ int LineEndSizeFactor(TssLineEndSize size)
 
 TssShapeFillStyle::TssShapeFillStyle(TssChart* chart) : m_chart(chart)
 {
-    HX_ASSERT(chart != nullptr, kModule, __LINE__);
+    HX_ASSERT(chart != nullptr, kChartStylesModule, __LINE__);
 }
 
 bool TssShapeFillStyle::Equals(const TssShapeFillStyle* other) const
@@ -435,7 +435,7 @@ void TssBlipFill::LoadFromXml(const TssColorXmlElement& element)
                 }
             } else {
                 const auto* relationships = m_chart->PictureRelationships();
-                HX_ASSERT(relationships != nullptr, kModule, __LINE__);
+                HX_ASSERT(relationships != nullptr, kChartStylesModule, __LINE__);
                 const QString id = child->GetAttr(QStringLiteral("embed"));
                 for (const TssChartPictureRelationship& rel : *relationships) {
                     if (rel.Id == id) {
@@ -556,7 +556,7 @@ std::unique_ptr<TssShapeFillStyle> ReadFillElement(TssChart* chart, const TssCol
 
 TssShapeLineStyle::TssShapeLineStyle(TssChart* chart) : m_chart(chart)
 {
-    HX_ASSERT(chart != nullptr, kModule, __LINE__);
+    HX_ASSERT(chart != nullptr, kChartStylesModule, __LINE__);
 }
 
 std::unique_ptr<TssShapeLineStyle> TssShapeLineStyle::Clone(TssChart* chart) const
@@ -669,7 +669,7 @@ void TssShapeLineStyle::SaveToXml(IssChartXmlWriter& writer, TssShapeFillStyle* 
 
 TssShapeProperties::TssShapeProperties(TssChart* chart) : m_chart(chart)
 {
-    HX_ASSERT(chart != nullptr, kModule, __LINE__);
+    HX_ASSERT(chart != nullptr, kChartStylesModule, __LINE__);
 }
 
 TssShapeProperties::~TssShapeProperties() = default;
@@ -684,7 +684,7 @@ void TssShapeProperties::Clear()
 
 void TssShapeProperties::Assign(const TssShapeProperties* source)
 {
-    HX_ASSERT(source != nullptr, kModule, __LINE__);
+    HX_ASSERT(source != nullptr, kChartStylesModule, __LINE__);
     if (source == this)
         return;
     Clear();

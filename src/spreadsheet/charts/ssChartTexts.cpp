@@ -15,7 +15,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+const QString kChartTextsModule = QStringLiteral("Spreadsheet/UssCharting");
 const TLanguageStrings ChartTitleText{u"Titre du graphique", u"Chart title"};
 // Text margin of a title box, in pixels, on each side.
 constexpr int TitleTextMargin = 5;
@@ -586,7 +586,7 @@ void TssDataLabel::LoadFromXml(const TssColorXmlElement& element)
 {
     const TssColorXmlElement* idx = element.FindChild(QStringLiteral("idx"));
     m_pointIndex = idx ? ReadChartInt(*idx, -1) : -1;
-    HX_ASSERT(m_pointIndex >= 0, kModule, __LINE__);
+    HX_ASSERT(m_pointIndex >= 0, kChartTextsModule, __LINE__);
     m_info.LoadFromXml(element);
     m_text.LoadFromXml(element);
 }
@@ -650,7 +650,7 @@ void TssDataLabels::LoadFromXml(const TssColorXmlElement& element)
     for (const auto& child : element.Children()) {
         const QString& name = child->LocalName();
         if (name == QLatin1String("dLbl")) {
-            HX_ASSERT(m_series != nullptr, kModule, __LINE__);
+            HX_ASSERT(m_series != nullptr, kChartTextsModule, __LINE__);
             auto label = std::make_unique<TssDataLabel>(m_group, m_series);
             label->LoadFromXml(*child);
             const std::int32_t index = label->PointIndex();
@@ -663,7 +663,7 @@ void TssDataLabels::LoadFromXml(const TssColorXmlElement& element)
         } else if (name == QLatin1String("showLeaderLines")) {
             m_showLeaderLines = ReadChartBool(*child, true);
         } else if (name == QLatin1String("leaderLines")) {
-            HX_ASSERT(m_series != nullptr, kModule, __LINE__);
+            HX_ASSERT(m_series != nullptr, kChartTextsModule, __LINE__);
             m_leaderLines = std::make_unique<TssShapeProperties>(chart);
             if (const TssColorXmlElement* spPr = child->FindChild(QStringLiteral("spPr")))
                 m_leaderLines->LoadFromXml(*spPr);

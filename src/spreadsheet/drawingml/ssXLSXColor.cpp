@@ -7,7 +7,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet\\UssXLSXTypes");
+const QString kXLSXColorModule = QStringLiteral("Spreadsheet\\UssXLSXTypes");
 
 } // namespace
 
@@ -31,7 +31,7 @@ TColor TssXLSXColor::Resolve(const TssLegacyPalette& palette, const QList<TColor
         base = GetLegacyPaletteColor(m_value, palette, false);
         break;
     case TssXLSXColorKind::Theme:
-        HX_ASSERT(themeColors != nullptr, kModule, __LINE__);
+        HX_ASSERT(themeColors != nullptr, kXLSXColorModule, __LINE__);
         if (m_value < 0 || m_value >= themeColors->size())
             throw Exception(Format(QStringLiteral("TssXLSXColor.Resolve: theme colour %d out of range (0..%d)"),
                                    m_value, int(themeColors->size()) - 1));

@@ -22,9 +22,9 @@ const TLanguageStrings kNoVisibleSheet{u"Aucune feuille à afficher : toutes les
 const TLanguageStrings kSheetHidden{u"Cette feuille est masquée.", u"This sheet is hidden."};
 
 // Sets a flag for the life of a scope.
-struct TFlagScope {
-    explicit TFlagScope(bool& flag) : Flag(flag) { Flag = true; }
-    ~TFlagScope() { Flag = false; }
+struct TFlagRaised {
+    explicit TFlagRaised(bool& flag) : Flag(flag) { Flag = true; }
+    ~TFlagRaised() { Flag = false; }
     bool& Flag;
 };
 
@@ -174,7 +174,7 @@ void TssShownWorkbook::SyncTabBar()
 {
     if (!m_tabBar)
         return;
-    TFlagScope syncing(m_syncing);
+    TFlagRaised syncing(m_syncing);
     // While the sheets are read the bar stays hidden and its tabs wait: they
     // follow the list once the load ends, in one pass, where each sheet added
     // would otherwise walk and lay out every tab before it.

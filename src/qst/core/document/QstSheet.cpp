@@ -16,7 +16,7 @@
 #include <algorithm>
 
 namespace {
-const QString kModule = QStringLiteral("Qst/UQst");
+const QString kQstSheetModule = QStringLiteral("Qst/UQst");
 }
 
 std::shared_ptr<ISheetPicture> TQstPicture::Clone(TssSheet* target) const
@@ -118,7 +118,7 @@ void TQstSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     while (infos.HasNext(p, info))
         if (auto* cell = QstCellInfoOf(info); cell && cell->Pattern()) {
             const auto it = clones.find(cell->Pattern());
-            HX_ASSERT(it != clones.end(), kModule, __LINE__);
+            HX_ASSERT(it != clones.end(), kQstSheetModule, __LINE__);
             cell->SetPattern(it->second);
         }
     infos.EndIterate();
@@ -213,7 +213,7 @@ TQstComponentDefinition* TQstSheet::GetCellComponent(int col, int row) const
 
 void TQstSheet::SetItem(const QString& text, int index)
 {
-    HX_ASSERT(Workbook()->IsLoading(), kModule, __LINE__);
+    HX_ASSERT(Workbook()->IsLoading(), kQstSheetModule, __LINE__);
     if (!m_group)
         return;
     m_itemText = text;

@@ -15,7 +15,7 @@
 
 namespace {
 
-const char* const kModule = "Spreadsheet\\UssFormula";
+const char* const kFormulaReferencesModule = "Spreadsheet\\UssFormula";
 
 bool WithinColumns(const TssRect& area, const TssRect& r)
 {
@@ -268,7 +268,7 @@ void TssFormula::GetPrecedents(TssSheet* sheet, std::vector<TReference>& result)
 {
     if (!sheet)
         sheet = m_originSheet;
-    HX_ASSERT(sheet != nullptr, kModule, __LINE__);
+    HX_ASSERT(sheet != nullptr, kFormulaReferencesModule, __LINE__);
     result.clear();
     if (!m_compiled)
         return;

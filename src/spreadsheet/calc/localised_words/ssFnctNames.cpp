@@ -13,13 +13,6 @@ TssFnctNames MakeNames(const RawNames& raw)
     return names;
 }
 
-TssFnctNames SameInEveryLanguage(const char16_t* text)
-{
-    TssFnctNames names;
-    names.fill(QString::fromUtf16(text));
-    return names;
-}
-
 // Primary language identifiers of the locales, by formula language.
 constexpr uint32_t PrimaryLanguageIds[FnctLanguageCount] = {9, 6, 19, 11, 12, 7, 16, 20, 22, 10, 29};
 
@@ -105,6 +98,13 @@ bool ValidLanguage(TssFnctLanguage language)
 }
 
 } // namespace
+
+TssFnctNames SameInEveryLanguage(const char16_t* text)
+{
+    TssFnctNames names;
+    names.fill(QString::fromUtf16(text));
+    return names;
+}
 
 QString GetLanguageCode(TssFnctLanguage language)
 {

@@ -26,6 +26,8 @@ constexpr int FnctLanguageCount = 11;
 
 // One name in the eleven languages, indexed by TssFnctLanguage.
 using TssFnctNames = std::array<QString, FnctLanguageCount>;
+// The same text in every language.
+TssFnctNames SameInEveryLanguage(const char16_t* text);
 
 // Error codes of cell values, as indexes into the error names.
 constexpr int ssErrorNameCount = 11;

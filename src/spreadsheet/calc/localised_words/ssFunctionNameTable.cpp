@@ -51,13 +51,6 @@ std::atomic<TNameTable*> gReadyTable{nullptr};
 // gets its aliases at once.
 bool gAliasesRequested = false;
 
-TssFnctNames SameInEveryLanguage(const char16_t* text)
-{
-    TssFnctNames names;
-    names.fill(QString::fromUtf16(text));
-    return names;
-}
-
 [[noreturn]] void BadNameData(int line, const char* what)
 {
     throw Exception(QStringLiteral("Function names, line %1: %2").arg(line).arg(QString::fromLatin1(what)));

@@ -111,3 +111,14 @@ void RegisterFamilyTable(TssFunctionRepository& repository, const QString& categ
         function->SetResultCallback(row.resultCallback);
     }
 }
+
+TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
+                      const TssFunctionExtra& extra, double& x, bool strict)
+{
+    const TssValue* value = ResolveArgument(arguments, index, extra, strict);
+    if (value->IsError()) return TssValue::Clone(value);
+    if (!manager->TryValueToNumber(*value, x)) return TssValue::CreateError(errValue);
+    return nullptr;
+}
+
+TssRect WalkedRect(const TReference& ref) { return ref.IsCell() ? ref.Range() : ref.GetClippedRect(); }

@@ -52,6 +52,13 @@ TssValuePtr ReadTextArgument(const TssValueList& arguments, int index, const Tss
 bool HasArgument(const TssValueList& arguments, int index);
 // The reference of a value when it lies on a sheet, else null.
 const TReference* SheetReference(const TssValue& value);
+// The argument at the calling cell as a number: null when it converts, else
+// the answer to give: a copy of the error met there, or #VALUE!.
+TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
+                      const TssFunctionExtra& extra, double& x, bool strict = true);
+// The cells a function walks in a reference: a cell's own range, else the
+// rectangle clipped to the sheet.
+TssRect WalkedRect(const TReference& ref);
 
 // One row of a family's registration table; RegisterFamilyTable registers
 // the rows in the order given (the functions' ids follow it).

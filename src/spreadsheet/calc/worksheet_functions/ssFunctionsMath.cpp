@@ -32,16 +32,6 @@ TStringDictionary<TRealFunction>& RealFunctions()
 
 // ---- shared helpers ----
 
-// Resolves argument `index` to a number; null on success, else the result to give.
-TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
-                    const TssFunctionExtra& extra, double& x, bool strict = true)
-{
-    const TssValue* value = ResolveArgument(arguments, index, extra, strict);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->TryValueToNumber(*value, x)) return TssValue::CreateError(errValue);
-    return nullptr;
-}
-
 bool IsMultiCellReference(const TssValue& value) { return value.IsRangeReference(); }
 
 double Sign(double x) { return x > 0 ? 1 : (x < 0 ? -1 : 0); }
@@ -488,8 +478,6 @@ TssValuePtr FnSumIfs(const TssValueList& a, TssValueManager* m, TssFunctionExtra
 {
     return SumIfsCore(a, m, e, false);
 }
-
-TssRect WalkedRect(const TReference& ref) { return ref.IsCell() ? ref.Range() : ref.GetClippedRect(); }
 
 void ShapeOf(const TssValue& value, int& cols, int& rows)
 {

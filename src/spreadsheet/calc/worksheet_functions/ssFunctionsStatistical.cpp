@@ -20,8 +20,6 @@ TssValuePtr FiniteOrNum(TssValuePtr value)
     return value;
 }
 
-TssRect WalkedRect(const TReference& ref) { return ref.IsCell() ? ref.Range() : ref.GetClippedRect(); }
-
 // The numbers of one reference; false with the error of the first error cell.
 bool CollectRangeNumbers(const TReference& ref, TDoubleList& list, TssValue& error)
 {
@@ -52,17 +50,6 @@ bool CollectRangeNumbers(const TReference& ref, TDoubleList& list, TssValue& err
         }
     }
     return true;
-}
-
-// Rule of the scalar arguments: strict intersection, an error is the result,
-// a value that is no number gives #VALUE!. Null on success.
-TssValuePtr NumberArg(const TssValueList& arguments, int index, TssValueManager* manager,
-                      const TssFunctionExtra& extra, double& x)
-{
-    const TssValue* value = ResolveArgument(arguments, index, extra);
-    if (value->IsError()) return TssValue::Clone(value);
-    if (!manager->TryValueToNumber(*value, x)) return TssValue::CreateError(errValue);
-    return nullptr;
 }
 
 // ---- averages and counts ----

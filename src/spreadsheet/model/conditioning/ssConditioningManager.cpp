@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssConditioningManager");
+const QString kConditioningManagerModule = QStringLiteral("Spreadsheet/UssConditioningManager");
 
 constexpr int32_t kIndexLevel = 12;
 constexpr int32_t kKeyLevel = 7;
@@ -70,7 +70,7 @@ void TssHeaderCondDependencyManager::Rebuild()
 
 void TssHeaderCondDependencyManager::Add(TssHeaderConditioning* conditioning)
 {
-    HX_ASSERT(conditioning && conditioning->IsValid(), kModule, __LINE__);
+    HX_ASSERT(conditioning && conditioning->IsValid(), kConditioningManagerModule, __LINE__);
     TssFormula* formula = conditioning->Formula();
     m_owners[formula] = conditioning;
     for (const TReference& key : formula->GetPrecedents(conditioning->Sheet()))
@@ -229,7 +229,7 @@ void TssConditioningManager::FullUpdate()
         }
         bool hidden = false;
         for (TssHeaderConditioning* c : *list) {
-            HX_ASSERT(c->IsValid(), kModule, __LINE__);
+            HX_ASSERT(c->IsValid(), kConditioningManagerModule, __LINE__);
             c->State = ssCondNotEvaluated;
             if (c->Evaluate()) {
                 c->State = ssCondTrue;
@@ -307,7 +307,7 @@ void TssConditioningManager::AfterUpdate()
 
 bool TssConditioningManager::IsSheetConditioned(TssSheet* sheet) const
 {
-    HX_ASSERT(sheet != nullptr, kModule, __LINE__);
+    HX_ASSERT(sheet != nullptr, kConditioningManagerModule, __LINE__);
     std::vector<TssSheetConditioning*> list;
     GetSheetConditionings(sheet, list);
     for (TssSheetConditioning* c : list)

@@ -10,11 +10,11 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssBasedObject");
+const QString kBasedObjectModule = QStringLiteral("Spreadsheet/UssBasedObject");
 
 const TssCell& CheckedAnchor(const TssCell& cell)
 {
-    HX_ASSERT(cell.GetSheet() != nullptr, kModule, __LINE__);
+    HX_ASSERT(cell.GetSheet() != nullptr, kBasedObjectModule, __LINE__);
     return cell;
 }
 
@@ -35,7 +35,7 @@ void TssBasedObject::GetOffset(const TssCell& cell, int& colOffset, int& rowOffs
 
 TssValuePtr TssBasedObject::EvaluateFormula(const TssCell& cell, TssFormula* formula, bool keepReference) const
 {
-    HX_ASSERT(formula != nullptr, kModule, __LINE__);
+    HX_ASSERT(formula != nullptr, kBasedObjectModule, __LINE__);
     int dc = 0;
     int dr = 0;
     GetOffset(cell, dc, dr);
@@ -51,7 +51,7 @@ QString TssBasedObject::FormulaToText(const TssCell& cell, const TssFormula* for
 QString TssBasedObject::FormulaToTextWith(const TssCell& cell, const TssFormula* formula, TssFnctLanguage language,
                                           const TFormatSettings& settings) const
 {
-    HX_ASSERT(formula != nullptr, kModule, __LINE__);
+    HX_ASSERT(formula != nullptr, kBasedObjectModule, __LINE__);
     int dc = 0;
     int dr = 0;
     GetOffset(cell, dc, dr);
@@ -104,7 +104,7 @@ std::unique_ptr<TssHyperlink> TssHyperlink::CreateCopy(const TssHyperlink& sourc
 
 TssFormula& TssHyperlink::RequiredFormula() const
 {
-    HX_ASSERT(m_formula != nullptr, kModule, __LINE__);
+    HX_ASSERT(m_formula != nullptr, kBasedObjectModule, __LINE__);
     return *m_formula;
 }
 

@@ -16,7 +16,7 @@
 #include <unordered_set>
 
 namespace {
-const QString kModule = QStringLiteral("Spreadsheet/UssDataSource");
+const QString kDataSourceModule = QStringLiteral("Spreadsheet/UssDataSource");
 } // namespace
 
 TssDataSource::TssDataSource(const TssCell& anchor) : TssBasedObject(anchor) {}
@@ -43,7 +43,7 @@ std::unique_ptr<TssDataSource> TssDataSource::CreateRange(const TssCell& cell, c
 
 std::unique_ptr<TssDataSource> TssDataSource::CreateFormula(const TssCell& cell, TssFormula* formula)
 {
-    HX_ASSERT(formula != nullptr, kModule, __LINE__);
+    HX_ASSERT(formula != nullptr, kDataSourceModule, __LINE__);
     auto source = std::make_unique<TssDataSource>(cell);
     source->m_kind = TssDataSourceKind::Formula;
     source->m_formula.reset(formula);
@@ -291,7 +291,7 @@ int TssDataSource::GetFixedItemCount() const
 
 QString TssDataSource::GetFixedItemAt(int index) const
 {
-    HX_ASSERT(m_kind == TssDataSourceKind::FixedList, kModule, __LINE__);
+    HX_ASSERT(m_kind == TssDataSourceKind::FixedList, kDataSourceModule, __LINE__);
     if (index < 0 || index >= m_items.size())
         throw Exception(ClassName() + QStringLiteral(".GetFixedItemAt: index out of bounds"));
     return m_items.at(index);

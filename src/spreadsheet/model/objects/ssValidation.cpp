@@ -16,7 +16,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssValidation");
+const QString kValidationModule = QStringLiteral("Spreadsheet/UssValidation");
 
 const TLanguageStrings TargetNamesSheetText{u"La cible %s fait explicitement référence à un nom de feuille.",
                                             u"The target %s refers explicitly to a sheet name."};
@@ -97,7 +97,7 @@ bool TssTargetPointList::Contains(const TssPoint& p, int colOffset, int rowOffse
 
 TssValidationConstraintItem::TssValidationConstraintItem(TssValidationConstraint* owner) : m_owner(owner)
 {
-    HX_ASSERT(owner != nullptr, kModule, __LINE__);
+    HX_ASSERT(owner != nullptr, kValidationModule, __LINE__);
 }
 
 TssValidationConstraintItem::~TssValidationConstraintItem() = default;
@@ -376,7 +376,7 @@ int TssValidationConstraint::Check(const TssCell& cell, int& ruleIndex) const
 
 TssValidationConstraintTable::TssValidationConstraintTable(TssSheet* sheet) : m_sheet(sheet)
 {
-    HX_ASSERT(sheet != nullptr, kModule, __LINE__);
+    HX_ASSERT(sheet != nullptr, kValidationModule, __LINE__);
 }
 
 TssValidationConstraintTable::~TssValidationConstraintTable() = default;
@@ -388,7 +388,7 @@ void TssValidationConstraintTable::Add(std::unique_ptr<TssValidationConstraint> 
 
 TssValidationConstraint* TssValidationConstraintTable::GetItem(int index) const
 {
-    HX_ASSERT(index >= 0 && index < GetCount(), kModule, __LINE__);
+    HX_ASSERT(index >= 0 && index < GetCount(), kValidationModule, __LINE__);
     return m_constraints[size_t(index)].get();
 }
 

@@ -21,11 +21,11 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssSheet");
+const QString kSheetModule = QStringLiteral("Spreadsheet/UssSheet");
 
 TssWorkbook* CheckedWorkbook(TssWorkbook* workbook)
 {
-    HX_ASSERT(workbook != nullptr, kModule, __LINE__);
+    HX_ASSERT(workbook != nullptr, kSheetModule, __LINE__);
     return workbook;
 }
 
@@ -260,7 +260,7 @@ template <typename T>
 T* Mapped(const std::unordered_map<const T*, T*>& copies, const T* item)
 {
     auto it = copies.find(item);
-    HX_ASSERT(it != copies.end(), kModule, __LINE__);
+    HX_ASSERT(it != copies.end(), kSheetModule, __LINE__);
     return it->second;
 }
 
@@ -415,7 +415,7 @@ const TssValue* TssSheet::GetCalculatedValueAt(TssPoint p)
 
 void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
 {
-    HX_ASSERT(!m_workbook->IsLoading(), kModule, __LINE__);
+    HX_ASSERT(!m_workbook->IsLoading(), kSheetModule, __LINE__);
     circular = false;
     const TssPoint p = ssPoint(col, row);
     IDependencyManager& dependencies = m_workbook->DependencyManager();

@@ -19,12 +19,12 @@
 
 namespace {
 
-int RectW(const TRect& r)
+int SignedRectWidth(const TRect& r)
 {
     return r.Right - r.Left;
 }
 
-int RectH(const TRect& r)
+int SignedRectHeight(const TRect& r)
 {
     return r.Bottom - r.Top;
 }
@@ -83,14 +83,14 @@ void TssChartRenderer::RenderToCanvas(QPainter& canvas, const TRect& rect, doubl
 {
     if (TssWorkbook* workbook = m_chart.Workbook(); workbook && workbook->IsLocked())
         return;
-    const int w = RectW(rect);
-    const int h = RectH(rect);
+    const int w = SignedRectWidth(rect);
+    const int h = SignedRectHeight(rect);
     if (w < 1 || h < 1)
         return;
     const bool bitmapFits = std::int64_t(w) * h * 4 <= MaxCacheBytes;
     const bool useBitmap = bitmapFits && (forceBitmap || !IsTransparent());
     if (useBitmap && m_chart.State() == TssChartState::Drawn && m_cache.width() == w && m_cache.height() == h &&
-        RectW(m_lastRect) == w && RectH(m_lastRect) == h) {
+        SignedRectWidth(m_lastRect) == w && SignedRectHeight(m_lastRect) == h) {
         canvas.drawImage(QPoint(rect.Left, rect.Top), m_cache);
         return;
     }
@@ -148,7 +148,7 @@ void TssChartRenderer::LayOutAndDraw(QPainter& target, const TRect& area)
     if (TssLegend* legend = m_chart.Legend()) {
         const TRect& box = legend->Box();
         target.save();
-        target.setClipRect(QRect(box.Left, box.Top, RectW(box), RectH(box)), Qt::IntersectClip);
+        target.setClipRect(QRect(box.Left, box.Top, SignedRectWidth(box), SignedRectHeight(box)), Qt::IntersectClip);
         try {
             DrawChartLegend(*legend, m_backend);
         } catch (...) {
@@ -169,7 +169,7 @@ void TssChartRenderer::DrawShapes(QPainter& target, const TRect& area)
     for (const std::unique_ptr<TssShape>& shape : shapes) {
         const TRect& clip = plotArea && shape->ClipToPlotArea() ? plotArea->PlotRect : area;
         target.save();
-        target.setClipRect(QRect(clip.Left, clip.Top, RectW(clip), RectH(clip)), Qt::IntersectClip);
+        target.setClipRect(QRect(clip.Left, clip.Top, SignedRectWidth(clip), SignedRectHeight(clip)), Qt::IntersectClip);
         try {
             shape->Draw(m_backend);
         } catch (...) {
@@ -245,9 +245,9 @@ void TssChartRenderer::DrawRadarGridlines(TssChartAxis& axis, TssShapeProperties
         };
         for (std::int64_t k = 0; k < spokes; ++k)
             segments.emplace_back(vertex(k), vertex(k + 1));
-        m_backend.DrawSegments(segments, QRect(plot.Left, plot.Top, RectW(plot), RectH(plot)),
+        m_backend.DrawSegments(segments, QRect(plot.Left, plot.Top, SignedRectWidth(plot), SignedRectHeight(plot)),
                                m_layout->AxisBorderProvider(axis), lines.LineFill(), lines.Line());
-        radius = m + stepper.Unit() == range.Maximum ? RectW(plot) / 2.0 : radius + step;
+        radius = m + stepper.Unit() == range.Maximum ? SignedRectWidth(plot) / 2.0 : radius + step;
     }
 }
 
@@ -335,7 +335,7 @@ void TssChartRenderer::DrawAxisLabels()
 
 void TssChartRenderer::DrawError(QPainter& canvas, const TRect& rect, const QString& message)
 {
-    const QRect box(rect.Left, rect.Top, RectW(rect), RectH(rect));
+    const QRect box(rect.Left, rect.Top, SignedRectWidth(rect), SignedRectHeight(rect));
     canvas.save();
     canvas.setClipRect(box);
     canvas.fillRect(box, Qt::white);

@@ -20,7 +20,7 @@
 
 namespace {
 
-const QString kModule = QStringLiteral("Spreadsheet/UssCharting");
+const QString kChartShapesModule = QStringLiteral("Spreadsheet/UssCharting");
 const QString kShapesModule = QStringLiteral("Spreadsheet/UssChartShapes");
 
 // A negative bubble's outline: 2.25 points.
@@ -58,7 +58,7 @@ IDefaultBorderStyleProvider* ProviderOf(TssChartSeries* series) { return series-
 TssSeriesShape::TssSeriesShape(TssChartSeries* series, int pointIndex, TssChartLayer layer)
     : m_series(series), m_pointIndex(pointIndex)
 {
-    HX_ASSERT(series != nullptr, kModule, __LINE__);
+    HX_ASSERT(series != nullptr, kChartShapesModule, __LINE__);
     const TssChartGraphic* group = series->Group();
     m_key = ChartDrawingKey(layer, group ? group->GroupIndex() : 0, series->Order());
 }
@@ -296,7 +296,7 @@ TssMarkerShape::TssMarkerShape(TssChartSeries* series, int pointIndex, int x, in
 
 std::unique_ptr<TssMarkerShape> TssMarkerShape::Create(int x, int y, TssChartSeries* series, int pointIndex)
 {
-    HX_ASSERT(series != nullptr, kModule, __LINE__);
+    HX_ASSERT(series != nullptr, kChartShapesModule, __LINE__);
     return std::unique_ptr<TssMarkerShape>(new TssMarkerShape(series, pointIndex, x, y));
 }
 
