@@ -1,6 +1,7 @@
 #include "spreadsheet/print/dxPSPdf.h"
 
 #include "common/base/HxException.h"
+#include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/OnDemandLibrary.h"
 #include "common/system/SystemErrorText.h"
@@ -294,11 +295,13 @@ constexpr std::chrono::milliseconds kWorkingEvery{20};
 // there alone while its caller has returned, and the next pass waits for it.
 class TFinishingThread {
 public:
-    static TFinishingThread& Instance()
+    // The thread holds what it serves as long as it runs, that is as long as
+    // the program: it may be waiting on it as the program ends.
+    static std::shared_ptr<TFinishingThread> Started()
     {
-        // Never destroyed: the thread may be waiting on it as the program ends.
-        static TFinishingThread* const thread = new TFinishingThread;
-        return *thread;
+        std::shared_ptr<TFinishingThread> made(new TFinishingThread);
+        std::thread([made] { made->Serve(); }).detach();
+        return made;
     }
     void Start(std::shared_ptr<TFinishingPass> pass)
     {
@@ -315,7 +318,7 @@ public:
     }
 
 private:
-    TFinishingThread() { std::thread([this] { Serve(); }).detach(); }
+    TFinishingThread() = default;
     void Serve()
     {
         for (;;) {
@@ -339,11 +342,18 @@ private:
     std::shared_ptr<TFinishingPass> m_pass;
 };
 
+// The program's finishing thread, made at the first export that asks for it.
+TServiceSlot<TFinishingThread>& FinishingThread()
+{
+    static TServiceSlot<TFinishingThread> slot(TFinishingThread::Started());
+    return slot;
+}
+
 } // namespace
 
 void dxPSJoinStoppedFinishingPasses()
 {
-    TFinishingThread::Instance().WaitIdle();
+    FinishingThread().Get()->WaitIdle();
 }
 
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
@@ -363,7 +373,7 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
     working();
     // Loaded on the caller's thread, as every other use of the library loads it.
     Libqpdf().Require();
-    TFinishingThread::Instance().Start(pass);
+    FinishingThread().Get()->Start(pass);
     try {
         while (!pass->WaitFor(&TFinishingPass::Done, kWorkingEvery))
             working();

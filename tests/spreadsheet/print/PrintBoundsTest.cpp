@@ -283,8 +283,10 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
 // given, and what was written is a part of the document.
 TEST_F(PrintBounds, AStopAskedWhileTheDocumentIsFinishedEndsThePassThere)
 {
+    // Pages enough for the pass to give its caller several turns on a quiet
+    // machine too.
     TPrintFixture f;
-    BuildStyledTable(f, 1000, 10);
+    BuildStyledTable(f, 4000, 10);
     TdxComponentPrinter printer;
     printer.ShowProgress = false;
     f.AddLink(printer);
