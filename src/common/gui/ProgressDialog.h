@@ -14,8 +14,10 @@ class QPushButton;
 
 class TProgressDialog : public QDialog {
 public:
-    // Below this, an operation ends before its window shows.
-    static constexpr int ShowAfterMs = 500;
+    // Below this, an operation ends before its window shows. A long one
+    // shows it, and its Cancel, within half a second: the operation's steps
+    // come about every tenth of a second, and the first after this shows it.
+    static constexpr int ShowAfterMs = 350;
 
     TProgressDialog(const QString& caption, QWidget* parent = nullptr);
 

@@ -20,6 +20,7 @@
 
 #include <QBuffer>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QPageSetupDialog>
 #include <QPainter>
 #include <QPdfWriter>
@@ -140,18 +141,20 @@ void TdxReportCellString::DrawText(const TdxPSRenderInfo& info, const QRectF& te
     p.save();
     const QFont& font = info.Fonts->Get(FontIndex);
     const QFontMetricsF metrics(font);
-    // Text that fits on one line needs no clip (clips cost time and bytes in PDF files).
-    if (Multiline || metrics.height() > textRect.height() || !dxPSTextFits(font, metrics, Text, textRect.width()))
-        p.setClipRect(textRect, Qt::IntersectClip);
-    p.setFont(info.DeviceFont(font));
-    p.setPen(TextColor);
     int flags = int(HorzAlign | VertAlign);
     if (Multiline)
         flags |= Qt::TextWordWrap;
-    QString text = Text;
+    QRectF drawn = textRect;
+    QString text = dxPSShownPart(metrics, Text, drawn, flags);
+    // Text that fits on one line needs no clip (clips cost time and bytes in PDF files).
+    if (Multiline || metrics.height() > textRect.height() || text.size() < Text.size() ||
+        !dxPSTextFits(font, metrics, text, textRect.width()))
+        p.setClipRect(textRect, Qt::IntersectClip);
+    p.setFont(info.DeviceFont(font));
+    p.setPen(TextColor);
     if (EndEllipsis && !Multiline)
         text = p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width()));
-    p.drawText(textRect, flags, text);
+    p.drawText(drawn, flags, text);
     p.restore();
 }
 
@@ -350,6 +353,169 @@ double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, cons
     if (bound >= 0 && bound <= room)
         return bound;
     return metrics.horizontalAdvance(text);
+}
+
+namespace {
+
+// Characters' advances, each looked up once: their sum estimates a long
+// text's extent at a fraction of what shaping it costs (kerning and
+// ligatures move it by a few per cent, which the margins below absorb).
+class TAdvanceTable {
+public:
+    explicit TAdvanceTable(const QFontMetricsF& metrics) : m_metrics(metrics) {}
+
+    // The advance of the character at `at`, and its length in UTF-16 units.
+    double At(const QString& text, qsizetype at, qsizetype& length)
+    {
+        const QChar c = text[at];
+        length = c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? 2 : 1;
+        const char32_t code = length == 2 ? QChar::surrogateToUcs4(c, text[at + 1]) : c.unicode();
+        auto it = m_cache.constFind(code);
+        if (it == m_cache.constEnd())
+            it = m_cache.insert(code, length == 2 ? m_metrics.horizontalAdvance(text.mid(at, 2))
+                                                  : m_metrics.horizontalAdvance(c));
+        return *it;
+    }
+
+private:
+    const QFontMetricsF& m_metrics;
+    QHash<char32_t, double> m_cache;
+};
+
+bool IsLineBreak(QChar c)
+{
+    return c == u'\n' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator;
+}
+
+// One line of a text as it is drawn: [From, To) of the text, and its estimated width.
+struct TShownLine {
+    qsizetype From, To;
+    double Width;
+};
+
+// The lines of `text`: at its line breaks, and with `wrapAt` above 0 also
+// where a word would pass that width (words wider than it stay alone on
+// their line, as the painter's word wrap leaves them).
+std::vector<TShownLine> LinesOf(const QString& text, TAdvanceTable& advances, double wrapAt)
+{
+    std::vector<TShownLine> lines;
+    TShownLine line{0, 0, 0};
+    qsizetype at = 0;
+    while (at < text.size()) {
+        if (IsLineBreak(text[at])) {
+            line.To = at;
+            lines.push_back(line);
+            line = {at + 1, at + 1, 0};
+            ++at;
+            continue;
+        }
+        // A word and the spaces after it.
+        qsizetype end = at;
+        double word = 0;
+        while (end < text.size() && !text[end].isSpace()) {
+            qsizetype length = 1;
+            word += advances.At(text, end, length);
+            end += length;
+        }
+        if (wrapAt > 0 && line.To > line.From && line.Width + word > wrapAt) {
+            lines.push_back(line);
+            line = {at, at, 0};
+        }
+        line.Width += word;
+        line.To = end;
+        double spaces = 0;
+        while (end < text.size() && text[end].isSpace() && !IsLineBreak(text[end])) {
+            qsizetype length = 1;
+            spaces += advances.At(text, end, length);
+            end += length;
+        }
+        // Spaces count once a word follows them on the line.
+        if (end < text.size() && !IsLineBreak(text[end]))
+            line.Width += spaces;
+        at = end;
+    }
+    lines.push_back(line);
+    return lines;
+}
+
+// The part [from, to) of a line of `width` laid with `align` in a room of
+// `room`, that reaches `margin` past the room on each side.
+std::pair<qsizetype, qsizetype> VisibleSpan(const QString& text, const TShownLine& line, TAdvanceTable& advances,
+                                            Qt::Alignment align, double room, double margin)
+{
+    double left = 0; // where the line starts, the room starting at 0
+    if (align & Qt::AlignRight)
+        left = room - line.Width;
+    else if (align & Qt::AlignHCenter)
+        left = (room - line.Width) / 2;
+    qsizetype from = line.From, to = line.To;
+    double x = left;
+    for (qsizetype at = line.From; at < line.To;) {
+        qsizetype length = 1;
+        const double advance = advances.At(text, at, length);
+        if (x + advance < -margin)
+            from = at + length;
+        if (x > room + margin) {
+            to = at;
+            break;
+        }
+        x += advance;
+        at += length;
+    }
+    return {from, to};
+}
+
+} // namespace
+
+QString dxPSShownPart(const QFontMetricsF& metrics, const QString& text, QRectF& rect, int flags)
+{
+    if (text.size() <= dxPSLongText || rect.width() <= 0 || rect.height() <= 0)
+        return text;
+    const double room = rect.width();
+    const double lineHeight = std::max(1.0, metrics.height());
+    const bool wrap = flags & Qt::TextWordWrap;
+    TAdvanceTable advances(metrics);
+    const std::vector<TShownLine> lines = LinesOf(text, advances, wrap ? room : 0);
+    const int count = int(lines.size());
+    // Lines the rect shows, and a margin of lines around them.
+    constexpr int kMarginLines = 3;
+    const int shown = int(rect.height() / lineHeight) + 2;
+    int first = 0, last = count;
+    if (count > shown + 2 * kMarginLines) {
+        if (flags & Qt::AlignBottom) {
+            first = count - shown - kMarginLines;
+        } else if (flags & Qt::AlignVCenter) {
+            first = std::max(0, count / 2 - shown / 2 - kMarginLines);
+            last = std::min(count, first + shown + 2 * kMarginLines);
+        } else {
+            last = shown + kMarginLines;
+        }
+    }
+    // Each line cut to what the room shows, half the room and two glyphs past
+    // each side: a cut line is still wider than the room, so that a word
+    // wrapped alone on its line stays so.
+    const double margin = room / 2 + 2 * metrics.maxWidth();
+    const Qt::Alignment align = Qt::Alignment(flags) & Qt::AlignHorizontal_Mask;
+    QString part;
+    bool cut = first > 0 || last < count;
+    for (int k = first; k < last; ++k) {
+        const TShownLine& line = lines[size_t(k)];
+        auto [from, to] = std::pair{line.From, line.To};
+        if (line.Width > room + 2 * margin) {
+            std::tie(from, to) = VisibleSpan(text, line, advances, align, room, margin);
+            cut = cut || from > line.From || to < line.To;
+        }
+        part += QStringView(text).sliced(from, to - from);
+        // What parted this line from the next: a line break, or the spaces a
+        // wrap consumed.
+        if (k + 1 < last)
+            part += QStringView(text).sliced(line.To, lines[size_t(k) + 1].From - line.To);
+    }
+    if (!cut)
+        return text;
+    if ((flags & Qt::AlignVCenter) && !(flags & Qt::AlignBottom))
+        rect.translate(0, ((first + last) - count) * lineHeight / 2);
+    return part;
 }
 
 // ---------------------------------------------------------------------------

@@ -254,6 +254,13 @@ bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString
 // The width of `text` in `font` when it may exceed `room`; a bound not above
 // `room` when it surely fits.
 double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
+// What of a long `text` drawn in `rect` with `flags` (alignment, word wrap)
+// the rect can show, with a margin of hidden text around it, and the rect to
+// draw that part in with the same flags: a page must not shape and store
+// tens of thousands of glyphs its clip hides. Texts of no more than
+// `dxPSLongText` characters, and those the rect shows most of, come back whole.
+constexpr qsizetype dxPSLongText = 1024;
+QString dxPSShownPart(const QFontMetricsF& metrics, const QString& text, QRectF& rect, int flags);
 // The day as "[Date Printed]" shows it (the short date of the format settings).
 QString dxPSDatePrintedText(const QDate& date);
 

@@ -78,6 +78,84 @@ TEST(TextFit, AgreesWithTheShapedWidth)
     }
 }
 
+// Words of two to eleven letters from a fixed seed: `count` of them.
+QString Prose(int count, QChar between = u' ')
+{
+    QString text;
+    quint32 seed = 12345;
+    for (int w = 0; w < count; ++w) {
+        seed = seed * 1103515245u + 12345u;
+        const int length = 2 + int(seed >> 16) % 10;
+        for (int k = 0; k < length; ++k)
+            text += QChar(u'a' + (seed >> (k + 3)) % 26);
+        text += between;
+    }
+    return text;
+}
+
+QImage Drawn(const QFont& font, const QRectF& clip, const QRectF& rect, int flags, const QString& text)
+{
+    QImage image(360, 240, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter p(&image);
+    p.setFont(font);
+    p.setClipRect(clip);
+    p.drawText(rect, flags, text);
+    return image;
+}
+
+TEST(LongText, OnlyThePartTheCellShowsIsDrawn)
+{
+    QFont font;
+    font.setPixelSize(13);
+    const QFontMetricsF metrics(font);
+    const QRectF cell(20, 30, 240, 120);
+    const QString prose = Prose(8000);
+    QString word(40000, u'x');
+    for (qsizetype k = 0; k < word.size(); k += 7)
+        word[k] = QChar(char16_t(u'a' + k % 26));
+    const struct {
+        const char* name;
+        QString text;
+        int flags;
+        bool samePixels; // the part drawn gives the very page the whole text gives
+    } cases[] = {
+        {"one line, left", QString(prose).replace(u' ', u'_'), Qt::AlignLeft | Qt::AlignVCenter, true},
+        {"one line, right", QString(prose).replace(u' ', u'_'), Qt::AlignRight | Qt::AlignVCenter, true},
+        {"one line, centred", QString(prose).replace(u' ', u'_'), Qt::AlignHCenter | Qt::AlignVCenter, false},
+        {"wrapped, top", prose, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, true},
+        {"wrapped, bottom", prose, Qt::AlignLeft | Qt::AlignBottom | Qt::TextWordWrap, false},
+        {"wrapped, centred", prose, Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap, false},
+        {"one word wrapped", word, Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, true},
+        {"lines, top", Prose(8000, u'\n'), Qt::AlignLeft | Qt::AlignTop, true},
+        {"long lines, right", QString(prose).replace(u' ', u'_').replace(u'q', u'\n'),
+         Qt::AlignRight | Qt::AlignTop, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRectF rect = cell;
+        const QString part = dxPSShownPart(metrics, c.text, rect, c.flags);
+        // A page holds some dozens of lines of some dozens of characters.
+        EXPECT_LT(part.size(), 4000);
+        if (c.samePixels)
+            EXPECT_EQ(Drawn(font, cell, rect, c.flags, part), Drawn(font, cell, cell, c.flags, c.text));
+        if (c.flags & Qt::AlignBottom)
+            EXPECT_TRUE(c.text.trimmed().endsWith(part.trimmed().right(40)));
+        if ((c.flags & Qt::AlignHCenter) && !(c.flags & Qt::TextWordWrap)) {
+            // The middle of the line, not one of its ends.
+            const qsizetype at = c.text.indexOf(part);
+            EXPECT_GT(at, c.text.size() / 3);
+            EXPECT_LT(at + part.size(), c.text.size() * 2 / 3);
+        }
+    }
+    // Short texts, and long ones the cell shows most of, are drawn whole.
+    for (const QString& whole : {QStringLiteral("12 345,67"), Prose(100), Prose(200)}) {
+        QRectF rect(0, 0, 2000, 2000);
+        EXPECT_EQ(dxPSShownPart(metrics, whole, rect, Qt::AlignLeft | Qt::TextWordWrap), whole);
+        EXPECT_EQ(rect, QRectF(0, 0, 2000, 2000));
+    }
+}
+
 TEST(PageTitleFields, AreReplacedWherePresent)
 {
     const TdxPSPageNumbers numbers{3, 7, QDate(2026, 3, 4)};
