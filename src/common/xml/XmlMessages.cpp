@@ -37,7 +37,6 @@ const TLanguageStrings kBadReference{u"référence de caractère ou d'entité ma
 const TLanguageStrings kInvalidAttribute{u"valeur \"%s\" non valable pour l'attribut %s",
                                          u"invalid value \"%s\" of attribute %s"};
 
-QString Latin(const xmlChar* text) { return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString(); }
 QString Latin(const char* text) { return text ? QString::fromUtf8(text) : QString(); }
 
 // The fault itself, by libxml2's code.
