@@ -138,10 +138,17 @@ void OnNextModal(std::function<void(QWidget*)> act)
     auto* timer = new QTimer;
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        // A long step's progress window comes and goes before the dialog a
+        // test answers (on a busy machine even a short export shows it).
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !dynamic_cast<TProgressDialog*>(modal)) {
             timer->stop();
             timer->deleteLater();
+            QPointer<QWidget> answered = modal;
             act(modal);
+            // A dialog that `act` failed on is closed: the test fails instead of waiting for ever.
+            if (auto* dialog = qobject_cast<QDialog*>(answered.data()); dialog && dialog->isVisible())
+                dialog->reject();
         }
     });
     timer->start();

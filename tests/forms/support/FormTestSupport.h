@@ -4,6 +4,7 @@
 // language manager, message boxes and error dialogs that are recorded and
 // answered at once, and a driver for the modal dialogs a form opens itself.
 
+#include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/ErrorDialogPresenter.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -154,7 +155,8 @@ inline void OnNextModal(std::function<void(QDialog&)> act, QWidget* except = nul
     clock->start();
     QObject::connect(timer, &QTimer::timeout, [timer, act, except, clock, timeoutMs] {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || dialog == except) {
+        // A long step's progress window comes and goes before the dialog a test answers.
+        if (!dialog || dialog == except || dynamic_cast<TProgressDialog*>(dialog)) {
             if (clock->elapsed() > timeoutMs)
                 timer->deleteLater();
             return;
