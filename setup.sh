@@ -197,6 +197,9 @@ case "${1:-}" in
        stage_done "end-to-end flows" &&
        exit $rc) |
       tee "$ROOT/build/asan/xserver-tests.log"
+    # The display tests and the flows told their own figures: the slow tests'
+    # stage starts here.
+    stage_start
     # They are here to run on the display: one that skipped fails the run.
     if grep -q '(Skipped)' "$ROOT/build/asan/xserver-tests.log"; then
       echo "A test that needs an X display skipped on the virtual one" >&2
