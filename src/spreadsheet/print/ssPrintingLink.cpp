@@ -460,8 +460,9 @@ std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(in
 
 int TCustomdxGridSheetReportLink::ReportColOf(int gridCol) const
 {
-    const auto it = std::find(m_reportCols.begin(), m_reportCols.end(), gridCol);
-    return it == m_reportCols.end() ? -1 : int(it - m_reportCols.begin());
+    // The report's columns ascend: the heading column 0, the printed ones, the appended ones.
+    const auto it = std::lower_bound(m_reportCols.begin(), m_reportCols.end(), gridCol);
+    return it == m_reportCols.end() || *it != gridCol ? -1 : int(it - m_reportCols.begin());
 }
 
 int TCustomdxGridSheetReportLink::ReportRowOf(int gridRow) const
@@ -650,6 +651,9 @@ void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid, const s
     const TssMergedCellsStorage& merged = sheet->Cells().MergedCells();
     m_buildingOverlays = true;
     for (int i = 0; i < merged.GetCount(); ++i) {
+        // Every page looks through the sheet's areas: tens of thousands let the progress window answer as they go.
+        if ((i & 1023) == 1023 && OnWorking)
+            OnWorking();
         const TRect v = merged.GetViewRect(i);
         const int left = std::max(v.Left + 1, m_firstCol), right = std::min(v.Right + 1, m_colCount - 1);
         const int top = std::max(v.Top + 1, m_firstRow), bottom = std::min(v.Bottom + 1, m_rowCount - 1);
@@ -703,6 +707,9 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
     double beyond = 0;
     const int lastGridCol = m_colCount - 1;
     for (int gr = m_firstRow; gr < m_rowCount; ++gr) {
+        // Hundreds of thousands of rows take seconds: the progress window answers meanwhile.
+        if (OnWorking)
+            OnWorking();
         double runWidth = 0;
         for (int gc = lastGridCol; gc >= m_firstCol; --gc) {
             runWidth += ColWidthOf(gc);

@@ -405,6 +405,29 @@ TEST_F(PrintBounds, ALongLayoutAsksTheProgressBeforeTheFirstPage)
     EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
 }
 
+// Before the first page, the layout looks through every row for a text that
+// runs past the last column: a tall sheet lets the progress answer as it goes.
+TEST_F(PrintBounds, TheLookForTextsPastTheLastColumnAsksTheProgressAsItGoes)
+{
+    constexpr int kRows = 3000;
+    TPrintFixture f;
+    for (int r = 1; r <= kRows; ++r)
+        f.Text(1, r, QStringLiteral("Item %1").arg(r));
+    TdxComponentPrinter printer;
+    f.AddLink(printer);
+    int asked = 0, askedBeforeFirstPage = -1;
+    printer.WorkingEveryMs = 0;
+    printer.OnWorking = [&] { return ++asked > 0; };
+    printer.OnProgress = [&](int, int) {
+        askedBeforeFirstPage = asked;
+        return false;
+    };
+    QString error;
+    EXPECT_FALSE(printer.ExportToPDF(Path(QStringLiteral("tall.pdf")), TdxPSPDFExportOptions(), error));
+    // A page's rows are a few dozen: the rest are the rows looked through.
+    EXPECT_GT(askedBeforeFirstPage, kRows);
+}
+
 // A long export shows its progress; Escape in that window stops it, and the
 // file is not written.
 TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
