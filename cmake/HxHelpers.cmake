@@ -106,7 +106,7 @@ endfunction()
 # small machine's time. Long runs are for the run-fuzz.sh scripts.
 set(HX_FUZZ_SHORT_SECONDS 15)
 
-# hx_link_qpdf_at_start(target): a test program that exports PDF has libqpdf
+# hx_link_qpdf_at_start(target): a program that exports PDF has libqpdf
 # from its start. The export loads it at its first use; at exit LeakSanitizer's
 # tracer trips over the thread storage of the libraries it brings (GnuTLS)
 # when they came through dlopen, and fails a run whose cases all passed.
