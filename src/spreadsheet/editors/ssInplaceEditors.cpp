@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -436,6 +437,7 @@ void TssInplaceCombo::StartEdit(const QString& restoreText, const QString& text,
     m_state.Starting = true;
     m_state.RestoreText = restoreText;
     m_typed.clear();
+    m_typedAt = 0;
     SetText(text);
     show();
     // A list the user may type into, started by a typed character, takes it
@@ -499,16 +501,41 @@ bool TssInplaceCombo::event(QEvent* event)
     return QComboBox::event(event);
 }
 
-void TssInplaceCombo::SearchTyped(QChar typed)
+void TssInplaceCombo::SearchTyped(QChar typed, quint64 timestamp)
 {
-    // The keys typed since the edit opened spell the start of the item; a key
-    // that spells none starts over. No pause between keys counts: a slow
-    // program takes them late, yet in their order.
-    m_typed += typed;
-    int index = findText(m_typed, Qt::MatchStartsWith);
-    if (index < 0) {
+    // As list controls search: the keys typed within the keyboard's input
+    // interval of one another spell the start of an item, and a key after a
+    // pause starts over; a new search, or one letter typed again and again,
+    // goes to the next item it starts. The pause is read off the keys' own
+    // times, so the keys a slow program takes late still count as typed
+    // together, in their order. A key that spells no item starts over.
+    const bool paused = timestamp != 0 && m_typedAt != 0 &&
+                        timestamp > m_typedAt + quint64(QApplication::keyboardInputInterval());
+    if (timestamp != 0)
+        m_typedAt = timestamp;
+    const int current = m_listOpen ? view()->currentIndex().row() : currentIndex();
+    const auto find = [this, current](const QString& start, bool skipCurrent) {
+        const int items = count();
+        const int from = current < 0 ? 0 : current + (skipCurrent ? 1 : 0);
+        for (int i = 0; i < items; ++i) {
+            const int index = (from + i) % items;
+            if (itemText(index).startsWith(start, Qt::CaseInsensitive))
+                return index;
+        }
+        return -1;
+    };
+    int index = -1;
+    if (m_typed.isEmpty() || paused) {
         m_typed = QString(typed);
-        index = findText(m_typed, Qt::MatchStartsWith);
+        index = find(m_typed, true);
+    } else {
+        m_typed += typed;
+        const bool sameKey = m_typed.count(typed, Qt::CaseInsensitive) == m_typed.size();
+        index = sameKey ? find(QString(typed), true) : find(m_typed, false);
+        if (index < 0) {
+            m_typed = QString(typed);
+            index = find(m_typed, true);
+        }
     }
     if (index < 0)
         return;
@@ -542,7 +569,7 @@ bool TssInplaceCombo::eventFilter(QObject* watched, QEvent* event)
             if (isEditable())
                 TypeIntoLine(typed);
             else
-                SearchTyped(typed.at(0));
+                SearchTyped(typed.at(0), key->timestamp());
             return true;
         }
     }

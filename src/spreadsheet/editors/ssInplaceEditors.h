@@ -96,9 +96,10 @@ public:
     bool IsListOpen() const { return m_listOpen; }
     void showPopup() override;
     void hidePopup() override;
-    // A character typed for a fixed list: the open list goes to the item the
-    // characters typed since the edit opened start (the closed list chooses it).
-    void SearchTyped(QChar typed);
+    // A character typed for a fixed list, at the time its key event gives (0:
+    // unknown): the open list goes to the item the characters typed together
+    // start (the closed list chooses it), as list controls search.
+    void SearchTyped(QChar typed, quint64 timestamp = 0);
     // A list the user may type into: its list closed, the text put in at the caret.
     void TypeIntoLine(const QString& text);
 
@@ -113,6 +114,7 @@ private:
     TssInplaceEditState m_state;
     bool m_listOpen = false;
     QString m_typed;
+    quint64 m_typedAt = 0;
 };
 
 // The time editor's base: a spin editor over one line whose empty text is

@@ -62,10 +62,18 @@ TdxPSPreviewWindow::TdxPSPreviewWindow(TdxComponentPrinter& printer, QWidget* pa
             m_printer.OnExportToPDF();
         });
     m_toolBars->AddGroup(std::exchange(group, {}));
-    add("first", [this] { m_preview->setCurrentPage(1); });
-    add("previous", [this] { m_preview->setCurrentPage(m_preview->currentPage() - 1); });
-    add("next", [this] { m_preview->setCurrentPage(m_preview->currentPage() + 1); });
-    add("last", [this] { m_preview->setCurrentPage(m_preview->pageCount()); });
+    // The preview does not announce a page it is sent to (only one its
+    // scrolling reaches): the status follows each command.
+    const auto goTo = [this](auto page) {
+        return [this, page] {
+            m_preview->setCurrentPage(page(m_preview->currentPage()));
+            UpdateStatus();
+        };
+    };
+    add("first", goTo([](int) { return 1; }));
+    add("previous", goTo([](int current) { return current - 1; }));
+    add("next", goTo([](int current) { return current + 1; }));
+    add("last", goTo([this](int) { return m_preview->pageCount(); }));
     m_toolBars->AddGroup(std::exchange(group, {}));
     add("zoom100", [this] {
         m_preview->setZoomMode(QPrintPreviewWidget::CustomZoom);

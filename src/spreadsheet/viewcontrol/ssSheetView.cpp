@@ -1023,7 +1023,7 @@ void TssSheetView::KeyPress(QKeyEvent* event)
         if (m_listEdit->isEditable())
             m_listEdit->TypeIntoLine(QString(typed));
         else
-            m_listEdit->SearchTyped(typed);
+            m_listEdit->SearchTyped(typed, event->timestamp());
     } else {
         m_editor->SetText(start);
         widget->setFocus();

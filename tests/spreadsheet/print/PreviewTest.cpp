@@ -12,9 +12,11 @@
 #include "forms/support/WindowShots.h"
 #include "support/gui/ReadableWidgets.h"
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QScreen>
+#include <QScrollBar>
 
 #include <gtest/gtest.h>
 
@@ -47,18 +49,31 @@ TEST(PrintPreview, NavigationZoomTextsAndPageSetup)
     const int pages = printer.PageCount();
     ASSERT_GT(pages, 3);
     EXPECT_EQ(window.PageCount(), pages);
-    EXPECT_EQ(window.CurrentPage(), 1);
-    window.Command(QStringLiteral("next"))->trigger();
-    EXPECT_EQ(window.CurrentPage(), 2);
-    window.Command(QStringLiteral("last"))->trigger();
-    EXPECT_EQ(window.CurrentPage(), pages);
-    window.Command(QStringLiteral("next"))->trigger();
-    EXPECT_EQ(window.CurrentPage(), pages);
-    window.Command(QStringLiteral("previous"))->trigger();
-    EXPECT_EQ(window.CurrentPage(), pages - 1);
-    window.Command(QStringLiteral("first"))->trigger();
-    EXPECT_EQ(window.CurrentPage(), 1);
-    EXPECT_TRUE(window.StatusText().contains(QStringLiteral("1 / %1").arg(pages))) << window.StatusText().toStdString();
+    // Each command shows its page, and the status bar says so.
+    const auto shows = [&](const char* command, int page) {
+        SCOPED_TRACE(command);
+        if (*command)
+            window.Command(QString::fromLatin1(command))->trigger();
+        QApplication::processEvents();
+        EXPECT_EQ(window.CurrentPage(), page);
+        EXPECT_TRUE(window.StatusText().contains(QStringLiteral(": %1 / %2").arg(page).arg(pages)))
+            << window.StatusText().toStdString();
+    };
+    shows("", 1);
+    shows("next", 2);
+    shows("next", 3);
+    shows("previous", 2);
+    shows("last", pages);
+    shows("next", pages);
+    shows("previous", pages - 1);
+    shows("first", 1);
+    // Scrolled by hand, the page the view comes to.
+    auto* view = window.findChild<QAbstractScrollArea*>();
+    ASSERT_NE(view, nullptr);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    EXPECT_GT(window.CurrentPage(), 1);
+    shows("", window.CurrentPage());
 
     window.Command(QStringLiteral("zoom100"))->trigger();
     const double z = window.ZoomFactor();

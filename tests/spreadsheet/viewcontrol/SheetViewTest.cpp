@@ -37,6 +37,7 @@ public:
     QMenu* AltMenu = nullptr;
     // Lists whose line the user may type into, as a list with manual input.
     bool EditableLists = false;
+    QStringList ListItems{QStringLiteral("Oui"), QStringLiteral("Non")};
     // The picture behind a sheet whose background flag is set.
     QImage BackgroundPicture;
     TRect BackgroundSource{};
@@ -48,7 +49,7 @@ public:
         if (kind == TssEditorKind::DropDownList) {
             auto& combo = static_cast<TssInplaceCombo&>(editor);
             combo.clear();
-            combo.addItems({QStringLiteral("Oui"), QStringLiteral("Non")});
+            combo.addItems(ListItems);
             combo.setEditable(EditableLists);
         }
     }
@@ -304,6 +305,45 @@ TEST_F(SheetViewTest, KeysTypedAheadWhileAListOpensReachItInTheirOrder)
     EXPECT_EQ(Text(2, 1), QStringLiteral("Oui"));
     EXPECT_TRUE(Text(3, 1).startsWith(QStringLiteral("14:00"))) << Text(3, 1).toStdString();
     EXPECT_EQ(Ranges(), (std::vector<TRect>{TRect{3, 1, 3, 1}}));
+}
+
+// A fixed list searches as list controls do: the keys typed together spell an
+// item's start, a pause starts over, and one letter typed again steps to the
+// next item it starts. The pause is that of the keys' own times.
+TEST_F(SheetViewTest, AFixedListStartsOverAfterAPauseAndStepsOnTheSameLetter)
+{
+    host.ListItems = {QStringLiteral("Oui"), QStringLiteral("Non"), QStringLiteral("Nouveaux"), QStringLiteral("Ne sait pas")};
+    SetKind(1, 1, TssEditorKind::DropDownList);
+    const quint64 pause = quint64(QApplication::keyboardInputInterval()) + 100;
+    const struct {
+        const char* Name;
+        std::vector<std::pair<char, quint64>> Keys; // a key and its time
+        const char* Chosen;
+    } cases[] = {
+        {"typed together", {{'N', 1000}, {'o', 1050}, {'u', 1100}}, "Nouveaux"},
+        {"after a pause", {{'N', 1000}, {'O', 1000 + pause}}, "Oui"},
+        {"the same letter steps", {{'N', 1000}, {'N', 1050}, {'N', 1100}}, "Ne sait pas"},
+        {"and wraps round", {{'N', 1000}, {'N', 1050}, {'N', 1100}, {'n', 1150}}, "Non"},
+        {"a letter again after a pause", {{'N', 1000}, {'N', 1000 + pause}}, "Nouveaux"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Put(1, 1, QString());
+        Click(1, 1);
+        for (const auto& [character, time] : c.Keys) {
+            const QString text = QString(QLatin1Char(character));
+            for (const QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+                QKeyEvent key(type, int(QChar::fromLatin1(character).toUpper().unicode()), Qt::NoModifier, text);
+                key.setTimestamp(time);
+                QApplication::sendEvent(KeyTarget(), &key);
+            }
+            QApplication::processEvents();
+        }
+        ASSERT_TRUE(view.IsEditing());
+        KeyIntoPopup(Qt::Key_Return);
+        EXPECT_FALSE(view.IsEditing());
+        EXPECT_EQ(Text(1, 1), QString::fromLatin1(c.Chosen));
+    }
 }
 
 TEST_F(SheetViewTest, F2EditsAndEscPutsTheTextBack)
