@@ -152,6 +152,8 @@ void TdxReportCellString::DrawText(const TdxPSRenderInfo& info, const QRectF& te
         p.setClipRect(textRect, Qt::IntersectClip);
     p.setFont(info.DeviceFont(font));
     p.setPen(TextColor);
+    // A text lies on its cell's fill, never on a box of its own.
+    p.setBackgroundMode(Qt::TransparentMode);
     if (EndEllipsis && !Multiline)
         text = p.fontMetrics().elidedText(text, Qt::ElideRight, int(textRect.width()));
     p.drawText(drawn, flags, text);
@@ -722,7 +724,11 @@ void TBasedxReportLink::Paginate()
         for (size_t i = 0; i < across * down; ++i) {
             const auto& cb = colBands[OverThenDown ? i % across : i / down];
             const auto& rb = rowBands[OverThenDown ? i / across : i % down];
-            m_pages.push_back(TdxPSPage{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0});
+            const TdxPSPage page{cb.first, cb.second, rb.first, rb.second, fc > 0, fr > 0};
+            // The last page left is kept: a report prints one page at least.
+            if (PageHoldsNothing(page) && (!m_pages.empty() || i + 1 < across * down))
+                continue;
+            m_pages.push_back(page);
             m_printedCells += (long long)(cb.second - cb.first + 1 + fc) * (long long)(rb.second - rb.first + 1 + fr);
         }
         const bool fitsWide = FitPagesWide <= 0 || int(colBands.size()) <= FitPagesWide;

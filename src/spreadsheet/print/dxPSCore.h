@@ -405,6 +405,10 @@ protected:
     // leave out the cells of other columns that the page's drawing does not
     // depend on (a wide sheet's rows hold thousands of them).
     virtual void ConstructRows(TdxPSReportGrid&, const std::vector<std::pair<int, int>>&, std::pair<int, int>) {}
+    // A page of the report's bands that nothing would be printed on but its
+    // grid (a link whose report is widened by what lies beside it) is left
+    // out of the pages.
+    virtual bool PageHoldsNothing(const TdxPSPage&) { return false; }
 
 private:
     void Paginate();

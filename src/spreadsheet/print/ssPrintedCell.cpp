@@ -10,6 +10,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <cmath>
@@ -250,6 +251,10 @@ bool TdxReportCellSSString::NeedsWrapper() const
 
 void TdxReportCellSSString::DrawThroughWrapper(const TdxPSRenderInfo& info, const QRectF& rect) const
 {
+    // The wrapper sets the painter up as a canvas of its own (an opaque
+    // background among it): the cells printed after this one find it as it was.
+    info.Painter->save();
+    const auto restore = qScopeGuard([&info] { info.Painter->restore(); });
     TssCanvasWrapper wrapper;
     wrapper.Attach(info.Painter);
     QFont font = info.DeviceFont(WrapperFont);

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/cells/ssStyledCell.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/sheet/ssSheetDrawing.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -172,11 +173,13 @@ void TCustomdxGridSheetReportLink::ComputeCounts()
     }
     int cols = sheet->GetUsedColCount(true);
     int rows = sheet->GetUsedRowCount(true);
+    m_cellRows = sheet->GetUsedRowCount(false);
     if (cols > 0 && rows > 0) {
         const TssMergedCellsStorage& merged = sheet->Cells().MergedCells();
         for (int i = 0; i < merged.GetCount(); ++i) {
             cols = std::max(cols, merged.GetRect(i).GetRight());
             rows = std::max(rows, merged.GetRect(i).GetBottom());
+            m_cellRows = std::max(m_cellRows, merged.GetRect(i).GetBottom());
         }
     }
     m_colCount = cols > 0 && rows > 0 ? cols + 1 : 0;
@@ -456,6 +459,40 @@ std::unique_ptr<TdxReportCellSSString> TCustomdxGridSheetReportLink::MakeCell(in
         InitSides(*cell, gridCol, gridRow);
     }
     return cell;
+}
+
+bool TCustomdxGridSheetReportLink::PageHoldsNothing(const TdxPSPage& page)
+{
+    // Without a print area the report reaches down to the sheet's drawings
+    // as well as to its cells: a page of rows below every cell holds nothing
+    // when no drawing reaches it (a text runs across, never down). A page
+    // beside the cells may hold a text running into it: it is kept. A print
+    // area prints all it covers.
+    TssSheet* sheet = Sheet();
+    if (!sheet || PrintedArea().Left >= 0)
+        return false;
+    const int c0 = GridColOf(page.FirstCol), c1 = GridColOf(page.LastCol);
+    const int r0 = GridRowOf(page.FirstRow), r1 = GridRowOf(page.LastRow);
+    if (c0 <= 0 || r0 <= 0 || c1 < c0 || r1 < r0)
+        return false;
+    if (m_rowCount < 0)
+        ComputeCounts();
+    if (r0 <= m_cellRows)
+        return false;
+    for (int i = 0; i < sheet->GetDrawingCount(); ++i) {
+        const ISheetDrawingPtr drawing = sheet->GetDrawing(i);
+        if (!drawing->IsVisible())
+            continue;
+        // The grid columns and rows the drawing covers, as the used extent counts them.
+        const TRect r = sheet->GetDrawingRect(*drawing, true);
+        const int left = sheet->ColHeader().IndexFromOffset(0, r.Left, true) + 1;
+        const int right = sheet->ColHeader().IndexFromOffset(0, r.Right, true) + 1;
+        const int top = sheet->RowHeader().IndexFromOffset(0, r.Top, true) + 1;
+        const int bottom = sheet->RowHeader().IndexFromOffset(0, r.Bottom, true) + 1;
+        if (left <= c1 && right >= c0 && top <= r1 && bottom >= r0)
+            return false;
+    }
+    return true;
 }
 
 int TCustomdxGridSheetReportLink::ReportColOf(int gridCol) const

@@ -132,6 +132,7 @@ public:
 protected:
     void ConstructReport(TdxPSReportGrid& grid) override;
     bool BuildsRowsApart() const override { return true; }
+    bool PageHoldsNothing(const TdxPSPage& page) override;
     void ConstructRows(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges,
                        std::pair<int, int> cols) override;
 
@@ -173,6 +174,8 @@ private:
     bool m_buildingOverlays = false;
     bool m_addingExtraColumns = false;
     int m_rowCount = -1;
+    // The rows of the sheet's cells and merged areas (without its drawings).
+    int m_cellRows = 0;
     QFont m_cellFont;
     QFont m_headingFont;
     int m_headingFontIndex = -1;

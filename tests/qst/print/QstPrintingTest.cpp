@@ -38,6 +38,8 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -668,6 +670,39 @@ TEST_F(QstPrinting, SecurityFromThePrintingPartAndAFolderThatCannotBeWritten)
                  "<OwnerPassword>QUJD</OwnerPassword></Security></PDFExportOptions></printing>"));
     EXPECT_TRUE(q.Printing().PDFExportOptions.Security.UserPassword.isEmpty());
     EXPECT_TRUE(q.Printing().PDFExportOptions.Security.OwnerPassword.isEmpty());
+}
+
+// Pictures beside and below the cells widen the report; a page below every
+// cell that no picture reaches would print only the grid: it is left out.
+// A page beside the cells stays (a text may run into it), and so does all a
+// print area covers.
+TEST_F(QstPrinting, APageBelowTheCellsThatNoDrawingReachesIsLeftOut)
+{
+    Load(Archive(QByteArray(), 3));
+    auto* qs = q.Workbook().QstSheet(0);
+    AddRedPicture(*qs, ssPoint(40, 1), 60, 60);
+    AddRedPicture(*qs, ssPoint(1, 300), 60, 60);
+    ASSERT_TRUE(Printing().PrepareLinks(nullptr));
+    TCustomdxGridSheetReportLink& link = *Printing().Links().front();
+    link.FitPagesWide = 0; // pages across as well as down
+    link.SetPrintArea(MakeRect(0, 0, qs->GetUsedColCount(true) - 1, qs->GetUsedRowCount(true) - 1));
+    const std::vector<TdxPSPage> every = link.Pages();
+    link.ClearPrintArea();
+    const std::vector<TdxPSPage>& pages = link.Pages();
+    const TdxPSPage& first = every.front();
+    const auto across = std::count_if(every.begin(), every.end(), [&](const TdxPSPage& p) { return p.FirstRow == first.FirstRow; });
+    const auto down = std::count_if(every.begin(), every.end(), [&](const TdxPSPage& p) { return p.FirstCol == first.FirstCol; });
+    ASSERT_GE(across, 2);
+    ASSERT_GE(down, 3);
+    ASSERT_EQ(every.size(), size_t(across * down));
+    // The first band of rows across, and the page of the lower picture.
+    ASSERT_EQ(pages.size(), size_t(across + 1));
+    EXPECT_EQ(std::count_if(pages.begin(), pages.end(), [&](const TdxPSPage& p) { return p.FirstRow == first.FirstRow; }), across);
+    const auto lower = std::find_if(pages.begin(), pages.end(), [&](const TdxPSPage& p) { return p.FirstRow != first.FirstRow; });
+    ASSERT_NE(lower, pages.end());
+    EXPECT_EQ(lower->FirstCol, first.FirstCol);
+    EXPECT_LE(link.GridRowOf(lower->FirstRow), 301);
+    EXPECT_GE(link.GridRowOf(lower->LastRow), 301);
 }
 
 // Pictures and charts are drawn on the pages they cross, each clipped to

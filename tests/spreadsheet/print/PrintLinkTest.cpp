@@ -486,6 +486,42 @@ TEST(PrintedCellContent, ControlsTextThroughWrapperAndFailingHost)
     EXPECT_GT(DarkPixels(image, QRect(w + 14, rowTop + 2, w - 16, h - 4)), 10);
 }
 
+// A text drawn through the wrapper (here an indented one) leaves the page's
+// painter as it found it: the texts printed after it lie on their cells'
+// fills, a data bar's among them, with no box of white behind them.
+TEST(PrintedCellContent, TextsAfterAWrappedOneLieOnTheirFills)
+{
+    TPrintFixture f;
+    f.Text(1, 1, QStringLiteral("indented"));
+    f.Style(1, 1)->SetIndent(2);
+    for (int r = 2; r <= 4; ++r) {
+        f.Number(1, r, r * 10);
+        f.Fill(1, r, fsSolid, 0x00C0FF);
+        f.Number(2, r, r * 10);
+    }
+    f.DataBar(ssRect(2, 2, 2, 4), 40);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, 0);
+    const QImage image = Render(*link);
+    ASSERT_TRUE(link->PrintedCell(1, 1)->DrawsThroughWrapper());
+    const TdxPSReportGrid& grid = link->Report();
+    for (const auto& [col, row] : {std::pair(0, 1), std::pair(0, 3), std::pair(1, 3)}) { // the grid from A1
+        SCOPED_TRACE(testing::Message() << "column " << col << ", row " << row);
+        const QRect cell = QRectF(grid.ColLeft(col), grid.RowTop(row), grid.ColWidths[size_t(col)], grid.RowHeights[size_t(row)])
+                               .toRect()
+                               .adjusted(3, 3, -3, -3);
+        int white = 0;
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            for (int x = cell.left(); x <= cell.right(); ++x)
+                white += image.pixel(x, y) == qRgb(255, 255, 255) ? 1 : 0;
+        EXPECT_GT(DarkPixels(image, cell), 5) << "the text is printed";
+        if (col == 0)
+            EXPECT_EQ(white, 0);
+        else // the bar of the highest value fills the cell but for its margins
+            EXPECT_LT(white, cell.height() * 8);
+    }
+}
+
 TEST(PrintedCellContent, DataBarsAndIconsOfConditionalFormats)
 {
     TPrintFixture f;
