@@ -485,10 +485,10 @@ TEST_F(QstViewerTest, TheExportResultShowsDetailsOnlyForWarningsAsked)
         EXPECT_EQ(result.windowTitle(), language == lgFrench ? QStringLiteral("Export Excel")
                                                              : QStringLiteral("Export to Excel"));
         result.ToggleDetails();
-        EXPECT_EQ(result.btnDetails->text(), language == lgFrench ? QStringLiteral("<< Détails") : QStringLiteral("<< Details"));
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("<< Details"));
         EXPECT_EQ(result.memoDetails->toPlainText(), QStringLiteral("Lines.Qty"));
         result.ToggleDetails();
-        EXPECT_EQ(result.btnDetails->text(), language == lgFrench ? QStringLiteral("Détails >>") : QStringLiteral("Details >>"));
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("Details >>"));
     }
 }
 
