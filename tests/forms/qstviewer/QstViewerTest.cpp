@@ -35,6 +35,7 @@
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
@@ -1433,6 +1434,54 @@ TEST_F(QstViewerTest, ASheetHiddenOnOpeningGivesWayToTheFirstVisibleSheet)
         }
         delete m_viewer.data();
     }
+}
+
+// The complete questionnaire's first sheet has its own tab colour: the viewer
+// draws that tab with it, a gradient from white on the selected tab, flat with
+// a white caption (the colour is dark) once another sheet is shown.
+TEST_F(QstViewerTest, ASheetsTabColourShowsOnItsTab)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("models/complete.qstx")), nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    QCoreApplication::processEvents();
+    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    ASSERT_EQ(workbook.GetSheet(0)->GetTabColor(), 0xC08020u);
+    const QColor own(0x20, 0x80, 0xC0);
+    QTabBar* tabs = Viewer().Shown()->TabBar();
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    // The pixels near `color` of tab `index` between its slants (where its
+    // neighbours do not reach), and the count of those pixels.
+    const auto count = [&](int index, const QColor& color, const QString& shot) {
+        QCoreApplication::processEvents();
+        const QImage image = tabs->grab().toImage();
+        if (!shots.isEmpty() && !shot.isEmpty())
+            Viewer().grab().save(QDir(shots).filePath(shot));
+        const int slant = TssTabControlPainter::SlantWidth;
+        const QRect tab = tabs->tabRect(index).adjusted(slant, 0, -slant, 0) & image.rect();
+        int near = 0;
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                near += std::abs(pixel.red() - color.red()) <= 12 && std::abs(pixel.green() - color.green()) <= 12 &&
+                        std::abs(pixel.blue() - color.blue()) <= 12;
+            }
+        return std::pair{near, tab.width() * tab.height()};
+    };
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    const auto [selected, area] = count(0, own, QStringLiteral("tab-colour-selected.png"));
+    EXPECT_GE(selected, area / 8) << "the gradient ends in the tab's colour";
+    EXPECT_EQ(count(1, own, QStringLiteral("tab-colour-other.png")).first, 0) << "a sheet without colour";
+
+    Viewer().acNextPage->trigger();
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    const auto [flat, whole] = count(0, own, QStringLiteral("tab-colour-unselected.png"));
+    EXPECT_GT(flat, whole / 3) << "an unselected tab is filled with its colour";
+    EXPECT_GT(count(0, QColor(Qt::white), QString()).first, 5) << "its caption is white on the dark colour";
+    delete m_viewer.data();
 }
 
 } // namespace
