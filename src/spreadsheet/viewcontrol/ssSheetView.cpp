@@ -1428,6 +1428,23 @@ TFitCell FitCellOf(TssWorkbook& workbook, TssSheet* sheet, int col, int row)
     return fit;
 }
 
+// The widest piece of a text that no line break divides: a word, with the
+// hyphen that ends it; breaks fall at spaces, line feeds and after hyphens.
+int WidestWord(const QString& text, const QFontMetrics& metrics)
+{
+    int widest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u' ');
+        if (c != u' ' && c != u'\n' && c != u'-')
+            continue;
+        const qsizetype end = c == u'-' ? i + 1 : i;
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, end - start)));
+        start = i + 1;
+    }
+    return widest;
+}
+
 } // namespace
 
 void TssSheetView::AutoFitRowHeight(int row, bool onlyIfAutomatic)
@@ -1485,15 +1502,19 @@ void TssSheetView::AutoFitColumnWidth(int col)
         if (fit.Text.isEmpty())
             continue;
         // Laid out as the cell shows it, left-aligned, in a rectangle of no
-        // width as high as the row: the last line tells the width needed.
+        // width as high as the row: the line tells the width needed. A
+        // wrapped text would break there inside its words, a character a
+        // line; it needs its widest word.
         TssViewText out;
         const int height = sheet->RowHeader().GetScaledSize(r);
         LayoutText(fit.Text, TRect{0, 0, 0, height - 1}, fit.IsText, fit.Font, fit.LineHeight, out, fit.Wrap,
                    fit.VertAlign, haLeft);
         if (out.Lines.empty())
             continue;
-        const TssTextLine& last = out.Lines.back();
-        best = std::max(best, last.X + QFontMetrics(fit.Font).horizontalAdvance(last.Text) + fit.IconWidth + 2);
+        const QFontMetrics metrics(fit.Font);
+        const int width = fit.Wrap && fit.IsText ? WidestWord(fit.Text, metrics)
+                                                 : metrics.horizontalAdvance(out.Lines.back().Text);
+        best = std::max(best, out.Lines.back().X + width + fit.IconWidth + 2);
     }
     const int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), sheet->GetZoom());
     if (size <= 0 || size == header.GetScaledSize(col))

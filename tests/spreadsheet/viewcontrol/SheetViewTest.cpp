@@ -591,9 +591,10 @@ TEST_F(SheetViewTest, DoubleClicksOnBoundariesFitTheColumnAndTheRowAbove)
 
 // A column fits what its cells show: each laid out left-aligned as it shows
 // (its own wrap setting) in a rectangle of no width as high as its row, the
-// last line's left and width, the conditional-format icon beside it, 2 more;
-// at most 255 times the widest digit of the workbook's font.
-TEST_F(SheetViewTest, AColumnFitsTheLastLineItsCellsShowAndTheirIcons)
+// line's left and width (a wrapped text's widest word), the
+// conditional-format icon beside it, 2 more; at most 255 times the widest
+// digit of the workbook's font.
+TEST_F(SheetViewTest, AColumnFitsWhatItsCellsShowAndTheirIcons)
 {
     const QString words = QStringLiteral("alpha beta gamma delta");
     const auto fontOf = [&](int col, const QString& text) {
@@ -637,6 +638,11 @@ TEST_F(SheetViewTest, AColumnFitsTheLastLineItsCellsShowAndTheirIcons)
 
     const int whole = fitted(4);
     EXPECT_EQ(whole, 3 + QFontMetrics(fontOf(4, words)).horizontalAdvance(words) + 2);
+    // Wrapped, the words go on lines of their own: the widest one counts.
+    int widestWord = 0;
+    for (const QString& word : words.split(u' '))
+        widestWord = std::max(widestWord, QFontMetrics(fontOf(3, words)).horizontalAdvance(word));
+    EXPECT_EQ(fitted(3), 3 + widestWord + 2);
     EXPECT_LT(fitted(3), whole) << "a wrapped cell is not measured as one line";
 
     const int cap = 255 * workbook.StyleCache().GetMaxDigitWidth();
