@@ -19,8 +19,9 @@
 namespace {
 
 const TLanguageStrings kOKText = {u"OK", u"OK"};
-const TLanguageStrings kShowDetails = {u"Détails >>", u"Details >>"};
-const TLanguageStrings kHideDetails = {u"<< Détails", u"<< Details"};
+// The details button reads the same in both languages.
+const TLanguageStrings kShowDetails = {u"Details >>", u"Details >>"};
+const TLanguageStrings kHideDetails = {u"<< Details", u"<< Details"};
 
 constexpr int kClientWidth = 497;
 constexpr int kClientHeight = 278;

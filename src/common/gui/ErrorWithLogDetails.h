@@ -10,8 +10,8 @@ class QString;
 class QPlainTextEdit;
 class QPushButton;
 
-// The caption of a button that shows or hides details, in the interface
-// language ("Details >>" while they are hidden, "<< Details" while they show).
+// The caption of a button that shows or hides details, the same in both
+// languages: "Details >>" while they are hidden, "<< Details" while they show.
 QString DetailsButtonText(bool detailsShown);
 
 class TfrmErrorWithLogDetails : public QDialog {

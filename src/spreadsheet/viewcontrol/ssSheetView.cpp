@@ -7,9 +7,11 @@
 #include "spreadsheet/drawingml/Units.h"
 #include "spreadsheet/clipboard/ssClipboardManager.h"
 #include "spreadsheet/paint/ssCommentWindows.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
@@ -1388,6 +1390,9 @@ struct TFitCell {
     bool IsText = false;
     bool Wrap = false;
     uint8_t HorzAlign = haGeneral;
+    uint8_t VertAlign = vaBottom;
+    // The width of the conditional-format icon the cell shows; 0 without one.
+    int IconWidth = 0;
 };
 
 TFitCell FitCellOf(TssWorkbook& workbook, TssSheet* sheet, int col, int row)
@@ -1413,7 +1418,31 @@ TFitCell FitCellOf(TssWorkbook& workbook, TssSheet* sheet, int col, int row)
     fit.IsText = value->IsString();
     fit.Wrap = style && style->WrapText;
     fit.HorzAlign = style ? style->HorzAlign : uint8_t(haGeneral);
+    fit.VertAlign = style ? style->VertAlign : uint8_t(vaBottom);
+    int iconHeight = 0, iconList = 0;
+    if (display.HasIcon &&
+        !TssMFCRessources::GetIconSize(display.IconSet, display.IconIndex,
+                                       fit.LineHeight > 0 ? fit.LineHeight : QFontMetrics(fit.Font).height(), iconHeight,
+                                       fit.IconWidth, iconList))
+        fit.IconWidth = 0;
     return fit;
+}
+
+// The widest piece of a text that no line break divides: a word, with the
+// hyphen that ends it; breaks fall at spaces, line feeds and after hyphens.
+int WidestWord(const QString& text, const QFontMetrics& metrics)
+{
+    int widest = 0;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const QChar c = i < text.size() ? text.at(i) : QChar(u' ');
+        if (c != u' ' && c != u'\n' && c != u'-')
+            continue;
+        const qsizetype end = c == u'-' ? i + 1 : i;
+        widest = std::max(widest, metrics.horizontalAdvance(text.mid(start, end - start)));
+        start = i + 1;
+    }
+    return widest;
 }
 
 } // namespace
@@ -1460,7 +1489,7 @@ void TssSheetView::AutoFitColumnWidth(int col)
         return;
     TssSheetHeader& header = sheet->ColHeader();
     const int usedRows = std::max(sheet->Cells().Values().GetMaxRow(), sheet->Cells().Formulas().GetMaxRow());
-    const int cap = 255 * std::max(1, QFontMetrics(QFont()).horizontalAdvance(QLatin1Char('0')));
+    const int cap = 255 * m_workbook.StyleCache().GetMaxDigitWidth();
     int best = 0;
     bool anyValue = false;
     for (int r = 0; r < usedRows && best <= cap; ++r) {
@@ -1470,9 +1499,22 @@ void TssSheetView::AutoFitColumnWidth(int col)
         anyValue = anyValue || fit.HasValue;
         if (fit.Rotated)
             return;
+        if (fit.Text.isEmpty())
+            continue;
+        // Laid out as the cell shows it, left-aligned, in a rectangle of no
+        // width as high as the row: the line tells the width needed. A
+        // wrapped text would break there inside its words, a character a
+        // line; it needs its widest word.
+        TssViewText out;
+        const int height = sheet->RowHeader().GetScaledSize(r);
+        LayoutText(fit.Text, TRect{0, 0, 0, height - 1}, fit.IsText, fit.Font, fit.LineHeight, out, fit.Wrap,
+                   fit.VertAlign, haLeft);
+        if (out.Lines.empty())
+            continue;
         const QFontMetrics metrics(fit.Font);
-        for (const QString& line : fit.Text.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-            best = std::max(best, metrics.horizontalAdvance(line) + 2);
+        const int width = fit.Wrap && fit.IsText ? WidestWord(fit.Text, metrics)
+                                                 : metrics.horizontalAdvance(out.Lines.back().Text);
+        best = std::max(best, out.Lines.back().X + width + fit.IconWidth + 2);
     }
     const int size = anyValue ? std::min(best, cap) : CombineZoom(header.GetDefaultSize(), sheet->GetZoom());
     if (size <= 0 || size == header.GetScaledSize(col))

@@ -8,6 +8,7 @@
 #include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
+#include <QColor>
 #include <QEvent>
 #include <QLabel>
 #include <QTabBar>
@@ -27,6 +28,16 @@ struct TFlagRaised {
     ~TFlagRaised() { Flag = false; }
     bool& Flag;
 };
+
+// The colour the tab painter fills a tab with: the sheet's own colour (red
+// in the low byte), or none for the default colour and the system's colours,
+// which leave the painter its default.
+QColor TabBarColor(uint32_t color)
+{
+    if ((color >> 24) != 0)
+        return QColor();
+    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
+}
 
 } // namespace
 
@@ -199,6 +210,11 @@ void TssShownWorkbook::SyncTabBar()
         else if (m_tabBar->tabText(i) != tab.Caption)
             m_tabBar->SetCaption(i, tab.Caption);
         m_tabBar->setTabVisible(i, tab.Visible && !(batch && i >= added));
+        const QColor color = TabBarColor(tab.Color);
+        if (m_tabBar->tabData(i).value<QColor>() != color) {
+            m_tabBar->setTabData(i, color);
+            m_tabBar->update();
+        }
     }
     if (batch)
         for (int i = added; i < m_tabs.Count(); ++i)
@@ -249,7 +265,11 @@ void TssShownWorkbook::OnSheetVisibilityChanged(int index)
     SyncTabBar();
 }
 
-void TssShownWorkbook::OnTabColorChanged(int index) { m_tabs.Tab(index).Color = TabOf(index).Color; }
+void TssShownWorkbook::OnTabColorChanged(int index)
+{
+    m_tabs.Tab(index).Color = TabOf(index).Color;
+    SyncTabBar();
+}
 
 void TssShownWorkbook::OnActiveSheetChanged()
 {

@@ -15,6 +15,8 @@
 #include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/FormatDateTime.h"
+#include "common/text/Collation.h"
+#include "common/text/LocaleFormats.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "fakeserver/FakeModuleCampaignShared.h"
 #include "fakeserver/FakeModuleShared.h"
@@ -35,6 +37,7 @@
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
+#include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
@@ -485,10 +488,10 @@ TEST_F(QstViewerTest, TheExportResultShowsDetailsOnlyForWarningsAsked)
         EXPECT_EQ(result.windowTitle(), language == lgFrench ? QStringLiteral("Export Excel")
                                                              : QStringLiteral("Export to Excel"));
         result.ToggleDetails();
-        EXPECT_EQ(result.btnDetails->text(), language == lgFrench ? QStringLiteral("<< Détails") : QStringLiteral("<< Details"));
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("<< Details"));
         EXPECT_EQ(result.memoDetails->toPlainText(), QStringLiteral("Lines.Qty"));
         result.ToggleDetails();
-        EXPECT_EQ(result.btnDetails->text(), language == lgFrench ? QStringLiteral("Détails >>") : QStringLiteral("Details >>"));
+        EXPECT_EQ(result.btnDetails->text(), QStringLiteral("Details >>"));
     }
 }
 
@@ -1433,6 +1436,154 @@ TEST_F(QstViewerTest, ASheetHiddenOnOpeningGivesWayToTheFirstVisibleSheet)
         }
         delete m_viewer.data();
     }
+}
+
+// The complete questionnaire's first sheet has its own tab colour: the viewer
+// draws that tab with it, a gradient from white on the selected tab, flat with
+// a white caption (the colour is dark) once another sheet is shown.
+TEST_F(QstViewerTest, ASheetsTabColourShowsOnItsTab)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("models/complete.qstx")), nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    QCoreApplication::processEvents();
+    TssWorkbook& workbook = Viewer().Questionnaire().Workbook();
+    ASSERT_EQ(workbook.GetSheet(0)->GetTabColor(), 0xC08020u);
+    const QColor own(0x20, 0x80, 0xC0);
+    QTabBar* tabs = Viewer().Shown()->TabBar();
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    if (!shots.isEmpty())
+        QDir().mkpath(shots);
+    // The pixels near `color` of tab `index` between its slants (where its
+    // neighbours do not reach), and the count of those pixels.
+    const auto count = [&](int index, const QColor& color, const QString& shot) {
+        QCoreApplication::processEvents();
+        const QImage image = tabs->grab().toImage();
+        if (!shots.isEmpty() && !shot.isEmpty())
+            Viewer().grab().save(QDir(shots).filePath(shot));
+        const int slant = TssTabControlPainter::SlantWidth;
+        const QRect tab = tabs->tabRect(index).adjusted(slant, 0, -slant, 0) & image.rect();
+        int near = 0;
+        for (int y = tab.top(); y <= tab.bottom(); ++y)
+            for (int x = tab.left(); x <= tab.right(); ++x) {
+                const QColor pixel = image.pixelColor(x, y);
+                near += std::abs(pixel.red() - color.red()) <= 12 && std::abs(pixel.green() - color.green()) <= 12 &&
+                        std::abs(pixel.blue() - color.blue()) <= 12;
+            }
+        return std::pair{near, tab.width() * tab.height()};
+    };
+    ASSERT_EQ(tabs->currentIndex(), 0);
+    const auto [selected, area] = count(0, own, QStringLiteral("tab-colour-selected.png"));
+    EXPECT_GE(selected, area / 8) << "the gradient ends in the tab's colour";
+    EXPECT_EQ(count(1, own, QStringLiteral("tab-colour-other.png")).first, 0) << "a sheet without colour";
+
+    Viewer().acNextPage->trigger();
+    ASSERT_EQ(tabs->currentIndex(), 1);
+    const auto [flat, whole] = count(0, own, QStringLiteral("tab-colour-unselected.png"));
+    EXPECT_GT(flat, whole / 3) << "an unselected tab is filled with its colour";
+    EXPECT_GT(count(0, QColor(Qt::white), QString()).first, 5) << "its caption is white on the dark colour";
+    delete m_viewer.data();
+}
+
+// The settings of a French user whose system gives none (C.UTF-8), as the
+// program's start sets them, for the life of a test.
+struct TFrenchSettings {
+    TFrenchSettings() { ApplyInterfaceLanguageFormats(QLocale::c(), QLocale(QLocale::French, QLocale::France)); }
+    ~TFrenchSettings()
+    {
+        ApplyInterfaceLanguageFormats(QLocale(QLocale::English, QLocale::UnitedStates), QLocale());
+        SetUserLocale(Locale);
+        SetGlobalFormatSettings(Global);
+    }
+    const TFormatSettings Global = GetGlobalFormatSettings();
+    const QLocale Locale;
+};
+
+// A number typed into a numeric cell of the viewer, key by key, is read as
+// the workbook reads it (grouped digits, an exponent, a percentage) and
+// checked as the workbook writes it plainly: in an edit of whole numbers, an
+// edit of decimals and a list that takes typed decimals.
+TEST_F(QstViewerTest, ANumberTypedIsCheckedAsTheWorkbookReadsIt)
+{
+    const TFrenchSettings french;
+    const QString components = QStringLiteral("components.xml");
+    QFile original(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/complete/") + components);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly));
+    QByteArray parts = original.readAll();
+    const QByteArray unit = R"(<c t="c" h="UNITE" d="Unité" edit="1" sort="2"/>)";
+    ASSERT_TRUE(parts.contains(unit));
+    parts.replace(unit, R"(<c t="c" h="UNITE" d="Unité" edit="1" sort="2"><constraint type="2"/></c>)");
+    ASSERT_TRUE(Open(DemoArchive(QStringLiteral("complete"), QStringLiteral("complete-2026-12-E01"), {{components, parts}}),
+                     nullptr))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    Viewer().activateWindow();
+    (void)QTest::qWaitForWindowActive(&Viewer());
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheetView& view = *Viewer().Shown()->View();
+    const TFormatSettings& settings = q.Workbook().FormatSettings();
+    ASSERT_EQ(settings.DecimalSeparator, u',');
+    EXPECT_EQ(settings.ThousandSeparator, u' ');
+    const auto key = [&](int code) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : &view;
+        QTest::keyClick(target, Qt::Key(code));
+        QApplication::processEvents();
+    };
+    struct Case {
+        int sheet, col, row;
+        const char* typed;
+        double stored;       // NaN: refused
+        const char* refusal; // the start of the message
+    };
+    const double refused = std::nan("");
+    const Case cases[] = {
+        {0, 2, 4, "1E3", 1000, nullptr},
+        {0, 2, 4, "1 000", 1000, nullptr},
+        {0, 2, 4, "1E5", refused, "La valeur doit être comprise entre 0 et 10000."},
+        {0, 2, 4, "50%", refused, "0,5 n'est pas une valeur entière."},
+        {1, 3, 4, "1 234,5", 1234.5, nullptr},
+        {1, 3, 4, "2,5E2", 250, nullptr},
+        {1, 5, 4, "50%", 0.5, nullptr},
+        {1, 5, 4, "1 234,5", 1234.5, nullptr},
+        {1, 5, 4, "douze", refused, "douze n'est pas une valeur numérique."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.col) + "," + std::to_string(c.row) + " typed " + c.typed);
+        TssSheet* sheet = q.Workbook().GetSheet(c.sheet);
+        if (q.Workbook().GetActiveSheet() != sheet)
+            Viewer().Shown()->TabBar()->setCurrentIndex(c.sheet);
+        ASSERT_EQ(Viewer().Shown()->GetSheet(), sheet)
+            << Viewer().Shown()->GetSheet()->Name().toStdString() << " shown, not " << sheet->Name().toStdString()
+            << (view.CurrentEditor() ? " while editing" : "");
+        const QString before = sheet->GetCellEditText(c.col, c.row);
+        m_boxes->Texts.clear();
+        q.Workbook().SelectCell(sheet, c.col - 1, c.row - 1, false);
+        view.setFocus();
+        key(Qt::Key_Shift);
+        for (const QChar typed : QString::fromUtf8(c.typed)) {
+            QTest::keyClicks(QApplication::focusWidget() ? QApplication::focusWidget() : &view, QString(typed));
+            QApplication::processEvents();
+        }
+        ASSERT_NE(view.CurrentEditor(), nullptr);
+        key(Qt::Key_Return);
+        const TssValue* value = sheet->GetValue(c.col, c.row);
+        if (!std::isnan(c.stored)) {
+            EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'|').toStdString();
+            ASSERT_NE(value, nullptr);
+            EXPECT_DOUBLE_EQ(value->AsNumber(), c.stored);
+            EXPECT_EQ(view.CurrentEditor(), nullptr);
+        } else {
+            EXPECT_EQ(sheet->GetCellEditText(c.col, c.row), before) << "a refused text changes nothing";
+            ASSERT_EQ(m_boxes->Texts.size(), 1);
+            EXPECT_TRUE(m_boxes->Texts.first().startsWith(QString::fromUtf8(c.refusal)))
+                << m_boxes->Texts.first().toStdString();
+            key(Qt::Key_Escape);
+        }
+    }
+    delete m_viewer.data();
 }
 
 } // namespace

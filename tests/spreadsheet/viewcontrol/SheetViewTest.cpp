@@ -7,6 +7,9 @@
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
 #include "spreadsheet/paint/ssCommentWindows.h"
+#include "spreadsheet/model/mfc/ssMFC.h"
+#include "spreadsheet/paint/ssMFCRessources.h"
+#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
@@ -624,6 +627,67 @@ TEST_F(SheetViewTest, DoubleClicksOnBoundariesFitTheColumnAndTheRowAbove)
     Send(QEvent::MouseButtonRelease, rowBoundary, Qt::LeftButton, Qt::NoButton);
     EXPECT_LT(sheet->RowHeader().GetScaledSize(1), 60);
     EXPECT_FALSE(view.IsEditing());
+}
+
+// A column fits what its cells show: each laid out left-aligned as it shows
+// (its own wrap setting) in a rectangle of no width as high as its row, the
+// line's left and width (a wrapped text's widest word), the
+// conditional-format icon beside it, 2 more; at most 255 times the widest
+// digit of the workbook's font.
+TEST_F(SheetViewTest, AColumnFitsWhatItsCellsShowAndTheirIcons)
+{
+    const QString words = QStringLiteral("alpha beta gamma delta");
+    const auto fontOf = [&](int col, const QString& text) {
+        TssCellStyleRec* style = TssCell(sheet, col + 1, 1).GetStyleRec();
+        return workbook.GetZoomFont(text, *style->Font, sheet->GetZoom())->Handle;
+    };
+    const auto fitted = [&](int col) {
+        view.AutoFitColumnWidth(col);
+        return sheet->ColHeader().GetScaledSize(col);
+    };
+    // B: a plain text; C: a number with an icon; D and E: the same words,
+    // wrapped in D; F: a text past the cap.
+    Put(1, 0, QStringLiteral("Total des charges"));
+    Put(2, 0, QStringLiteral("5"));
+    Put(3, 0, words);
+    Put(4, 0, words);
+    TssCellStyle(&workbook.StyleCache(), 3, 0, &sheet->Cells()).SetWrapText(true);
+    Put(5, 0, QString(400, u'W'));
+    auto format = std::make_unique<TssMFC>(sheet);
+    format->Ranges().Add(ssRect(3, 1, 3, 1));
+    auto* icons = format->AddRule<TssMFCRuleIconSet>();
+    icons->Priority = 1;
+    icons->IconSet = uint8_t(IconSetFromName(QStringLiteral("3Arrows")));
+    for (int i = 0; i < 3; ++i)
+        icons->AddThreshold(mvPercent, 100.0 * i / 3);
+    sheet->MFCTable().Add(std::move(format));
+    sheet->MFCTable().RebuildRuleStorage();
+
+    const QString total = QStringLiteral("Total des charges");
+    EXPECT_EQ(fitted(1), 3 + QFontMetrics(fontOf(1, total)).horizontalAdvance(total) + 2);
+
+    TssMFCCellResult shown;
+    QString five;
+    TssCell(sheet, 3, 1).GetDisplayInfo(shown, five);
+    ASSERT_TRUE(shown.HasIcon);
+    int iconHeight = 0, iconWidth = 0, list = 0;
+    ASSERT_TRUE(TssMFCRessources::GetIconSize(shown.IconSet, shown.IconIndex, QFontMetrics(fontOf(2, five)).height(),
+                                              iconHeight, iconWidth, list));
+    EXPECT_GT(iconWidth, 0);
+    EXPECT_EQ(fitted(2), 3 + QFontMetrics(fontOf(2, five)).horizontalAdvance(five) + iconWidth + 2);
+
+    const int whole = fitted(4);
+    EXPECT_EQ(whole, 3 + QFontMetrics(fontOf(4, words)).horizontalAdvance(words) + 2);
+    // Wrapped, the words go on lines of their own: the widest one counts.
+    int widestWord = 0;
+    for (const QString& word : words.split(u' '))
+        widestWord = std::max(widestWord, QFontMetrics(fontOf(3, words)).horizontalAdvance(word));
+    EXPECT_EQ(fitted(3), 3 + widestWord + 2);
+    EXPECT_LT(fitted(3), whole) << "a wrapped cell is not measured as one line";
+
+    const int cap = 255 * workbook.StyleCache().GetMaxDigitWidth();
+    ASSERT_GT(3 + QFontMetrics(fontOf(5, QString(400, u'W'))).horizontalAdvance(QString(400, u'W')) + 2, cap);
+    EXPECT_EQ(fitted(5), cap);
 }
 
 TEST_F(SheetViewTest, OutlineLevelButtonsHideAndShowTheirRows)

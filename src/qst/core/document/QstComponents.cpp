@@ -10,6 +10,7 @@
 #include "common/xml/SimpleXMLWriter.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -87,6 +88,28 @@ const TssDataSource* CellSource(TssSheet* sheet, int col, int row)
     return sheet ? TssCell(sheet, col, row).GetDataSource() : nullptr;
 }
 
+// A number typed in any form the workbook reads (grouped digits, an exponent,
+// a percentage) as the plain text a numeric constraint checks: the workbook's
+// value manager reads it (as text in a cell with a text format), and a number
+// shown plainly or as a percentage is written back plainly with the
+// workbook's settings. Anything else, a date or a time among them, is checked
+// as typed.
+QString NormalisedNumberText(const QString& text, TssSheet* sheet, int col, int row)
+{
+    TssWorkbook* workbook = sheet ? sheet->Workbook() : nullptr;
+    if (!workbook)
+        return text;
+    TssValueManager& values = workbook->ValueManager();
+    const TssValuePtr value = values.ParseText(text, TssCell(sheet, col, row).HasTextFormat());
+    if (!value || !value->IsNumber())
+        return text;
+    const TssNumberKind kind = value->NumberKind();
+    if (kind != TssNumberKind::None && kind != TssNumberKind::Number && kind != TssNumberKind::Percent)
+        return text;
+    QString plain;
+    return values.ValueToText(*value, plain) ? plain : text;
+}
+
 bool InItems(const TssDataSource& source, const QString& text)
 {
     return source.Items().contains(text, Qt::CaseInsensitive);
@@ -139,18 +162,20 @@ TQstComponentEdit::TQstComponentEdit(TQuestionnaire* questionnaire, QChar typeCh
 
 QString TQstComponentEdit::GetHint() const { return WithCommonLines(*this, Constraint.Describe()); }
 
-bool TQstComponentEdit::ValidateWithConstraint(const QString& text, TssSheet* sheet, QString& message) const
+bool TQstComponentEdit::ValidateWithConstraint(const QString& text, TssSheet* sheet, int col, int row,
+                                               QString& message) const
 {
+    const QString checked = Constraint.IsNumeric() ? NormalisedNumberText(text, sheet, col, row) : text;
     // Percentages pass as numbers, as the cell would store them.
-    return Constraint.Validate(text, SettingsOf(sheet), message, true);
+    return Constraint.Validate(checked, SettingsOf(sheet), message, true);
 }
 
-bool TQstComponentEdit::ValidateText(const QString& text, TssSheet* sheet, int, int, QString& message) const
+bool TQstComponentEdit::ValidateText(const QString& text, TssSheet* sheet, int col, int row, QString& message) const
 {
     message.clear();
     if (text.isNull())
         return true;
-    return ValidateWithConstraint(text, sheet, message);
+    return ValidateWithConstraint(text, sheet, col, row, message);
 }
 
 void TQstComponentEdit::SaveToXml(TSimpleXMLWriter& writer) const { Constraint.SaveToXml(writer); }
@@ -174,7 +199,7 @@ bool TQstComponentCombo::ValidateText(const QString& text, TssSheet* sheet, int 
     if (text.isNull())
         return true;
     if (ManualInput)
-        return ValidateWithConstraint(text, sheet, message);
+        return ValidateWithConstraint(text, sheet, col, row, message);
     const TssDataSource* source = CellSource(sheet, col, row);
     if (source && source->Kind() != TssDataSourceKind::FixedList)
         return true;

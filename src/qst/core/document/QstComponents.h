@@ -95,7 +95,8 @@ public:
     TQstEditConstraint Constraint;
 
 protected:
-    bool ValidateWithConstraint(const QString& text, TssSheet* sheet, QString& message) const;
+    // A numeric constraint checks a typed number as the workbook writes it plainly.
+    bool ValidateWithConstraint(const QString& text, TssSheet* sheet, int col, int row, QString& message) const;
 };
 
 class TQstComponentCombo : public TQstComponentEdit {

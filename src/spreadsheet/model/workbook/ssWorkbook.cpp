@@ -105,7 +105,9 @@ TssWorkbook::TssWorkbook(TssFnctLanguage language, IssWorkbookHost* host, IssShe
       m_formulaLanguage(language)
 {
     GetUserFormatSettings(m_formatSettings);
-    if (m_formatSettings.ThousandSeparator == QChar(0x00A0))
+    // A no-break space as thousands separator, wide or narrow (today's French
+    // locales give the narrow one), is the plain space a user types.
+    if (m_formatSettings.ThousandSeparator == QChar(0x00A0) || m_formatSettings.ThousandSeparator == QChar(0x202F))
         m_formatSettings.ThousandSeparator = QLatin1Char(' ');
     m_recalc = std::make_unique<TssRecalcManager>(*this);
     m_valueManager = std::make_unique<TssValueManager>(this);

@@ -34,7 +34,7 @@ TEST_F(ErrorDialog, DesignedFiguresWithDetailsHidden)
     EXPECT_FALSE(dialog.Resizable());
     EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
     EXPECT_EQ(dialog.btnOK->text(), "OK");
-    EXPECT_EQ(dialog.btnDetails->text(), "Détails >>");
+    EXPECT_EQ(dialog.btnDetails->text(), "Details >>");
     EXPECT_TRUE(dialog.btnOK->isDefault());
     EXPECT_EQ(dialog.memoDetails->toPlainText(), "ERR\t3013\tThe import file is not valid.\nLine 2 of the log\nLine 3");
     EXPECT_TRUE(dialog.memoDetails->isReadOnly());
@@ -51,24 +51,25 @@ TEST_F(ErrorDialog, DetailsToggleAndTheHeightComesBack)
         EXPECT_TRUE(dialog.Resizable());
         EXPECT_EQ(dialog.size(), QSize(497, 80 + 4 + 195));
         EXPECT_EQ(dialog.memoDetails->geometry(), QRect(0, 84, 497, 195));
-        EXPECT_EQ(dialog.btnDetails->text(), "<< Détails");
+        EXPECT_EQ(dialog.btnDetails->text(), "<< Details");
 
         dialog.btnDetailsClick();
         EXPECT_FALSE(dialog.DetailsShown());
         EXPECT_FALSE(dialog.Resizable());
         EXPECT_EQ(dialog.size(), QSize(497, 80));
         EXPECT_EQ(dialog.minimumSize(), dialog.maximumSize());
-        EXPECT_EQ(dialog.btnDetails->text(), "Détails >>");
+        EXPECT_EQ(dialog.btnDetails->text(), "Details >>");
     }
 }
 
-TEST_F(ErrorDialog, EveryButtonSpeaksTheInterfaceLanguage)
+// The details button reads "Details >>" / "<< Details" in French as in English.
+TEST_F(ErrorDialog, TheButtonsReadTheSameInEitherLanguage)
 {
     const struct {
         unsigned char Language;
         const char* Show;
         const char* Hide;
-    } cases[] = {{lgFrench, "Détails >>", "<< Détails"}, {lgEnglish, "Details >>", "<< Details"}};
+    } cases[] = {{lgFrench, "Details >>", "<< Details"}, {lgEnglish, "Details >>", "<< Details"}};
     for (const auto& c : cases) {
         Languages()->SetLanguage(c.Language);
         TfrmErrorWithLogDetails dialog;
