@@ -984,6 +984,18 @@ def save_as(run, path, why):
     run.wait_file(path, why)
 
 
+PACKAGE_CHECK = SOURCE / "tests" / "spreadsheet" / "xlsx" / "package_check.py"
+
+
+def check_package(path):
+    """The writer's checker reads the export back, and LibreOffice and Gnumeric
+    open it without an error (what Gnumeric notes it leaves out aside)."""
+    check = subprocess.run(["/usr/bin/python3", str(PACKAGE_CHECK), str(path), "--office"], capture_output=True,
+                           text=True, timeout=1200)
+    if check.returncode != 0:
+        raise Failure(f"the export of {path.name} did not open cleanly: {check.stderr.strip()}")
+
+
 def check_xlsx(run, path):
     """openpyxl and LibreOffice read the exported workbook: its sheets, texts and values."""
     check = subprocess.run(["/usr/bin/python3", "-c", """
@@ -1011,6 +1023,7 @@ for want in ("Budget 2027", "Entité", "Poste", "Investissements", "Projet", "E0
     text = csv.read_text(encoding="utf-8", errors="replace")
     if "Budget 2027" not in text or "E01" not in text:
         raise Failure(f"LibreOffice read other texts from the export: {text!r}")
+    check_package(path)
 
 
 def check_pdf(path):
@@ -3206,6 +3219,7 @@ def flow_viewer_complete(run):
         got = xlsx_cells(run, xlsx, sheet, list(cells))
         if got != cells:
             raise Failure(f"the export's {sheet} holds {got}, expected {cells}")
+    check_package(xlsx)
     close_viewer(run, viewer)
     run.xdotool("windowfocus", "--sync", answers, check=False)
     run.key("Escape")

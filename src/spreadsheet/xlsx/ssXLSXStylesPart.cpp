@@ -25,8 +25,10 @@ const char* const LineNames[] = {nullptr,  "thin",   "medium",       "dashed",  
 const char* const HorzNames[] = {"general", "left", "center", "right", "fill", "justify"};
 const char* const VertNames[] = {"top", "center", "bottom", "justify"};
 // The workbook's eight built-in formats, in the formatter's order, and the
-// identifiers every reader knows them by.
-constexpr std::array<int, 8> BuiltinIds{1, 2, 9, 10, 14, 21, 22, 49};
+// identifiers every reader knows them by. The date and time (22 for other
+// readers, "m/d/yyyy h:mm") would lose the seconds the workbook shows: it is
+// written with its own code, as a format of the workbook's own is (0: none).
+constexpr std::array<int, 8> BuiltinIds{1, 2, 9, 10, 14, 21, 0, 49};
 constexpr int FirstCustomId = 82;
 
 QString Name(const char* const* table, size_t count, int index)
@@ -234,7 +236,7 @@ public:
     explicit TNumberFormatIds(const TNumberFormatter& formatter)
     {
         for (int i = 0; i < int(BuiltinIds.size()); ++i)
-            if (const TNumberFormat* f = formatter.GetBuiltinFormat(i))
+            if (const TNumberFormat* f = formatter.GetBuiltinFormat(i); f && BuiltinIds[size_t(i)])
                 m_ids.emplace(f, BuiltinIds[size_t(i)]);
     }
     void Map(const TNumberFormat* f)
@@ -286,7 +288,10 @@ class TStyleRecords {
 public:
     explicit TStyleRecords(const TssCellStyleRec& defaultRec)
     {
-        Intern(m_fontIndex, m_fonts, static_cast<const TssFontRec*>(defaultRec.Font));
+        m_fallbackFont.SetFaceName(QStringLiteral("Arial"));
+        m_fallbackFont.Size = 10;
+        m_defaultFont = defaultRec.Font ? defaultRec.Font : &m_fallbackFont;
+        Intern(m_fontIndex, m_fonts, m_defaultFont);
         Intern(m_fillIndex, m_fills, FillKey{ssAutoColor, ssAutoColor, uint8_t(fsSolid)});
         Intern(m_fillIndex, m_fills, FillKey{ssAutoColor, ssAutoColor, uint8_t(fsGray125)});
         Intern(m_borderIndex, m_borders,
@@ -297,7 +302,7 @@ public:
         TXf xf;
         xf.numFmtId = formats.IdOf(key.format);
         xf.rec = key.rec;
-        xf.fontId = Intern(m_fontIndex, m_fonts, static_cast<const TssFontRec*>(key.rec->Font));
+        xf.fontId = Intern(m_fontIndex, m_fonts, key.rec->Font ? key.rec->Font : m_defaultFont);
         xf.fillId = Intern(m_fillIndex, m_fills, FillOf(*key.rec));
         xf.borderId = Intern(m_borderIndex, m_borders, BorderOf(*key.rec));
         xf.quotePrefix = key.quotePrefix;
@@ -326,6 +331,10 @@ public:
     }
 
 private:
+    // A record without a font is written with the default record's, and the
+    // default record without one with Arial 10.
+    TssFontRec m_fallbackFont;
+    const TssFontRec* m_defaultFont = nullptr;
     std::map<const TssFontRec*, int> m_fontIndex;
     std::vector<const TssFontRec*> m_fonts;
     std::map<FillKey, int> m_fillIndex;

@@ -652,11 +652,7 @@ TEST_F(QstAnswersTest, MultiSheetCallsExpandOverTheItemSheets)
     QStringList warnings;
     QString message;
     ASSERT_TRUE(q.ExportToXLSX(path, warnings, message)) << message.toStdString();
-    QProcess check;
-    check.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(HX_PACKAGE_CHECK), path, QStringLiteral("--libreoffice")});
-    ASSERT_TRUE(check.waitForFinished(300000));
-    ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
-    const QJsonObject read = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+    const QJsonObject read = CheckedXlsx(path, QStringLiteral("--libreoffice"));
     QStringList firstColumns;
     for (const QJsonValue& sheet : read[QStringLiteral("office")].toObject()[QStringLiteral("soffice")].toArray()) {
         const QJsonArray rows = sheet.toArray();

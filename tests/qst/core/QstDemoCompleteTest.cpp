@@ -11,6 +11,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/interaction/QstHyperlink.h"
+#include "qst/core/io/QstArchive.h"
 #include "qst/core/io/QstReader.h"
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
@@ -25,8 +26,11 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
+#include <QTemporaryDir>
 #include <QXmlStreamReader>
 
 #include <set>
@@ -379,6 +383,79 @@ TEST_F(QstDemoComplete, AnswerFillsEveryPart)
             const TssValue* value = target.Sheet->Cells().Values().GetValue(target.Col, target.Row);
             EXPECT_EQ(target.Sheet->Name() + QLatin1Char(' ') + (value ? value->GetText() : QString()), link.Where);
         }
+    }
+}
+
+// The XLSX of the complete answer and of the budget's answer: the package
+// checker reads it back with openpyxl, and LibreOffice and Gnumeric open it
+// without a message on their error output. What the complete answer's first
+// sheet shows comes back as the viewer shows it: the legacy format's rules
+// with their conditions (the one without a condition, which never applies,
+// left out), the date-time with its seconds, the notes without an opacity of
+// their own opaque.
+TEST_F(QstDemoComplete, XlsxOpensInOfficeAsTheViewerShowsIt)
+{
+    const struct {
+        const char* Model;
+        const char* Answer;
+    } demos[] = {{"complete", "answers/complete-2026-12-E01"}, {"budget-2027", "answers/budget-2026-12-E01"}};
+    for (const auto& demo : demos) {
+        SCOPED_TRACE(demo.Model);
+        TQuestionnaire q(TQuestionnaire::Answer);
+        Load(q, PackQstxParts(FolderParts(kDemo + QLatin1String(demo.Model)) +
+                              FolderParts(kDemo + QLatin1String(demo.Answer))));
+        if (HasFatalFailure())
+            return;
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("export.xlsx"));
+        QStringList warnings;
+        QString message;
+        ASSERT_TRUE(q.ExportToXLSX(path, warnings, message)) << message.toStdString();
+        const QJsonArray sheets = CheckedXlsx(path, QStringLiteral("--office"))[QStringLiteral("sheets")].toArray();
+        ASSERT_FALSE(sheets.isEmpty());
+        if (QLatin1String(demo.Model) != QLatin1String("complete"))
+            continue;
+        const QJsonObject identity = sheets[0].toObject();
+        ASSERT_EQ(identity[QStringLiteral("title")].toString(), QStringLiteral("Identité"));
+        const QJsonObject f22 = identity[QStringLiteral("cells")].toObject()[QStringLiteral("F22")].toObject();
+        EXPECT_TRUE(f22[QStringLiteral("fmt")].toString().toLower().endsWith(QStringLiteral("hh:mm:ss")))
+            << f22[QStringLiteral("fmt")].toString().toStdString();
+        // Each cell of E24:E28 keeps the three rules that have a condition;
+        // no rule that compares is without its operands.
+        QStringList legacy;
+        for (const QJsonValue& value : identity[QStringLiteral("conditional")].toArray()) {
+            const QJsonObject rule = value.toObject();
+            QStringList formulas;
+            for (const QJsonValue& f : rule[QStringLiteral("formula")].toArray())
+                formulas << f.toString();
+            if (rule[QStringLiteral("type")] == QStringLiteral("cellIs") ||
+                rule[QStringLiteral("type")] == QStringLiteral("expression"))
+                EXPECT_FALSE(formulas.isEmpty() || formulas.contains(QString()))
+                    << rule[QStringLiteral("sqref")].toString().toStdString();
+            if (rule[QStringLiteral("sqref")].toString() == QStringLiteral("E26"))
+                legacy << rule[QStringLiteral("type")].toString() + QLatin1Char(' ') +
+                              rule[QStringLiteral("operator")].toString() + QLatin1Char(' ') +
+                              formulas.join(QLatin1Char(';'));
+        }
+        EXPECT_EQ(legacy.join(QStringLiteral(" | ")).toStdString(),
+                  "cellIs greaterThan 40 | expression  Identité!$A$24<20 | cellIs notBetween 25;35");
+        // The notes' shapes (one note on both sites' sheets): the one whose
+        // file gives 200 is that translucent, the others opaque.
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        TQstArchive package(file.readAll());
+        QString shapes;
+        for (const QString& entry : package.FilesIn(QStringLiteral("xl/drawings")))
+            if (entry.endsWith(QStringLiteral(".vml")))
+                shapes += QString::fromLatin1(package.Extract(entry));
+        static const QRegularExpression fill(QStringLiteral("<v:fill ([^/]*)/>"));
+        QStringList fills;
+        for (auto it = fill.globalMatch(shapes); it.hasNext();)
+            fills << it.next().captured(1).simplified();
+        fills.sort();
+        EXPECT_EQ(fills.join(QStringLiteral(" | ")).toStdString(),
+                  "color2=\"#E1FFE1\" | color2=\"#E1FFE1\" | color2=\"#FFE1E1\" | color2=\"#FFFFE1\" | "
+                  "opacity=\"0.784313725490196\" color2=\"#E1FFFF\"");
     }
 }
 

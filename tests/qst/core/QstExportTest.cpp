@@ -28,14 +28,7 @@ namespace {
 // through the XLSX writer's own checker.
 QJsonObject ReadBack(const QString& path, bool libreOffice)
 {
-    QStringList args{QStringLiteral(HX_PACKAGE_CHECK), path};
-    if (libreOffice)
-        args << QStringLiteral("--libreoffice");
-    QProcess p;
-    p.start(QStringLiteral("/usr/bin/python3"), args);
-    p.waitForFinished(300000);
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+    return CheckedXlsx(path, libreOffice ? QStringLiteral("--libreoffice") : QString());
 }
 
 QStringList Titles(const QJsonObject& read)
@@ -309,6 +302,50 @@ TEST_F(QstExport, MemoryRefusedToThePackageIsSaidInTheSessionsLanguage)
 // anchors' relationships share, its bytes as the questionnaire held them; the
 // package is whole to openpyxl, and LibreOffice reads the forty pictures and
 // writes them back.
+// A style that names no font (the part's only style, or one after a
+// style with a bold font, or one whose element has another name) is written
+// with the default style's font, or the part's first when the default style
+// names none; a part of fonts without styles gives the default style its first.
+TEST_F(QstExport, StylesWithoutAFontExportWithTheDefaultStylesFont)
+{
+    const struct {
+        const char* Styles;
+        const char* A1;  // the font of A1 (style 0), then of A2 (style 1): name, size, bold
+        const char* A2;   // empty: no A2
+    } cases[] = {
+        {"<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style/></styles></styles>", "Arial 10 0", ""},
+        {"<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style/><x><y/></x></styles></styles>",
+         "Arial 10 0", "Arial 10 0"},
+        {"<styles><fonts><font name=\"Arial\" sz=\"10\"/><font name=\"Arial\" sz=\"14\" b=\"1\"/></fonts>"
+         "<styles><style fontIdx=\"1\"/><style Halign=\"2\"/></styles></styles>",
+         "Arial 14 1", "Arial 14 1"},
+        {"<styles><fonts/><styles><style/><style/></styles></styles>", "Arial 10 0", "Arial 10 0"},
+        {"<styles><fonts><font name=\"Arial\" sz=\"9\"/></fonts></styles>", "Arial 9 0", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Styles);
+        TQuestionnaire loaded(TQuestionnaire::Answer);
+        QstxBuilder archive;
+        archive.Parts["styles.xml"] = c.Styles;
+        archive.Parts["sheets/sheet0.xml"] = *c.A2 ? "<sheet><rows><row r=\"1\"><c c=\"1\" s=\"0\"><v t=\"3\">a</v></c></row>"
+                                                     "<row r=\"2\"><c c=\"1\" s=\"1\"><v t=\"3\">b</v></c></row></rows></sheet>"
+                                                   : "<sheet><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">a</v></c></row></rows></sheet>";
+        QString message;
+        TQstReader reader(loaded, false);
+        ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+        QStringList warnings;
+        ASSERT_TRUE(loaded.ExportToXLSX(path, warnings, message)) << message.toStdString();
+        const QJsonObject cells = ReadBack(path, false)[QStringLiteral("sheets")].toArray()[0].toObject()[QStringLiteral("cells")].toObject();
+        for (const auto& [ref, want] : {std::pair{"A1", c.A1}, std::pair{"A2", c.A2}}) {
+            if (!*want)
+                continue;
+            const QJsonArray font = cells[QLatin1String(ref)].toObject()[QStringLiteral("font")].toArray();
+            EXPECT_EQ(QStringLiteral("%1 %2 %3").arg(font[0].toString()).arg(font[1].toDouble()).arg(int(font[2].toBool())),
+                      QLatin1String(want)) << ref;
+        }
+    }
+}
+
 TEST_F(QstExport, AMediaShownFortyTimesIsOnePartOfThePackage)
 {
     QString message;

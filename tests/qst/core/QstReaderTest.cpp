@@ -439,6 +439,8 @@ TEST_F(QstReaderTest, TablesPartRegistersCommentsAndLocksByNumber)
     EXPECT_EQ(first->Box, (TRect{1, 2, 101, 52}));
     EXPECT_EQ(first->Content, QByteArray("{\\rtf1 first}"));
     EXPECT_EQ(reader->GetComment(1)->Content, QByteArray("{\\rtf1 second}"));
+    // A note whose file gives no opacity is opaque, as the viewer draws it.
+    EXPECT_EQ(reader->GetComment(1)->Opacity, 255);
     // Equal locks are shared.
     EXPECT_EQ(reader->GetLock(0), reader->GetLock(2));
     EXPECT_NE(reader->GetLock(0), reader->GetLock(1));

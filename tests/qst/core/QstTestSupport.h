@@ -13,6 +13,9 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -113,3 +116,20 @@ private:
         return folders;
     }
 };
+
+#ifdef HX_PACKAGE_CHECK
+// The XLSX package at `path` through the writer's own checker: read back by
+// openpyxl, and opened by the office suites `office` names ("--libreoffice",
+// "--office" for LibreOffice and Gnumeric, none when empty).
+inline QJsonObject CheckedXlsx(const QString& path, const QString& office = QString())
+{
+    QStringList args{QStringLiteral(HX_PACKAGE_CHECK), path};
+    if (!office.isEmpty())
+        args << office;
+    QProcess check;
+    check.start(QStringLiteral("/usr/bin/python3"), args);
+    EXPECT_TRUE(check.waitForFinished(600000));
+    EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+    return QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+}
+#endif

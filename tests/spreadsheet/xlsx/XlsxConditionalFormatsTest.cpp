@@ -70,9 +70,10 @@ TEST(XlsxConditionalFormats, EveryRuleKindIsWrittenAndReadBack)
         << sheet.toStdString();
     EXPECT_TRUE(sheet.mid(ext).contains(QLatin1String("<xm:sqref>E1:E10</xm:sqref>")));
 
-    // openpyxl binds the rules and their styles; LibreOffice converts it
-    // without a word (Gnumeric ignores the last three kinds, and says so).
-    const QJsonObject read = CheckPackage(bytes, TOfficeCheck::LibreOfficeOnly);
+    // openpyxl binds the rules and their styles; LibreOffice and Gnumeric
+    // convert it without an error (Gnumeric only notes that it leaves the
+    // last three kinds out).
+    const QJsonObject read = CheckPackage(bytes, TOfficeCheck::Both);
     const QJsonArray rules = SheetRead(read, 0)["conditional"].toArray();
     struct Expect {
         const char* sqref;
@@ -129,6 +130,34 @@ TEST(XlsxConditionalFormats, DxfsCountEverySheetAndOnlyStylesThatSetSomething)
     // Both suites read classic rules silently.
     const QJsonObject read = CheckPackage(WritePackageBytes(fx.t.workbook), TOfficeCheck::Both);
     EXPECT_EQ(SheetRead(read, 0)["conditional"].toArray().size(), 2);
+}
+
+// A classic rule whose condition has no operand (an older document's legacy
+// format may hold one) never applies and has no form in the package: it is
+// left out, after a rule that has one as alone in its format, which then
+// writes no element. Both suites open the rest without a word.
+TEST(XlsxConditionalFormats, ARuleThatCanNeverApplyIsLeftOut)
+{
+    CfFixture fx;
+    TssSheet* s = fx.sheet;
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="A1:A10"><cfRule type="cellIs" dxfId="0" priority="1" operator="greaterThan"><formula>5</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="B1:B10"><cfRule type="expression" dxfId="1" priority="2"><formula>B1=1</formula></cfRule></conditionalFormatting>)", fx.dxfs);
+    auto* after = s->MFCTable().GetItem(0)->AddRule<TssMFCRuleClassic>();
+    after->Priority = 3;
+    after->Style = fx.dxfs[1];
+    auto alone = std::make_unique<TssMFC>(s);
+    alone->Ranges().Add(s->MFCTable().GetItem(1)->Ranges().GetItem(0));
+    alone->AddRule<TssMFCRuleClassic>()->Priority = 4;
+    s->MFCTable().Add(std::move(alone));
+
+    const QByteArray bytes = WritePackageBytes(fx.t.workbook);
+    const QString sheet = ReadPackage(bytes).Text(QStringLiteral("xl/worksheets/sheet1.xml"));
+    EXPECT_EQ(sheet.count(QLatin1String("<conditionalFormatting ")), 2) << sheet.toStdString();
+    EXPECT_EQ(sheet.count(QLatin1String("<cfRule ")), 2) << sheet.toStdString();
+    const QJsonArray rules = SheetRead(CheckPackage(bytes, TOfficeCheck::Both), 0)["conditional"].toArray();
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(rules.at(0).toObject()["formula"].toArray(), (QJsonArray{"5"}));
+    EXPECT_EQ(rules.at(1).toObject()["formula"].toArray(), (QJsonArray{"B1=1"}));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <QJsonArray>
+#include <QRegularExpression>
 
 namespace {
 
@@ -73,6 +74,60 @@ TEST(XlsxStyles, FormatsFontsFillsBordersAndProtection)
     EXPECT_EQ(font[4].toString(), QStringLiteral("FFFF0000"));
     EXPECT_EQ(CellRead(read, "A5")["fill"].toArray().at(1).toString(), QStringLiteral("FF00FF00"));
     EXPECT_EQ(CellRead(read, "A5")["border"].toArray().at(0).toString(), QStringLiteral("thin"));
+}
+
+// A record without a font (the default one's cleared with the fonts, and a
+// cell's) is written with the default font, Arial 10; no cell format points
+// past the fonts written.
+TEST(XlsxStyles, ARecordWithoutAFontIsWrittenWithTheDefaultFont)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet();
+    TssStyleCache& cache = t.workbook.StyleCache();
+    cache.ClearFonts();
+    ASSERT_EQ(cache.GetDefaultRec()->Font, nullptr);
+    TssCellStyleRec rec = *cache.GetDefaultRec();
+    rec.HorzAlign = haCenter;
+    SetText(s, 1, 1, QStringLiteral("a"));
+    SetText(s, 1, 2, QStringLiteral("b"));
+    s->Cells().SetStyleRec(1, 2, cache.InternStyle(rec, nullptr));
+
+    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const QString styles = ReadPackage(bytes).Text(QStringLiteral("xl/styles.xml"));
+    EXPECT_EQ(styles.count(QLatin1String("<font>")), 1) << styles.toStdString();
+    EXPECT_FALSE(styles.contains(QRegularExpression(QStringLiteral("fontId=\"[1-9]")))) << styles.toStdString();
+    const QJsonObject read = CheckPackage(bytes);
+    for (const char* ref : {"A1", "A2"}) {
+        const QJsonArray font = CellRead(read, ref)["font"].toArray();
+        EXPECT_EQ(font.at(0).toString(), QStringLiteral("Arial")) << ref;
+        EXPECT_EQ(font.at(1).toDouble(), 10) << ref;
+    }
+}
+
+// A number shown as a date and time keeps its seconds: the workbook's
+// date-time format is written with its own code rather than as the
+// identifier other readers show without seconds.
+TEST(XlsxStyles, TheDateTimeFormatKeepsItsSeconds)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet();
+    const struct {
+        TssNumberKind Kind;
+        const char* Seconds;  // what the format read back shows of the seconds
+    } kinds[] = {{TssNumberKind::DateTime, "ss"}, {TssNumberKind::Time, "ss"}, {TssNumberKind::Date, ""}};
+    int row = 0;
+    for (const auto& k : kinds) {
+        SetNumber(s, 1, ++row, 46022.5);
+        s->Cells().Values().GetValue(1, row)->SetNumberKind(k.Kind);
+    }
+    const QJsonObject read = CheckPackage(WritePackageBytes(t.workbook), TOfficeCheck::Both);
+    row = 0;
+    for (const auto& k : kinds) {
+        const QString ref = QStringLiteral("A%1").arg(++row);
+        const QString format = CellRead(read, qPrintable(ref))["fmt"].toString().toLower();
+        EXPECT_EQ(format.contains(QLatin1String("ss")), *k.Seconds != 0) << format.toStdString();
+        EXPECT_TRUE(format.contains(QLatin1String(k.Kind == TssNumberKind::Time ? "h" : "yy"))) << format.toStdString();
+    }
 }
 
 } // namespace

@@ -7,14 +7,14 @@ Exits non-zero, with the reason on stderr, when:
 - a cell's "s" is not below the cellXfs count, a shared-string index is out of range,
 - openpyxl cannot read it.
 With --office, LibreOffice and Gnumeric convert it to CSV too; any message on
-their error output or a value differing from openpyxl's read fails; with
---libreoffice only LibreOffice does (Gnumeric reports colour scales, data bars
-and icon sets it ignores on its error output).
+their error output or a value differing from openpyxl's read fails (Gnumeric's
+notes of what it leaves out of a valid package, GNUMERIC_SKIPS and
+GNUMERIC_UNREAD, are not errors); with --libreoffice only LibreOffice does.
 Prints one JSON document: per sheet its values, number formats, fonts, fills,
 borders, merges, widths, hidden rows, panes, conditional formats; the defined
 names and print areas.
 """
-import csv, io, json, os, posixpath, subprocess, sys, tempfile, zipfile
+import csv, io, json, os, posixpath, re, subprocess, sys, tempfile, zipfile
 import xml.etree.ElementTree as ET
 
 MAIN = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
@@ -150,6 +150,34 @@ def read_back(path):
     return out
 
 
+# What Gnumeric says it leaves out of a valid package: the kinds of
+# conditional format it does not draw, and the children it does not read of
+# the elements it knows, each with where it met them.
+GNUMERIC_SKIPS = re.compile(r"(?:.* : )?Ignoring unhandled conditional format of type '(?:colorScale|dataBar|iconSet)'")
+GNUMERIC_UNREAD = {
+    ("cfvo", "worksheet -> conditionalFormatting -> cfRule -> dataBar"),
+    ("color", "worksheet -> conditionalFormatting -> cfRule -> dataBar"),
+    ("extLst", "worksheet -> conditionalFormatting -> cfRule"),
+    ("c:splitType", "chartSpace -> chart -> plotArea -> ofPieChart"),
+    ("c:splitPos", "chartSpace -> chart -> plotArea -> ofPieChart"),
+}
+
+
+def gnumeric_errors(lines):
+    """The lines of an error output without Gnumeric's notes of what it leaves out."""
+    kept = []
+    i = 0
+    while i < len(lines):
+        unread = re.fullmatch(r"Unexpected element '([\w:]+)' in state : ", lines[i])
+        if unread and i + 1 < len(lines) and (unread.group(1), lines[i + 1].strip()) in GNUMERIC_UNREAD:
+            i += 2
+            continue
+        if not GNUMERIC_SKIPS.fullmatch(lines[i]):
+            kept.append(lines[i])
+        i += 1
+    return kept
+
+
 def office_values(path, tool):
     """Every sheet as CSV rows through LibreOffice or Gnumeric."""
     # The conversions and LibreOffice's profile go with the folder.
@@ -162,7 +190,7 @@ def office_values(path, tool):
         else:
             cmd = ["ssconvert", "-S", path, os.path.join(tmp, "out.%n.csv")]
         p = subprocess.run(cmd, capture_output=True, text=True, timeout=600)
-        noise = [l for l in p.stderr.splitlines() if l.strip() and "Fontconfig" not in l
+        noise = [l for l in gnumeric_errors(p.stderr.splitlines()) if l.strip() and "Fontconfig" not in l
                  and "javaldx" not in l and "dconf" not in l
                  # Gnumeric reads a note from the comments part; the shape
                  # Excel gives it besides is one it does not keep.

@@ -484,6 +484,19 @@ TNumberFormat* TQstReader::GetNumberFormat(int index)
     return format;
 }
 
+// The font of a style that names none: the default style's, so that it looks
+// like the unformatted cells; for the default style itself the part's first
+// font, or the workbook's Arial 10 when the part lists none. Every record
+// then has a font, as everything that draws or writes a cell expects.
+PssFontRec TQstReader::DefaultStyleFont(TssStyleCache& cache, const std::vector<PssFontRec>& fonts) const
+{
+    if (!m_styles.empty() && m_styles.front().Font)
+        return m_styles.front().Font;
+    if (!fonts.empty())
+        return fonts.front();
+    return cache.FindOrAddFont(QStringLiteral("Arial"), 0, ssBlack, 0, 10, ssDefaultCharset);
+}
+
 void TQstReader::ReadStyles(TSAXElement* root)
 {
     m_styles.clear();
@@ -531,6 +544,8 @@ void TQstReader::ReadStyles(TSAXElement* root)
                 if (!TryStrToInt(index->Value(), position) || position < 0 || position >= int(fonts.size()))
                     throw Exception(LangTextFmt(QstText::FontIndexMissing, int64_t(position)));
                 rec.Font = fonts[size_t(position)];
+            } else {
+                rec.Font = DefaultStyleFont(cache, fonts);
             }
             rec.HorzAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Halign"), 0, 0, haJustify));
             rec.VertAlign = uint8_t(QstIntAttribute(element, QStringLiteral("Valign"), 0, 0, vaJustify));
@@ -563,8 +578,15 @@ void TQstReader::ReadStyles(TSAXElement* root)
         for (int i = 0; i < list->GetChildCount(); ++i)
             m_mfcStyles.push_back(ReadDifferentialStyle(*list->GetChild(i)));
     }
-    if (!m_styles.empty())
+    if (!m_styles.empty()) {
         cache.LoadStyleRecords(m_styles);
+    } else if (!cache.GetDefaultRec()->Font) {
+        // The part's fonts replaced the workbook's and no style came with
+        // them: the default style takes the part's first font.
+        TssCellStyleRec rec = *cache.GetDefaultRec();
+        rec.Font = DefaultStyleFont(cache, fonts);
+        cache.LoadStyleRecords({rec});
+    }
 }
 
 TssMFCStyle TQstReader::ReadDifferentialStyle(const TSAXElement& element)
@@ -671,7 +693,8 @@ void TQstReader::ReadTables(TSAXElement* root)
             const TSAXElement& element = *list->GetChild(i);
             TssComment comment;
             comment.FillColor = ColorAttribute(element, QStringLiteral("color"), 0);
-            comment.Opacity = QstIntAttribute(element, QStringLiteral("a"), 0, 0, 255);
+            // A note whose file gives no opacity is opaque, as a new note is.
+            comment.Opacity = QstIntAttribute(element, QStringLiteral("a"), 255, 0, 255);
             if (const TSAXAttribute* r = element.FindAttribute(QStringLiteral("r")))
                 comment.Box = RectAttribute(r->Value());
             if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))

@@ -32,6 +32,7 @@ class TssConditionalFormula;
 class TssConditionalLock;
 class TssFormula;
 class TssSheet;
+class TssStyleCache;
 class TNumberFormat;
 
 // What the objects being loaded may ask of the reader.
@@ -227,6 +228,7 @@ private:
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
     void ReadStyles(TSAXElement* root);
+    PssFontRec DefaultStyleFont(TssStyleCache& cache, const std::vector<PssFontRec>& fonts) const;
     void ReadNumberFormats(const TSAXElement* list);
     static TssMFCStyle ReadDifferentialStyle(const TSAXElement& element);
     void ReadTables(TSAXElement* root);

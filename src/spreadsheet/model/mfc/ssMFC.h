@@ -170,6 +170,9 @@ public:
     virtual bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) = 0;
     virtual void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const = 0;
     virtual void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const = 0;
+    // False for a rule that can never apply (a classic rule whose condition
+    // lacks an operand): it has no form in a file and is left out of it.
+    virtual bool CanApply() const { return true; }
 
     TssMFC* Format() const { return m_format; }
     int32_t Priority = -1;
@@ -186,6 +189,7 @@ public:
     bool LoadFromXml(const TSAXElement& rule, bool ext, QString& error, const std::vector<TssMFCStyle>& dxfs) override;
     void SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
     void SaveToXmlExt(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs) const override;
+    bool CanApply() const override;
     bool GetStopIfTrue() const override { return m_stopIfTrue; }
     void SetStopIfTrue(bool value) override { m_stopIfTrue = value; }
     void Assign(const TssMFCRule& source) override;

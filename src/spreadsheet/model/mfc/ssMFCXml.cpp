@@ -221,6 +221,8 @@ void TssMFCRuleClassic::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex
         writer.AddTextElement(QStringLiteral("formula"), operand(true));
 }
 
+bool TssMFCRuleClassic::CanApply() const { return m_condition->IsValid(); }
+
 void TssMFCRuleClassic::SaveToXmlExt(TSimpleXMLWriter&, const IssMFCDxfIndex*) const
 {
     throw Exception(QStringLiteral("2010 format not supported for classic rules"));
@@ -602,9 +604,13 @@ void TssMFC::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex* dxfs, boo
     needsExtension = HasExtRules();
     if (needsExtension && !HasDataBar())
         return;
+    if (std::none_of(m_rules.begin(), m_rules.end(), [](const auto& r) { return r->CanApply(); }))
+        return;
     writer.StartElement(QStringLiteral("conditionalFormatting"));
     writer.AddAttribute(QStringLiteral("sqref"), GetRangesText(QLatin1Char(' '), false));
     for (const auto& rule : m_rules) {
+        if (!rule->CanApply())
+            continue;
         writer.StartElement(QStringLiteral("cfRule"));
         rule->SaveToXml(writer, dxfs);
         writer.EndElement();

@@ -78,6 +78,13 @@ void WriteSeeds(const QString& folder)
     const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
     for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
         seeds.push_back({QStringLiteral("fixture_") + name, PartsOfFolders({fixtures.filePath(name)})});
+    // Inputs that once failed past the readers, each kept to be tried again:
+    // a style without a font (and a child of another name among the styles),
+    // which the XLSX export met as a style with no font at all.
+    seeds.push_back({QStringLiteral("found_style_without_font"),
+                     kPartMark + "styles.xml\n<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts>"
+                                 "<styles><style/><x/><style/></styles></styles>" +
+                         PartsOfFolders({fixtures.filePath(QStringLiteral("minimal"))})});
     WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".parts"));
 }
 
