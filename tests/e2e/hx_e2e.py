@@ -1061,15 +1061,7 @@ def flow_viewer_export(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     answers, viewer, _ = open_answer_in_viewer(run)
     run.shot("viewer")
-    xlsx = run.outputs / "answer E01.xlsx"
-    known = run.program_windows()
-    viewer_button(run, viewer, "xlsx")
-    run.wait_new_window(known, "the file dialog of the XLSX export")
-    save_as(run, xlsx, "the XLSX export")
-    # The program says the file was made, in a box of its own.
-    run.settle(1)
-    run.shot("xlsx-done")
-    run.close_windows_since(known, "the XLSX export's result")
+    xlsx = export_viewer_xlsx(run, viewer, "answer E01.xlsx", shot="xlsx-done")
     check_xlsx(run, xlsx)
     # The print preview of the sheet shown.
     known = viewer_print_preview(run, viewer)
@@ -1116,15 +1108,22 @@ print(json.dumps({ref: plain(sheet[ref].value) for ref in sys.argv[3:]}))
     return json.loads(read.stdout)
 
 
-def export_viewer_xlsx(run, viewer, name, button="xlsx"):
+def export_viewer_xlsx(run, viewer, name, button="xlsx", shot=None):
     """The viewer's XLSX export into `name`; `button`: "document-xlsx" for a
-    document without an answer (icons only on its bar)."""
+    document without an answer (icons only on its bar); `shot`: the name of a
+    screenshot of the result."""
     known = run.program_windows()
     viewer_button(run, viewer, button)
     run.wait_new_window(known, "the file dialog of the XLSX export")
     path = run.outputs / name
     save_as(run, path, "the XLSX export")
-    run.settle(1)
+    # The program says the file was made, in a box of its own (a progress
+    # window may come and go before it).
+    wait_for(run, lambda: [w for w in run.program_windows() - known
+                           if run.window_name(w) in ("Export Excel", "Export to Excel")],
+             "the XLSX export's result did not show")
+    if shot:
+        run.shot(shot)
     run.close_windows_since(known, "the XLSX export's result")
     return path
 

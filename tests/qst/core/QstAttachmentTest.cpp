@@ -1,5 +1,6 @@
 #include "QstDesktopDouble.h"
 #include "QstTestSupport.h"
+#include "support/system/EnvironmentScope.h"
 
 #include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstCancelStack.h"
@@ -28,34 +29,6 @@ QByteArray PEImage()
     bytes.replace(64, 4, QByteArray("PE\0\0", 4));
     return bytes;
 }
-
-// Environment variables set for a test's life.
-class TEnvScope {
-public:
-    void Set(const char* name, const QByteArray& value)
-    {
-        m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qputenv(name, value);
-    }
-    void Unset(const char* name)
-    {
-        m_saved.push_back({name, qgetenv(name), qEnvironmentVariableIsSet(name)});
-        qunsetenv(name);
-    }
-    ~TEnvScope()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it)
-            it->set ? qputenv(it->name, it->value) : qunsetenv(it->name);
-    }
-
-private:
-    struct TSaved {
-        const char* name;
-        QByteArray value;
-        bool set;
-    };
-    std::vector<TSaved> m_saved;
-};
 
 QStringList FilesBelow(const QString& folder)
 {
@@ -367,7 +340,7 @@ TEST_F(QstAttachments, AttachingStoresTheFileWithAnUndoEntry)
     desktop.desktop->chosen = pe;
     AttachmentAction(*sheet, 2, 2, 0);
     EXPECT_EQ(desktop.desktop->log, QStringList{"choose *.pdf (*.pdf)"});
-    EXPECT_EQ(desktop.boxes->boxes, QStringList{"Executable files are not allowed in attachments."});
+    EXPECT_EQ(desktop.boxes->Texts, QStringList{"Executable files are not allowed in attachments."});
     EXPECT_EQ(Value(), "report.pdf");
 }
 
@@ -401,7 +374,7 @@ TEST_F(QstAttachments, OpeningWritesTheBaseNameIntoAFreshPrivateFolder)
         AttachmentAction(*sheet, 2, 2, 2);
         if (!c.written) {
             EXPECT_TRUE(desktop.desktop->log.isEmpty()) << desktop.desktop->log.join('\n').toStdString();
-            EXPECT_EQ(desktop.boxes->boxes.size(), 1);
+            EXPECT_EQ(desktop.boxes->Texts.size(), 1);
             continue;
         }
         ASSERT_EQ(desktop.desktop->log.size(), 1);
@@ -417,7 +390,7 @@ TEST_F(QstAttachments, OpeningWritesTheBaseNameIntoAFreshPrivateFolder)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         EXPECT_EQ(file.readAll(), c.content);
         expected << QDir(tmp.path()).relativeFilePath(path);
-        EXPECT_TRUE(desktop.boxes->boxes.isEmpty());
+        EXPECT_TRUE(desktop.boxes->Texts.isEmpty());
     }
     // Each opening has its own folder; nothing else was written, in HOME or in TMPDIR.
     expected.sort();
@@ -447,8 +420,8 @@ TEST_F(QstAttachments, SavingAsReplacesTheFileWhole)
     desktop.desktop->chosen = files.path() + QStringLiteral("/missing/doc.pdf");
     Language(lgEnglish);
     AttachmentAction(*sheet, 2, 2, 0);
-    ASSERT_EQ(desktop.boxes->boxes.size(), 1);
-    EXPECT_TRUE(desktop.boxes->boxes.front().startsWith(QStringLiteral("Unable to write file")));
+    ASSERT_EQ(desktop.boxes->Texts.size(), 1);
+    EXPECT_TRUE(desktop.boxes->Texts.front().startsWith(QStringLiteral("Unable to write file")));
     EXPECT_EQ(FilesBelow(home.path()), QStringList());
     // A stored start-up file is proposed under a plain name, an unusable one under the component's.
     desktop.desktop->log.clear();

@@ -298,7 +298,7 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
         FollowHyperlink(*page1, 1, row++);
         if (c.opened) {
             EXPECT_EQ(desktop.desktop->log, QStringList{QString::fromUtf8(c.opened)});
-            EXPECT_TRUE(desktop.boxes->boxes.isEmpty());
+            EXPECT_TRUE(desktop.boxes->Texts.isEmpty());
             // What a mail address lost is in the log.
             EXPECT_EQ(log.lines.filter(QStringLiteral("Mail link fields dropped: ")),
                       QString::fromUtf8(c.opened).contains(QLatin1String("subject"))
@@ -306,8 +306,8 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
                           : QStringList());
         } else {
             EXPECT_TRUE(desktop.desktop->log.isEmpty()) << desktop.desktop->log.join('\n').toStdString();
-            ASSERT_EQ(desktop.boxes->boxes.size(), 1);
-            EXPECT_TRUE(desktop.boxes->boxes.front().startsWith(QStringLiteral("Ce lien n'est pas une adresse web")));
+            ASSERT_EQ(desktop.boxes->Texts.size(), 1);
+            EXPECT_TRUE(desktop.boxes->Texts.front().startsWith(QStringLiteral("Ce lien n'est pas une adresse web")));
             EXPECT_EQ(log.lines.filter(QStringLiteral("1 Hyperlink refused: ")).size(), 1) << log.lines.join('\n').toStdString();
         }
     }
@@ -315,8 +315,8 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
     Language(lgEnglish);
     TQstDesktopScope desktop;
     FollowHyperlink(*page1, 1, 5); // javascript:
-    ASSERT_EQ(desktop.boxes->boxes.size(), 1);
-    EXPECT_EQ(desktop.boxes->boxes.front(), "This link is no web or mail address; it is not opened:\rjavascript:alert(1)");
+    ASSERT_EQ(desktop.boxes->Texts.size(), 1);
+    EXPECT_EQ(desktop.boxes->Texts.front(), "This link is no web or mail address; it is not opened:\rjavascript:alert(1)");
 }
 
 TEST_F(QstHyperlinks, DesignModeFollowsNothing)
