@@ -5,6 +5,7 @@
 // (information, security, file names, nothing to export, a folder that
 // cannot be written), checked with qpdf and poppler's tools.
 
+#include "support/gui/RecordedBoxes.h"
 #include "qst/core/QstTestSupport.h"
 #include "support/qst/ConditionedAnswer.h"
 #include "support/qst/PatternAboveAWideMerge.h"
@@ -47,16 +48,6 @@
 namespace {
 
 // Records the boxes and answers OK.
-class TBoxRecorder : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return IDOK;
-    }
-    QStringList Texts;
-};
-
 // The program's side of the printing, scripted.
 class THostDouble : public IQstPrintingHost {
 public:
@@ -140,7 +131,7 @@ protected:
     {
         QstLanguageTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        boxes = std::make_shared<TBoxRecorder>();
+        boxes = std::make_shared<TRecordedBoxes>();
         SetMessageBoxPresenter(boxes);
         host = std::make_shared<THostDouble>();
         SetQstPrintingHost(host);
@@ -176,7 +167,7 @@ protected:
 
     TQuestionnaire q{TQuestionnaire::Answer};
     QTemporaryDir dir;
-    std::shared_ptr<TBoxRecorder> boxes;
+    std::shared_ptr<TRecordedBoxes> boxes;
     std::shared_ptr<THostDouble> host;
     std::unique_ptr<TQstLogCapture> log;
 };
