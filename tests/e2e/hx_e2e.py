@@ -894,6 +894,23 @@ def viewer_button(run, viewer, name):
     run.click(viewer, x, y)
 
 
+def viewer_changes(run, viewer, act, why, before=None):
+    """Does `act` (a click in the viewer) and waits for the viewer's window to
+    change from `before` (its picture before `act` when not given), then for
+    its drawing to settle; fails with `why` when nothing changed."""
+    if before is None:
+        before = viewer_picture(run, viewer)
+    act()
+    wait_for(run, lambda: viewer_picture(run, viewer) != before, why)
+    run.settle(1)
+
+
+def turn_page(run, viewer, before=None):
+    """The viewer's next page, once it shows."""
+    viewer_changes(run, viewer, lambda: viewer_button(run, viewer, "next"), "the viewer's next page did not show",
+                   before)
+
+
 def close_viewer(run, viewer, answer=True, button=None):
     viewer_button(run, viewer, button or ("close" if answer else "document-close"))
     run.wait_no_window_of(viewer)
@@ -1074,15 +1091,7 @@ def flow_viewer_export(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     answers, viewer, _ = open_answer_in_viewer(run)
     run.shot("viewer")
-    xlsx = run.outputs / "answer E01.xlsx"
-    known = run.program_windows()
-    viewer_button(run, viewer, "xlsx")
-    run.wait_new_window(known, "the file dialog of the XLSX export")
-    save_as(run, xlsx, "the XLSX export")
-    # The program says the file was made, in a box of its own.
-    run.settle(1)
-    run.shot("xlsx-done")
-    run.close_windows_since(known, "the XLSX export's result")
+    xlsx = export_viewer_xlsx(run, viewer, "answer E01.xlsx", shot="xlsx-done")
     check_xlsx(run, xlsx)
     # The print preview of the sheet shown.
     known = viewer_print_preview(run, viewer)
@@ -1129,15 +1138,22 @@ print(json.dumps({ref: plain(sheet[ref].value) for ref in sys.argv[3:]}))
     return json.loads(read.stdout)
 
 
-def export_viewer_xlsx(run, viewer, name, button="xlsx"):
+def export_viewer_xlsx(run, viewer, name, button="xlsx", shot=None):
     """The viewer's XLSX export into `name`; `button`: "document-xlsx" for a
-    document without an answer (icons only on its bar)."""
+    document without an answer (icons only on its bar); `shot`: the name of a
+    screenshot of the result."""
     known = run.program_windows()
     viewer_button(run, viewer, button)
     run.wait_new_window(known, "the file dialog of the XLSX export")
     path = run.outputs / name
     save_as(run, path, "the XLSX export")
-    run.settle(1)
+    # The program says the file was made, in a box of its own (a progress
+    # window may come and go before it).
+    wait_for(run, lambda: [w for w in run.program_windows() - known
+                           if run.window_name(w) in ("Export Excel", "Export to Excel")],
+             "the XLSX export's result did not show")
+    if shot:
+        run.shot(shot)
     run.close_windows_since(known, "the XLSX export's result")
     return path
 
@@ -1237,14 +1253,11 @@ def flow_viewer_inputs(run):
     # The other pages, for a look: the investments' pattern, the summary
     # with its link (which turns to the investments), the sites' items.
     for page in ("investments", "summary"):
-        viewer_button(run, viewer, "next")
-        run.settle(0.5)
+        turn_page(run, viewer)
         run.shot(page)
-    run.click(viewer, *VIEWER_SUMMARY_LINK)
-    run.settle(0.8)
+    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_SUMMARY_LINK), "the summary's link led nowhere")
     run.shot("link-followed")
-    run.click(viewer, *VIEWER_FIRST_SITE_TAB)
-    run.settle(0.5)
+    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_FIRST_SITE_TAB), "the first site's tab showed nothing")
     run.shot("first-site")
     # Validated with a comment, then invalidated: the comment kept is offered
     # selected, so the new one replaces it.
@@ -3142,11 +3155,7 @@ def flow_viewer_complete(run):
     for page in ("identity", "lines", "charts", "site-paris", "site-lyon", "annex"):
         run.shot(f"sheet-{page}")
         known = run.program_windows()
-        viewer_button(run, viewer, "next")
-        deadline = time.time() + 30
-        while viewer_picture(run, viewer) == seen[-1] and time.time() < deadline:
-            run.settle(0.5)
-        run.settle(1)
+        turn_page(run, viewer, seen[-1])
         seen.append(viewer_picture(run, viewer))
         if seen[-1] == seen[-2]:
             raise Failure(f"turning from the sheet {page} changed nothing")
@@ -3158,32 +3167,28 @@ def flow_viewer_complete(run):
     complete_inputs(run, viewer, COMPLETE_IDENTITY_A3, COMPLETE_IDENTITY_INPUTS, "identity")
     complete_clicked(run, viewer, COMPLETE_IDENTITY_CLICKED, "identity")
     complete_links(run, viewer)
-    viewer_button(run, viewer, "next")
-    run.settle(0.8)
+    turn_page(run, viewer)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_LINES_INPUTS, "lines")
     complete_clicked(run, viewer, COMPLETE_LINES_CLICKED, "lines")
-    viewer_button(run, viewer, "next")
-    run.settle(2)
+    turn_page(run, viewer)
     complete_clicked(run, viewer, COMPLETE_CHARTS_CLICKED, "charts")
-    viewer_button(run, viewer, "next")
-    run.settle(0.8)
+    turn_page(run, viewer)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_SITE_INPUTS, "site")
     complete_clicked(run, viewer, COMPLETE_SITE_CLICKED, "site")
     for _ in range(2):
-        viewer_button(run, viewer, "next")
-        run.settle(0.8)
+        turn_page(run, viewer)
     complete_inputs(run, viewer, COMPLETE_FIRST_CELL, COMPLETE_ANNEX_INPUTS, "annex")
     # Validated without a comment.
     after = len(run.requests())
+    known = run.program_windows()
     viewer_button(run, viewer, "validate")
-    run.settle(0.8)
+    wait_popup(run, known, "the viewer's validation menu")
     run.key("Down", "Down", "Return")
     run.wait_request(VALIDATE, after, "the validation of the complete answer")
     run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
     run.settle(1)
     # The print preview of the first sheet (the annex shown last prints nothing).
-    viewer_button(run, viewer, "next")
-    run.settle(0.8)
+    turn_page(run, viewer)
     known = viewer_print_preview(run, viewer)
     # The PDF of every printable sheet.
     pdf = run.outputs / "complet.pdf"

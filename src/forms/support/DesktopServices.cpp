@@ -58,7 +58,12 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(SaveDialogStartFile(proposed, StartFolder()));
+        // Without a proposal the dialog only opens in the folder: selecting
+        // the folder itself would fill the name with the folder's own name.
+        if (proposed.isEmpty())
+            dialog.setDirectory(StartFolder());
+        else
+            dialog.selectFile(SaveDialogStartFile(proposed, StartFolder()));
         const QString chosen = dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()
                                    ? dialog.selectedFiles().first()
                                    : QString();
@@ -131,7 +136,16 @@ TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent)
 QString UserDocumentsFolder()
 {
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-    return !documents.isEmpty() && QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    const QString downloads = QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    const QString home = QDir::homePath();
+    for (const QString& folder : {documents, downloads})
+        if (!folder.isEmpty() && QFileInfo(folder).isDir() && QDir(folder) != QDir(home))
+            return folder;
+    // The home folder itself holds the start-up files a file saved there
+    // could replace: the documents folder is made, as the desktop makes it.
+    if (!documents.isEmpty() && QDir(documents) != QDir(home) && QDir().mkpath(documents))
+        return documents;
+    return home;
 }
 
 QString SaveDialogStartFile(const QString& proposed, const QString& folder)

@@ -52,8 +52,9 @@ bool ShellOpen(const QUrl& url, QWidget* parent = nullptr);
 // user's program for its type. Callers pass only files they created.
 TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent = nullptr);
 // Where the file dialogs start before the user chose a folder: the user's
-// documents folder when it exists, else the home folder (never the folder the
-// program happened to be started from).
+// documents folder, else the downloads folder, else the documents folder
+// made for it; the home folder itself only when none can be had (and never
+// the folder the program happened to be started from).
 QString UserDocumentsFolder();
 // The file a save dialog preselects: `proposed` itself when it is a full path,
 // else `proposed` inside `folder`.

@@ -8,6 +8,7 @@
 #include "QstxPack.h"
 #include "support/print/PdfTools.h"
 #include "support/print/PreviewPages.h"
+#include "support/gui/RecordedBoxes.h"
 #include "support/gui/ShownWindows.h"
 #include "support/qst/ConditionedAnswer.h"
 #include "support/qst/QstxBuilder.h"
@@ -47,6 +48,7 @@
 #include <QCalendarWidget>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
 #include <QRegularExpression>
@@ -64,16 +66,6 @@
 namespace {
 
 const QString kFixtures = QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures");
-
-class TBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return IDOK;
-    }
-    QStringList Texts;
-};
 
 class TSaveDouble : public IFileDialogService {
 public:
@@ -135,12 +127,16 @@ public:
     QString Chosen;
 };
 
-// Runs `act` on the next modal dialog once it shows.
-void OnNextModal(std::function<void(QWidget*)> act)
+// Runs `act` on the next modal dialog once it shows. One that has not shown
+// within `timeoutMs` fails the test, and the window then in its way (a
+// progress that does not end) is closed: the test ends instead of waiting
+// for ever, and no later dialog is taken for the one awaited.
+void OnNextModal(std::function<void(QWidget*)> act, int timeoutMs = 60000)
 {
     auto* timer = new QTimer;
     timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    const QDeadlineTimer deadline(timeoutMs);
+    QObject::connect(timer, &QTimer::timeout, [timer, act, deadline, timeoutMs] {
         // A long step's progress window comes and goes before the dialog a
         // test answers (on a busy machine even a short export shows it).
         QWidget* modal = QApplication::activeModalWidget();
@@ -152,6 +148,12 @@ void OnNextModal(std::function<void(QWidget*)> act)
             // A dialog that `act` failed on is closed: the test fails instead of waiting for ever.
             if (auto* dialog = qobject_cast<QDialog*>(answered.data()); dialog && dialog->isVisible())
                 dialog->reject();
+        } else if (deadline.hasExpired()) {
+            timer->stop();
+            timer->deleteLater();
+            ADD_FAILURE() << "no dialog showed within " << timeoutMs << " ms";
+            if (modal)
+                modal->close();
         }
     });
     timer->start();
@@ -238,7 +240,7 @@ protected:
     static bool Shown(QAction* action) { return action->isVisible(); }
 
     TfrmHxQstViewerOwner m_owner;
-    std::shared_ptr<TBoxes> m_boxes = std::make_shared<TBoxes>();
+    std::shared_ptr<TRecordedBoxes> m_boxes = std::make_shared<TRecordedBoxes>();
     std::shared_ptr<TSaveDouble> m_save = std::make_shared<TSaveDouble>();
     QPointer<TfrmHxQstViewer> m_viewer;
     qint64 m_answerId = 0;

@@ -4,6 +4,7 @@
 // rule's cell are kept, and the cell's mark follows the rule; a list whose
 // source is a formula opens with its items.
 
+#include "ViewerRun.h"
 #include "support/qst/QstxBuilder.h"
 
 #include "forms/qstviewer/HxQstViewer.h"
@@ -60,69 +61,13 @@ QByteArray RuleQuestionnaire(int ruleSheet)
     return archive.Pack();
 }
 
-class ViewerRules : public ::testing::TestWithParam<int> {
-protected:
-    void SetUp() override
-    {
-        options.Environment.Folders.ConfigHome = root.path() + "/config";
-        options.Environment.Folders.DataHome = root.path() + "/data";
-        options.Environment.Folders.MachineConfigDir = root.path() + "/etc";
-        options.Environment.Folders.RuntimeDir = root.path();
-        options.Environment.Store = std::make_shared<TMemorySettingsStore>();
-        // Every dialog the run opens on its own (an error, a box) is noted and closed.
-        answering.setInterval(20);
-        QObject::connect(&answering, &QTimer::timeout, [this] {
-            auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-            if (!modal)
-                return;
-            QStringList texts;
-            for (const QLabel* label : modal->findChildren<QLabel*>())
-                if (!label->text().isEmpty())
-                    texts << label->text();
-            dialogs << texts.join(u' ');
-            modal->reject();
-        });
-        answering.start();
-    }
-
-    QTemporaryDir root;
-    TProgramOptions options;
-    QTimer answering;
-    QStringList dialogs;
-};
-
-// The cell (1-based) as the view shows it.
-const TssInfoBrick* BrickOf(TssSheetView& view, int col, int row)
-{
-    view.ViewInfo().Recalculate();
-    const TssViewInfoData& shown = view.ViewInfo().Data();
-    for (int c = 0; c < shown.UsedCols; ++c)
-        for (int r = 0; r < shown.UsedRows; ++r)
-            if (shown.Brick(c, r).Col == col - 1 && shown.Brick(c, r).Row == row - 1)
-                return &shown.Brick(c, r);
-    return nullptr;
-}
+class ViewerRules : public ::testing::TestWithParam<int>, protected TViewerRun {};
 
 TEST_P(ViewerRules, TheRulesSheetShowsItsMarkFollowsTheValuesTypedAndItsFormulaListOpens)
 {
     const int ruleSheet = GetParam();
-    const QString path = root.filePath(QStringLiteral("montants.qstx"));
-    {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(RuleQuestionnaire(ruleSheet));
-    }
-    options.Document = path;
-    bool shown = false;
-    options.OnViewerShown = [&](QMainWindow& window) {
-        shown = true;
-        auto* viewer = dynamic_cast<TfrmHxQstViewer*>(&window);
-        ASSERT_NE(viewer, nullptr);
-        // Closed whatever the checks find, so that the run ends.
-        struct TClose {
-            TfrmHxQstViewer* viewer;
-            ~TClose() { viewer->close(); }
-        } close{viewer};
+    EXPECT_TRUE(RunOn(QStringLiteral("montants.qstx"), RuleQuestionnaire(ruleSheet), [&](TfrmHxQstViewer& window) {
+        TfrmHxQstViewer* viewer = &window;
         viewer->resize(700, 400);
         TQuestionnaire& q = viewer->Questionnaire();
         TssWorkbook& workbook = q.Workbook();
@@ -198,9 +143,7 @@ TEST_P(ViewerRules, TheRulesSheetShowsItsMarkFollowsTheValuesTypedAndItsFormulaL
         list.setCurrentIndex(1);
         key(Qt::Key_Return);
         EXPECT_EQ(sheet->GetCellEditText(3, 3), QStringLiteral("Moyenne"));
-    };
-    EXPECT_EQ(RunProgram(*qApp, options), 0);
-    EXPECT_TRUE(shown);
+    }));
     EXPECT_EQ(dialogs, QStringList());
 }
 

@@ -3,6 +3,7 @@
 
 #include "common/base/HxException.h"
 #include "qst/core/io/QstAnswersReader.h"
+#include "qst/core/document/QstComponents.h"
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/document/QstCellInfo.h"
 #include "qst/core/document/QstMultitab.h"
@@ -194,15 +195,15 @@ TEST_F(QstAnswersTest, LineCountsOfAPart)
         {"zero lines keep the extent but find cells", "<a><c i=\"0\"/><c i=\"1\"/></a>", -1,
          "Réponses \"answers\\P\" : 2 cellules pour 0 lignes de réponses"},
         {"twice the same component", "<a><c i=\"0\"><r/></c><c i=\"0\"><r/></c></a>", -1,
-         "internal error TSAXAnswersReader"},
+         "le composant \"a\" a deux listes de réponses"},
         {"unknown component", "<a><c i=\"7\"><r/></c></a>", -1,
          "Réponses \"answers\\P\" : le composant n° 7 n'existe pas (2 composants)"},
         {"huge component number", "<a><c i=\"99999999999\"><r/></c></a>", -1,
          "valeur \"99999999999\" non valable pour l'attribut i"},
         {"not c", "<a><x/></a>", -1, "Partie answers\\P invalide : <x> où <c> est attendu"},
         {"not r", "<a><c i=\"0\"><x/></c></a>", -1, "Partie answers\\P invalide : <x> où <r> est attendu"},
-        {"bad value", "<a><c i=\"0\"><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
-         "Partie answers/P.xml invalide : type de valeur 9 inconnu"},
+        {"bad value", "<a><c i=\"0\"><r/><r><v t=\"9\">1</v></r></c><c i=\"1\"><r/></c></a>", -1,
+         "composant \"a\", ligne 2 : type de valeur 9 inconnu"},
         {"bad attachment number", "<a><c i=\"0\"><r a=\"-2\"/></c><c i=\"1\"><r/></c></a>", -1,
          "valeur \"-2\" non valable pour l'attribut a"},
     };
@@ -239,6 +240,16 @@ TEST_F(QstAnswersTest, AnswersThatDoNotFitAreToldInBothLanguages)
         {"line crammed with elements", "<a><c i=\"0\"><r>" + QByteArray("<x/>").repeated(65) + "</r></c></a>",
          "Réponses \"answers\\P\" : une ligne compte plus de 64 éléments",
          "Error \"answers\\P\": a line holds more than 64 elements"},
+        // By the component and its line, never by a class or a part of the archive.
+        {"twice the same component", "<a><c i=\"0\"><r/></c><c i=\"0\"><r/></c></a>",
+         "le composant \"a\" a deux listes de réponses", "component \"a\" has two lists of answers"},
+        {"not a number", "<a><c i=\"1\"><r/><r/><r><v>NaN</v></r></c></a>",
+         "composant \"b\", ligne 3 : \"NaN\" n'est pas un nombre", "component \"b\", line 3: \"NaN\" is not a number"},
+        {"a town for a number", "<a><c i=\"0\"><r><v t=\"2\">Villeurbanne</v></r></c></a>",
+         "composant \"a\", ligne 1 : \"Villeurbanne\" n'est pas un nombre",
+         "component \"a\", line 1: \"Villeurbanne\" is not a number"},
+        {"unknown value type", "<a><c i=\"1\"><r><v t=\"9\">1</v></r></c></a>",
+         "composant \"b\", ligne 1 : type de valeur 9 inconnu", "component \"b\", line 1: unknown value type 9"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -933,22 +944,39 @@ TEST_F(QstAnswersTest, TheArchiveReaderReadsTheFolderAndKeepsTheComment)
     stream.close();
     stream.setData(archive.Pack());
     stream.open(QIODevice::ReadOnly);
+    // The text a whole load of `archive` ends with.
+    const auto refusal = [&](const QstxBuilder& archive) {
+        TQuestionnaire answered(TQuestionnaire::Answer);
+        answered.SetReaders(&readers);
+        QBuffer bytes;
+        bytes.setData(archive.Pack());
+        bytes.open(QIODevice::ReadOnly);
+        QString text;
+        EXPECT_FALSE(answered.LoadFromStream(bytes, false, text));
+        return text;
+    };
     // A broken answers part ends the load with the same text in either interface language.
     QstxBuilder broken;
     broken.Extra.push_back({"answers/##infos##.xml", "<i activeindex=\"first\"/>"});
     InBoth([&](int language) {
-        TQuestionnaire answered(TQuestionnaire::Answer);
-        answered.SetReaders(&readers);
-        QBuffer bytes;
-        bytes.setData(broken.Pack());
-        bytes.open(QIODevice::ReadOnly);
-        QString text;
-        EXPECT_FALSE(answered.LoadFromStream(bytes, false, text));
+        const QString text = refusal(broken);
         EXPECT_EQ(text, language == lgEnglish
-                            ? QStringLiteral("Invalid part answers: invalid value \"first\" of attribute activeindex")
-                            : QStringLiteral("Partie answers invalide : valeur \"first\" non valable pour l'attribut "
+                            ? QStringLiteral("Invalid answers: invalid value \"first\" of attribute activeindex")
+                            : QStringLiteral("Réponses invalides : valeur \"first\" non valable pour l'attribut "
                                              "activeindex"));
     });
+    // An answer the document refuses is told by its component and line.
+    QstComponentRegistry::RegisterStandardKinds();
+    QstxBuilder wrong;
+    wrong.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Age\" d=\"Age\"/></components></components>";
+    wrong.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"2\"><c c=\"2\" q=\"0\"/></row></rows></sheet>";
+    wrong.Extra.push_back({"answers/##root##.xml", "<a><c i=\"0\"><r><v>NaN</v></r></c></a>"});
+    InBoth([&](int language) {
+        EXPECT_EQ(refusal(wrong).toStdString(), language == lgEnglish
+                                          ? "Invalid answers: component \"Age\", line 1: \"NaN\" is not a number"
+                                          : "Réponses invalides : composant \"Age\", ligne 1 : \"NaN\" n'est pas un nombre");
+    });
+    QstComponentRegistry::Clear();
 
     // Design mode never reads the folder.
     TQuestionnaire design(TQuestionnaire::Design);

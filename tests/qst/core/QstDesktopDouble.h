@@ -3,6 +3,8 @@
 // told is written in a log, the boxes shown are kept, and nothing reaches the
 // real desktop. Both are installed while the double lives.
 
+#include "support/gui/RecordedBoxes.h"
+
 #include "common/messages/MessageBoxPresenter.h"
 #include "qst/core/interaction/QstDesktop.h"
 
@@ -42,16 +44,6 @@ public:
     QString chosen;
 };
 
-class TBoxesDouble : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        boxes << text;
-        return IDOK;
-    }
-    QStringList boxes;
-};
-
 // Installs both doubles for a test's life.
 struct TQstDesktopScope {
     TQstDesktopScope()
@@ -65,5 +57,5 @@ struct TQstDesktopScope {
         SetMessageBoxPresenter(nullptr);
     }
     std::shared_ptr<TQstDesktopDouble> desktop = std::make_shared<TQstDesktopDouble>();
-    std::shared_ptr<TBoxesDouble> boxes = std::make_shared<TBoxesDouble>();
+    std::shared_ptr<TRecordedBoxes> boxes = std::make_shared<TRecordedBoxes>();
 };

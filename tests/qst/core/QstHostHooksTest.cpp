@@ -183,10 +183,10 @@ TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
     };
     for (const Case& c : {Case{2, 2, "forty", "40"}, Case{3, 6, "smith", ""}}) {
         SCOPED_TRACE(c.text);
-        desktop.boxes->boxes.clear();
+        desktop.boxes->Texts.clear();
         Select(c.col, c.row);
         EXPECT_FALSE(host().ValidateEdit(sheet, QString::fromUtf8(c.text)).Accepted);
-        EXPECT_EQ(desktop.boxes->boxes.size(), 1);
+        EXPECT_EQ(desktop.boxes->Texts.size(), 1);
         ExpectNothingRecorded(c.col, c.row, QString::fromUtf8(c.before));
     }
     // Accepted: an undo entry captioned from the text and the cell, and the flag.
@@ -196,10 +196,10 @@ TEST_F(QstHostHooks, RefusedInputsLeaveCellStackAndFlag)
     EXPECT_EQ(q.CancelStack().Top().Caption, QstInputUndoCaption(3, 6, QStringLiteral("Jones")));
     EXPECT_TRUE(q.Modified);
     // An invalid formula drops that entry, with its box.
-    desktop.boxes->boxes.clear();
+    desktop.boxes->Texts.clear();
     host().FormulaError(sheet, ssPoint(3, 6), QStringLiteral("=SUM("));
     EXPECT_EQ(q.CancelStack().Count(), 0);
-    EXPECT_EQ(desktop.boxes->boxes, QStringList{"Cette formule est invalide."});
+    EXPECT_EQ(desktop.boxes->Texts, QStringList{"Cette formule est invalide."});
 }
 
 TEST_F(QstHostHooks, DesignModeMarksModifiedWithoutUndo)

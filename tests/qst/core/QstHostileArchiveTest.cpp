@@ -494,7 +494,7 @@ TEST_F(QstHostileArchiveTest, BrokenStructureIsTheReadersErrorInTheSessionsLangu
     };
     const Case cases[] = {
         {"sheet not named", "workbook.xml", "<workbook><sheets><sheet/></sheets></workbook>",
-         "Invalid part workbook.xml: <sheet> without a valid name attribute"},
+         "Invalid part workbook.xml: sheet 1 has no name"},
         {"another child of sheets", "workbook.xml", "<workbook><sheets><x name=\"a\"/></sheets></workbook>",
          "Invalid part workbook.xml: <x> in <sheets> where <sheet> is expected"},
         {"another child of definedNames", "workbook.xml",
@@ -790,9 +790,9 @@ TEST_F(QstHostileArchiveTest, GroupCopiesAreBoundedBeforeTheyAreMade)
     InBoth([&](int language) {
         EXPECT_EQ(Refusal(QstxHostile::GroupOfFormulas(525, 1000), TQuestionnaire::Answer),
                   language == lgEnglish
-                      ? QStringLiteral("Invalid part answers: Multitab group \"G\": 525 items would copy 525000 cells of its "
+                      ? QStringLiteral("Invalid answers: Multitab group \"G\": 525 items would copy 525000 cells of its "
                                        "master sheets, more than the 524288 the groups of a document may copy")
-                      : QStringLiteral("Partie answers invalide : Multi-onglet \"G\" : 525 éléments copieraient 525000 "
+                      : QStringLiteral("Réponses invalides : Multi-onglet \"G\" : 525 éléments copieraient 525000 "
                                        "cellules de ses feuilles modèles, plus que les 524288 que les multi-onglets d'un "
                                        "document peuvent copier"));
     });

@@ -107,6 +107,44 @@ TEST(QstHLink, OnlyWebAndMailAddressesLeave)
     }
 }
 
+// A mail address reaches the desktop with its recipients, subject and body
+// alone: nothing it could attach, copy to or add as a header.
+TEST(QstHLink, MailAddressesKeepRecipientsSubjectAndBody)
+{
+    struct Case {
+        const char* text;
+        const char* opened; // null: refused
+        const char* dropped;
+    };
+    const Case cases[] = {
+        {"mailto:a@b.example?attach=/etc/passwd&attachment=file:///home/user/.ssh/id_rsa", "mailto:a@b.example",
+         "attach, attachment"},
+        {"mailto:a@b.example?subject=Hi&bcc=spy@evil.example&cc=x@evil.example&to=y@evil.example",
+         "mailto:a@b.example?subject=Hi", "bcc, cc, to"},
+        // A line break in a body stays text; in a subject it becomes a blank.
+        {"mailto:a@b.example?body=Hello%0D%0ABcc:%20spy@evil.example", "mailto:a@b.example?body=Hello%0D%0ABcc%3A%20spy%40evil.example", ""},
+        {"mailto:a@b.example?subject=Hi%0D%0ABcc:%20spy@evil.example&body=x", "mailto:a@b.example?subject=Hi%20%20Bcc%3A%20spy%40evil.example&body=x", ""},
+        {"mailto:a@b.example?Subject=1&subject=2&BODY=x&body=y", "mailto:a@b.example?subject=1&body=x", "subject, body"},
+        {"mailto:a@b.example?In-Reply-To=%3C1@x%3E&X-Mailer=z#frag", "mailto:a@b.example", "in-reply-to, x-mailer, #frag"},
+        {"mailto:a@b.example,c@d.example?subject=%C3%A9t%C3%A9", "mailto:a@b.example,c@d.example?subject=%C3%A9t%C3%A9", ""},
+        {"mailto:jos%C3%A9@b.example", "mailto:jos%C3%A9@b.example", ""},
+        {"mailto:a@b.example,/etc/passwd", nullptr, ""},
+        {"mailto:a@b@c.example", nullptr, ""},
+        {"mailto:?to=a@b.example", nullptr, ""},
+        {"mailto:a@-b.example", nullptr, ""},
+        {"mailto:a..b@c.example", nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QUrl url;
+        QString reason;
+        QStringList dropped;
+        EXPECT_EQ(CheckExternalLink(QString::fromUtf8(c.text), url, reason, &dropped), c.opened != nullptr);
+        EXPECT_EQ(url.toString(QUrl::FullyEncoded), QString::fromUtf8(c.opened));
+        EXPECT_EQ(dropped.join(QStringLiteral(", ")), QString::fromUtf8(c.dropped));
+    }
+}
+
 class QstHyperlinks : public QstLanguageTest {
 protected:
     void SetUp() override
@@ -244,8 +282,12 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
         {"=\"file:///etc/passwd\"", nullptr},
         {"=\"smb://server/share\"", nullptr},
         {"=\"data:text/html,x\"", nullptr},
-        {"=\"evil@example.org:javascript\"", "open mailto:evil@example.org:javascript"},
+        // A plain address is one address, nothing after it.
+        {"=\"evil@example.org:javascript\"", nullptr},
+        {"=\"a@b.example?cc=x@evil.example\"", nullptr},
+        {"=\"a@b.example&attach=/etc/passwd\"", nullptr},
         {"=\"notes.txt\"", nullptr},
+        {"=\"mailto:a@b.example?attach=/etc/passwd&subject=Hi\"", "open mailto:a@b.example?subject=Hi"},
     };
     int row = 1;
     for (const Case& c : cases) {
@@ -256,11 +298,16 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
         FollowHyperlink(*page1, 1, row++);
         if (c.opened) {
             EXPECT_EQ(desktop.desktop->log, QStringList{QString::fromUtf8(c.opened)});
-            EXPECT_TRUE(desktop.boxes->boxes.isEmpty());
+            EXPECT_TRUE(desktop.boxes->Texts.isEmpty());
+            // What a mail address lost is in the log.
+            EXPECT_EQ(log.lines.filter(QStringLiteral("Mail link fields dropped: ")),
+                      QString::fromUtf8(c.opened).contains(QLatin1String("subject"))
+                          ? QStringList{QStringLiteral("1 Mail link fields dropped: attach")}
+                          : QStringList());
         } else {
             EXPECT_TRUE(desktop.desktop->log.isEmpty()) << desktop.desktop->log.join('\n').toStdString();
-            ASSERT_EQ(desktop.boxes->boxes.size(), 1);
-            EXPECT_TRUE(desktop.boxes->boxes.front().startsWith(QStringLiteral("Ce lien n'est pas une adresse web")));
+            ASSERT_EQ(desktop.boxes->Texts.size(), 1);
+            EXPECT_TRUE(desktop.boxes->Texts.front().startsWith(QStringLiteral("Ce lien n'est pas une adresse web")));
             EXPECT_EQ(log.lines.filter(QStringLiteral("1 Hyperlink refused: ")).size(), 1) << log.lines.join('\n').toStdString();
         }
     }
@@ -268,8 +315,8 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
     Language(lgEnglish);
     TQstDesktopScope desktop;
     FollowHyperlink(*page1, 1, 5); // javascript:
-    ASSERT_EQ(desktop.boxes->boxes.size(), 1);
-    EXPECT_EQ(desktop.boxes->boxes.front(), "This link is no web or mail address; it is not opened:\rjavascript:alert(1)");
+    ASSERT_EQ(desktop.boxes->Texts.size(), 1);
+    EXPECT_EQ(desktop.boxes->Texts.front(), "This link is no web or mail address; it is not opened:\rjavascript:alert(1)");
 }
 
 TEST_F(QstHyperlinks, DesignModeFollowsNothing)

@@ -610,7 +610,7 @@ TEST_F(QstReaderTest, NotAnArchiveAndTooManySheetsFailClearly)
     archive.Parts["workbook.xml"] = "<workbook><sheets>" + sheets + "</sheets></workbook>";
     refused(archive.Pack(), "Trop de feuilles : 4097 (au plus 4096)");
     archive.Parts["workbook.xml"] = "<workbook><sheets><sheet/></sheets></workbook>";
-    refused(archive.Pack(), "Partie workbook.xml invalide : <sheet> sans attribut name valable");
+    refused(archive.Pack(), "Partie workbook.xml invalide : la feuille n° 1 n'a pas de nom");
     QByteArray deep;
     for (int i = 0; i < 5000; ++i)
         deep += "<a>";
@@ -657,8 +657,11 @@ TEST_F(QstReaderTest, SheetPartPositionsAreBounded)
         {"<sheet><rows><row r=\"1\"><c c=\"4096\"/></row></rows></sheet>", "cellule hors de la feuille : colonne 4096, ligne 1"},
         {"<sheet><merges><m r=\"1,1,4096,1\"/></merges></sheet>", "zone fusionnée hors de la feuille : colonne 4096, ligne 1"},
         {"<sheet><merges><m r=\"1,1\"/></merges></sheet>", "valeur \"1,1\" non valable pour l'attribut r"},
-        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>", "étendue \"3..\" invalide (éléments 1 à 4096)"},
-        {"<sheet><view><rows><c span=\"1..1048577\"/></rows></view></sheet>", "étendue \"1..1048577\" invalide (éléments 1 à 1048576)"},
+        {"<sheet><view><cols><c span=\"3..\"/></cols></view></sheet>",
+         "plage de colonnes n° 1 invalide : \"3..\" (les colonnes vont de 1 à 4096)"},
+        {"<sheet><view><rows><c span=\"2\"/><c span=\"1..1048577\"/></rows></view></sheet>",
+         "plage de lignes n° 2 invalide : \"1..1048577\" (les lignes vont de 1 à 1048576)"},
+        {"<sheet><view><rows><c/></rows></view></sheet>", "plage de lignes n° 1 invalide : \"\" (les lignes vont de 1 à 1048576)"},
         {"<sheet><pictures><p target=\"../medias/a.png\"><sizesinfo topLeft=\"0,1\"/></p></pictures></sheet>",
          "ancrage hors de la feuille : colonne 0, ligne 1"},
         {"<sheet><pictures><p><sizesinfo topLeft=\"3\"/></p></pictures></sheet>", "valeur \"3\" non valable pour l'attribut topLeft"},

@@ -3,6 +3,8 @@
 // component, the pattern key and the undo record; a refused text leaves
 // everything as it was; Delete empties the input cells by their rules.
 
+#include "support/gui/RecordedBoxes.h"
+
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
 #include "qst/core/interaction/QstAttachment.h"
@@ -31,16 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        boxes << text;
-        return IDOK;
-    }
-    QStringList boxes;
-};
 
 // The file dialog answers with the file a test put there.
 class TChosenFile : public IQstDesktop {
@@ -168,7 +160,7 @@ protected:
                                     GetParam() == lgFrench ? QStringLiteral("fr") : QStringLiteral("en")));
     }
 
-    std::shared_ptr<TBoxes> boxes = std::make_shared<TBoxes>();
+    std::shared_ptr<TRecordedBoxes> boxes = std::make_shared<TRecordedBoxes>();
     std::shared_ptr<TChosenFile> desktop = std::make_shared<TChosenFile>();
     QTemporaryDir files;
     QWidget window;
@@ -212,8 +204,8 @@ TEST_P(QstSheetView, EveryKindByTheKeyboard)
     Select(2, 6);
     Type(QStringLiteral("abc"));
     Key(Qt::Key_Return);
-    ASSERT_EQ(boxes->boxes.size(), 1);
-    EXPECT_EQ(boxes->boxes.front(), french ? "abc n'est pas une valeur entière." : "abc is not an integer value.");
+    ASSERT_EQ(boxes->Texts.size(), 1);
+    EXPECT_EQ(boxes->Texts.front(), french ? "abc n'est pas une valeur entière." : "abc is not an integer value.");
     if (QApplication::focusWidget() != &view() && QApplication::focusWidget() != view().viewport())
         Key(Qt::Key_Escape);
     EXPECT_EQ(Text(2, 6), QString());

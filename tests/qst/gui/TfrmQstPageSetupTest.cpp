@@ -3,6 +3,7 @@
 // print preview and the PDF (header and footer texts, paper, orientation, scaling, titles reversed
 // on even pages); the dialog's texts in both languages, within a small screen.
 
+#include "support/gui/RecordedBoxes.h"
 #include "qst/core/QstTestSupport.h"
 #include "support/print/PdfTools.h"
 #include "support/print/PreviewPages.h"
@@ -32,16 +33,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TQuietBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return IDOK;
-    }
-    QStringList Texts;
-};
 
 // The program's side of the printing: the real dialog, driven by `Drive`
 // before its OK.
@@ -90,7 +81,7 @@ protected:
         QstLanguageTest::SetUp();
         InstallPrintingTexts(*Languages());
         Languages()->SetLanguage(lgFrench);
-        boxes = std::make_shared<TQuietBoxes>();
+        boxes = std::make_shared<TRecordedBoxes>();
         SetMessageBoxPresenter(boxes);
         host = std::make_shared<TDialogHost>();
         SetQstPrintingHost(host);
@@ -121,7 +112,7 @@ protected:
 
     TQuestionnaire q{TQuestionnaire::Answer};
     QTemporaryDir dir;
-    std::shared_ptr<TQuietBoxes> boxes;
+    std::shared_ptr<TRecordedBoxes> boxes;
     std::shared_ptr<TDialogHost> host;
 };
 

@@ -3,6 +3,7 @@
 // there), the print area beyond the limits refused with its message, and a
 // picture that leaves the print a page of rows at a time.
 
+#include "support/gui/RecordedBoxes.h"
 #include "qst/core/QstTestSupport.h"
 #include "support/gui/ShownWindows.h"
 #include "support/print/PdfTools.h"
@@ -30,23 +31,13 @@
 
 namespace {
 
-class TBoundsBoxes : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return IDOK;
-    }
-    QStringList Texts;
-};
-
 class QstPrintBounds : public QstLanguageTest {
 protected:
     void SetUp() override
     {
         QstLanguageTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        boxes = std::make_shared<TBoundsBoxes>();
+        boxes = std::make_shared<TRecordedBoxes>();
         SetMessageBoxPresenter(boxes);
     }
     void TearDown() override
@@ -68,7 +59,7 @@ protected:
 
     TQuestionnaire q{TQuestionnaire::Answer};
     QTemporaryDir dir;
-    std::shared_ptr<TBoundsBoxes> boxes;
+    std::shared_ptr<TRecordedBoxes> boxes;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // (information, security, file names, nothing to export, a folder that
 // cannot be written), checked with qpdf and poppler's tools.
 
+#include "support/gui/RecordedBoxes.h"
 #include "qst/core/QstTestSupport.h"
 #include "support/qst/ConditionedAnswer.h"
 #include "support/qst/PatternAboveAWideMerge.h"
@@ -49,16 +50,6 @@
 namespace {
 
 // Records the boxes and answers OK.
-class TBoxRecorder : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts << text;
-        return IDOK;
-    }
-    QStringList Texts;
-};
-
 // The program's side of the printing, scripted.
 class THostDouble : public IQstPrintingHost {
 public:
@@ -142,7 +133,7 @@ protected:
     {
         QstLanguageTest::SetUp();
         ASSERT_TRUE(dir.isValid());
-        boxes = std::make_shared<TBoxRecorder>();
+        boxes = std::make_shared<TRecordedBoxes>();
         SetMessageBoxPresenter(boxes);
         host = std::make_shared<THostDouble>();
         SetQstPrintingHost(host);
@@ -178,7 +169,7 @@ protected:
 
     TQuestionnaire q{TQuestionnaire::Answer};
     QTemporaryDir dir;
-    std::shared_ptr<TBoxRecorder> boxes;
+    std::shared_ptr<TRecordedBoxes> boxes;
     std::shared_ptr<THostDouble> host;
     std::unique_ptr<TQstLogCapture> log;
 };

@@ -2,7 +2,7 @@
 // languages, page setup through the dialog service, and the message when
 // there is nothing to print.
 
-#include "support/print/RecordedBoxes.h"
+#include "support/gui/RecordedBoxes.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
@@ -162,7 +162,7 @@ TEST(PrintPreview, TheOpeningSizeShowsEveryCommand)
 
 TEST(PrintPreview, NothingToPrintShowsTheMessage)
 {
-    auto boxes = std::make_shared<TRecordedPrintBoxes>();
+    auto boxes = std::make_shared<TRecordedBoxes>();
     SetMessageBoxPresenter(boxes);
     TPrintFixture f;
     TdxComponentPrinter printer;

@@ -4,7 +4,7 @@
 // leaves no file.
 
 #include "support/print/PdfTools.h"
-#include "support/print/RecordedBoxes.h"
+#include "support/gui/RecordedBoxes.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/gui/ProgressDialog.h"
@@ -157,7 +157,7 @@ TEST_F(PrintBounds, APrintAreaBeyondThePrintLimitsIsRefusedBeforeTheFirstPage)
             EXPECT_FALSE(printer.Print(paper, error));
             EXPECT_TRUE(error.contains(expected)) << error.toStdString();
             // The preview says so too, rather than showing nothing.
-            auto boxes = std::make_shared<TRecordedPrintBoxes>();
+            auto boxes = std::make_shared<TRecordedBoxes>();
             SetMessageBoxPresenter(boxes);
             {
                 TdxPSPreviewWindow preview(printer);

@@ -2,7 +2,7 @@
 // refused to an export, a print or the preview's pages (one message, and the
 // program goes on), nothing to print, and why qpdf could not finish a PDF.
 
-#include "support/print/RecordedBoxes.h"
+#include "support/gui/RecordedBoxes.h"
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/lang/LanguageManager.h"
@@ -64,7 +64,7 @@ protected:
         return link;
     }
     QTemporaryDir dir;
-    std::shared_ptr<TRecordedPrintBoxes> boxes = std::make_shared<TRecordedPrintBoxes>();
+    std::shared_ptr<TRecordedBoxes> boxes = std::make_shared<TRecordedBoxes>();
     bool starved = true;
 };
 

@@ -142,8 +142,15 @@ inline constexpr TLanguageStrings ComponentMissing{
     u"the cell refers to component %d, which the part components.xml does not define"};
 inline constexpr TLanguageStrings SheetItemMissing{u"la cellule renvoie au n° %d de <%s>, que la feuille ne définit pas",
                                                    u"the cell refers to item %d of <%s>, which the sheet does not define"};
-inline constexpr TLanguageStrings InvalidSpan{u"étendue \"%s\" invalide (éléments 1 à %d)",
-                                              u"invalid span \"%s\" (items 1 to %d)"};
+// A sheet's row or column setting whose range is none: its rank among the
+// settings, the range as written, and the last row or column.
+inline constexpr TLanguageStrings InvalidRowSpan{u"plage de lignes n° %d invalide : \"%s\" (les lignes vont de 1 à %d)",
+                                                 u"invalid row range %d: \"%s\" (rows go from 1 to %d)"};
+inline constexpr TLanguageStrings InvalidColSpan{
+    u"plage de colonnes n° %d invalide : \"%s\" (les colonnes vont de 1 à %d)",
+    u"invalid column range %d: \"%s\" (columns go from 1 to %d)"};
+// A sheet of the workbook's list without a name (its rank, from 1).
+inline constexpr TLanguageStrings SheetWithoutName{u"la feuille n° %d n'a pas de nom", u"sheet %d has no name"};
 inline constexpr TLanguageStrings UnknownConditioning{u"type de condition \"%s\" inconnu",
                                                       u"unknown conditioning type \"%s\""};
 inline constexpr TLanguageStrings InvalidHeaderConditioning{u"zone \"%s\" d'une condition d'en-tête invalide",
@@ -156,6 +163,11 @@ inline constexpr TLanguageStrings AnswersCellsDiffer{u"Réponses \"%s\" : %d cel
 inline constexpr TLanguageStrings AnswersComponentMissing{
     u"Réponses \"%s\" : le composant n° %d n'existe pas (%d composants)",
     u"Answers \"%s\": component %d does not exist (%d components)"};
+// The answers as the user knows them: by component and line, never by part.
+inline constexpr TLanguageStrings AnswersInvalid{u"Réponses invalides : %s", u"Invalid answers: %s"};
+inline constexpr TLanguageStrings AnswersComponentTwice{u"le composant \"%s\" a deux listes de réponses",
+                                                        u"component \"%s\" has two lists of answers"};
+inline constexpr TLanguageStrings AnswerLineInvalid{u"composant \"%s\", ligne %d : %s", u"component \"%s\", line %d: %s"};
 inline constexpr TLanguageStrings AnswersRootLines{u"plusieurs lignes de réponses pour une cellule hors motif",
                                                    u"List.Count > 1"};
 inline constexpr TLanguageStrings AnswersRootNoLine{u"aucune ligne de réponse pour une cellule hors motif",

@@ -20,7 +20,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMimeDatabase>
+#include <QSet>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -36,6 +39,14 @@ constexpr TLanguageStrings TooLarge{u"Cette pièce jointe dépasse les %1.2f Mo 
                                     u"This attachment's size is over %1.2f MB."};
 constexpr TLanguageStrings ExecutableRefused{u"Les fichiers exécutables sont interdits dans les pièces jointes.",
                                              u"Executable files are not allowed in attachments."};
+constexpr TLanguageStrings ProgramRefused{
+    u"Le fichier \"%s\" est refusé : c'est un programme, que le bureau exécuterait.",
+    u"The file \"%s\" is refused: it is a program, which the desktop would run."};
+constexpr TLanguageStrings ScriptRefused{u"Le fichier \"%s\" est refusé : c'est un script, que le bureau exécuterait.",
+                                         u"The file \"%s\" is refused: it is a script, which the desktop would run."};
+constexpr TLanguageStrings LauncherRefused{
+    u"Le fichier \"%s\" est refusé : c'est un lanceur du bureau, qui démarrerait un programme.",
+    u"The file \"%s\" is refused: it is a desktop launcher, which would start a program."};
 constexpr TLanguageStrings CannotWrite{
     u"Impossible d'écrire le fichier \"%s\" \rVérifiez qu'il n'est pas en lecture seule ou utilisé par un autre "
     u"processus et réessayez.",
@@ -64,9 +75,15 @@ QString Shown(const QString& text)
     return shown;
 }
 
+// What follows the last separator of either kind.
+QString LastComponent(const QString& name)
+{
+    return name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
 QString DottedExtension(const QString& name)
 {
-    const QString base = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString base = LastComponent(name);
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : base.mid(dot);
 }
@@ -103,6 +120,72 @@ bool FilterAllowed(const QString& name, const QString& filter, bool checkFilter,
         return false;
     }
     return true;
+}
+
+// The types of the shared MIME database that the desktop runs rather than
+// shows, with their aliases; a type that inherits one of them is one too.
+const QSet<QString>& ProgramTypes()
+{
+    static const QSet<QString> types{
+        QStringLiteral("application/x-executable"), QStringLiteral("application/x-pie-executable"),
+        QStringLiteral("application/x-sharedlib"), QStringLiteral("application/x-elf"),
+        QStringLiteral("application/x-mach-binary"), QStringLiteral("application/x-ms-dos-executable"),
+        QStringLiteral("application/x-msdownload"), QStringLiteral("application/x-dosexec"),
+        QStringLiteral("application/vnd.microsoft.portable-executable"), QStringLiteral("application/x-msi"),
+        QStringLiteral("application/x-ms-shortcut"), QStringLiteral("application/x-java-archive"),
+        QStringLiteral("application/java-archive"), QStringLiteral("application/x-java-jnlp-file"),
+        QStringLiteral("application/vnd.appimage"), QStringLiteral("application/x-iso9660-appimage"),
+        QStringLiteral("application/vnd.flatpak"), QStringLiteral("application/vnd.flatpak.ref"),
+        QStringLiteral("application/vnd.flatpak.repo"), QStringLiteral("application/x-ms-application"),
+        QStringLiteral("application/hta")};
+    return types;
+}
+
+const QSet<QString>& ScriptTypes()
+{
+    static const QSet<QString> types{
+        QStringLiteral("application/x-shellscript"), QStringLiteral("application/x-csh"),
+        QStringLiteral("text/x-python"), QStringLiteral("text/x-python2"), QStringLiteral("text/x-python3"),
+        QStringLiteral("application/x-python-bytecode"), QStringLiteral("application/x-perl"),
+        QStringLiteral("text/x-perl"), QStringLiteral("application/x-ruby"), QStringLiteral("text/x-ruby"),
+        QStringLiteral("application/javascript"), QStringLiteral("text/javascript"),
+        QStringLiteral("application/x-javascript"), QStringLiteral("application/x-php"), QStringLiteral("text/x-php"),
+        QStringLiteral("text/x-tcl"), QStringLiteral("application/x-tcl"), QStringLiteral("text/x-lua"),
+        QStringLiteral("application/x-awk"), QStringLiteral("application/x-bat"), QStringLiteral("application/x-powershell"),
+        QStringLiteral("text/vbscript"), QStringLiteral("text/x-vbscript"), QStringLiteral("text/x-ms-regedit"),
+        QStringLiteral("application/x-wine-extension-msc")};
+    return types;
+}
+
+enum class TRunnable { None, Program, Script, Launcher };
+
+TRunnable RunnableKind(const QMimeType& type)
+{
+    if (!type.isValid())
+        return TRunnable::None;
+    const QStringList names = QStringList{type.name()} + type.aliases() + type.allAncestors();
+    const auto any = [&](const auto& test) { return std::any_of(names.begin(), names.end(), test); };
+    if (any([](const QString& n) { return n == QLatin1String("application/x-desktop"); }))
+        return TRunnable::Launcher;
+    // Scripts first: the database makes them executables too.
+    if (any([](const QString& n) { return ScriptTypes().contains(n) || n.startsWith(QLatin1String("text/x-script.")); }))
+        return TRunnable::Script;
+    if (any([](const QString& n) { return ProgramTypes().contains(n); }))
+        return TRunnable::Program;
+    return TRunnable::None;
+}
+
+// What the desktop would make of the file, by its name and by its content:
+// the first runnable kind of the types either gives.
+TRunnable RunnableFile(const QString& base, const QByteArray& content)
+{
+    const QMimeDatabase database;
+    QList<QMimeType> types = database.mimeTypesForFileName(base);
+    types << database.mimeTypeForData(content) << database.mimeTypeForFileNameAndData(base, content);
+    for (const QMimeType& type : types)
+        if (const TRunnable kind = RunnableKind(type); kind != TRunnable::None)
+            return kind;
+    return TRunnable::None;
 }
 
 // A regular file read whole, refused above `limit` bytes; never blocks on a pipe or a device.
@@ -191,7 +274,8 @@ bool WriteNewFile(const QString& path, const QByteArray& bytes)
 
 const char* const DefaultRefusedExtensions =
     ".COM;.EXE;.BAT;.CMD;.VBS;.VBE;.JS;.JSE;.WSF;.WSH;.MSC;.MSI;.MSP;.SCR;.PIF;.CPL;.HTA;.JAR;.LNK;.PS1;.REG;"
-    ".SH;.BASH;.CSH;.KSH;.ZSH;.RUN;.BIN;.APPIMAGE;.DESKTOP;.PY;.PL;.RB";
+    ".SH;.BASH;.CSH;.KSH;.ZSH;.RUN;.BIN;.APPIMAGE;.DESKTOP;.PY;.PYW;.PYZ;.PYC;.PL;.RB;.PHP;.JNLP;.APPLICATION;"
+    ".SCF;.WSC;.MSH;.PSM1;.GADGET;.FLATPAKREF";
 
 QString AttachmentDialogFilter(const QString& filter)
 {
@@ -273,22 +357,26 @@ bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, 
         message = LangText(ExecutableRefused);
         return false;
     }
+    const QString base = LastComponent(name);
+    switch (RunnableFile(base, content)) {
+    case TRunnable::Program: message = LangTextFmt(ProgramRefused, Shown(base)); return false;
+    case TRunnable::Script: message = LangTextFmt(ScriptRefused, Shown(base)); return false;
+    case TRunnable::Launcher: message = LangTextFmt(LauncherRefused, Shown(base)); return false;
+    case TRunnable::None: break;
+    }
     const QString extension = DottedExtension(name);
-    if (extension.isEmpty())
-        return true;
-    QStringList refused = RefusedAttachmentExtensions();
-    refused << QStringLiteral(".desktop");
-    for (const QString& e : refused)
-        if (e.compare(extension, Qt::CaseInsensitive) == 0) {
-            message = LangTextFmt(ExtensionRefused, Shown(name));
-            return false;
-        }
+    if (!extension.isEmpty())
+        for (const QString& e : RefusedAttachmentExtensions())
+            if (e.compare(extension, Qt::CaseInsensitive) == 0) {
+                message = LangTextFmt(ExtensionRefused, Shown(name));
+                return false;
+            }
     return true;
 }
 
 QString AttachmentBaseName(const QString& name)
 {
-    const QString base = name.mid(std::max(name.lastIndexOf(QLatin1Char('/')), name.lastIndexOf(QLatin1Char('\\'))) + 1);
+    const QString base = LastComponent(name);
     if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.startsWith(QLatin1Char('-'))
         || base.size() > 255)
         return QString();
@@ -298,17 +386,48 @@ QString AttachmentBaseName(const QString& name)
     return base;
 }
 
+QString AttachmentSaveName(const QString& stored, const QString& componentName)
+{
+    // The last component, without the leading dots and dashes that would
+    // make it hidden or an option; empty when a character is no file
+    // system's or the name is too long.
+    const auto plain = [](const QString& name) {
+        QString kept = LastComponent(name).trimmed();
+        qsizetype first = 0;
+        while (first < kept.size() && (kept.at(first) == u'.' || kept.at(first) == u'-' || kept.at(first).isSpace()))
+            ++first;
+        kept = kept.mid(first);
+        static const QString forbidden = QStringLiteral("<>:\"|?*");
+        for (const QChar c : kept)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format || forbidden.contains(c))
+                return QString();
+        return kept.size() > 255 ? QString() : kept;
+    };
+    if (QString name = plain(stored); !name.isEmpty())
+        return name;
+    QString name = plain(componentName);
+    const QString extension = DottedExtension(stored);
+    const bool plainExtension = extension.size() > 1 && extension.size() <= 16
+                                && std::all_of(extension.begin() + 1, extension.end(), [](QChar c) { return c.isLetterOrNumber(); });
+    if (!name.isEmpty() && plainExtension && !name.endsWith(extension, Qt::CaseInsensitive))
+        name += extension;
+    return name;
+}
+
 QStringList RefusedAttachmentExtensions()
 {
-    QString list = qEnvironmentVariable("PATHEXT");
-    if (list.trimmed().isEmpty() && Setting(QStringLiteral("AttachmentRefusedExtensions"), list).trimmed().isEmpty())
-        list = QString::fromLatin1(DefaultRefusedExtensions);
+    QString setting;
+    const QString lists[] = {QString::fromLatin1(DefaultRefusedExtensions),
+                             Setting(QStringLiteral("AttachmentRefusedExtensions"), setting),
+                             qEnvironmentVariable("PATHEXT")};
     QStringList out;
-    for (const QString& entry : list.split(QLatin1Char(';'))) {
-        const QString e = entry.trimmed();
-        if (!e.isEmpty())
-            out << (e.startsWith(QLatin1Char('.')) ? e : QLatin1Char('.') + e);
-    }
+    for (const QString& list : lists)
+        for (const QString& entry : list.split(QLatin1Char(';'))) {
+            const QString e = entry.trimmed();
+            if (!e.isEmpty())
+                out << (e.startsWith(QLatin1Char('.')) ? e : QLatin1Char('.') + e);
+        }
+    out.removeDuplicates();
     return out;
 }
 
@@ -406,10 +525,11 @@ void AttachmentAction(TQstSheet& sheet, int col, int row, int action)
     const auto saveAs = [&] {
         if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
             return;
-        const QString proposed = AttachmentBaseName(cell.Name);
+        const QString proposed = AttachmentSaveName(cell.Name, cell.Component->Name());
         const QString extension = DottedExtension(proposed);
-        const QString path = QstDesktop().ChooseFileToSave(
-            proposed, QStringLiteral("%1 (*%2)").arg(extension.mid(1), extension), extension.mid(1));
+        const QString filter =
+            extension.isEmpty() ? QStringLiteral("* (*)") : QStringLiteral("%1 (*%2)").arg(extension.mid(1), extension);
+        const QString path = QstDesktop().ChooseFileToSave(proposed, filter, extension.mid(1));
         if (!path.isEmpty() && !SaveAttachmentTo(sheet, col, row, path, message))
             ErrorBox(message);
     };

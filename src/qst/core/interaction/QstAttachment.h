@@ -54,14 +54,22 @@ bool CheckAttachmentStream(const QString& name, const QString& filter, bool chec
 // Reads the file (at most the cap) and applies IsAllowedAttachmentContent; a blank path is allowed.
 bool IsAllowedAttachment(const QString& path, QString& message);
 // Refuses what the desktop would run: executable content whatever the name,
-// ".desktop" files and the refused extensions.
+// the refused extensions, and any file the shared MIME database takes, by
+// its name or its content, for a program, a script or a desktop launcher
+// (the message names the file and says which).
 bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message);
 
 // The last component of a stored name, or empty when it is no name a file may
 // be written under ("", ".", "..", control characters, a leading "-").
 QString AttachmentBaseName(const QString& name);
-// "PATHEXT" split at ";" when set, else the setting "AttachmentRefusedExtensions"
-// (or its default, DefaultRefusedExtensions), each with its leading dot.
+// The name a save dialog proposes for a stored name: its last component
+// without leading dots, dashes or blanks (never a hidden start-up file), or,
+// when that leaves nothing usable, the component's name with the stored
+// name's extension. Empty when neither gives a name.
+QString AttachmentSaveName(const QString& stored, const QString& componentName);
+// DefaultRefusedExtensions, then the entries of the setting
+// "AttachmentRefusedExtensions" and of the environment's "PATHEXT" (each
+// split at ";"), each with its leading dot: neither can take one away.
 QStringList RefusedAttachmentExtensions();
 extern const char* const DefaultRefusedExtensions;
 // The setting "AttachmentMaxSizeMB" (default 100) for components that set no maximum.

@@ -20,6 +20,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -51,6 +52,90 @@ QString ShownLink(const QString& text)
 }
 
 bool SameText(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+// Letters and digits of any script (RFC 6531 addresses).
+bool IsAddressLetter(QChar c) { return c.isLetterOrNumber(); }
+
+// A name of dot-separated runs of `allowed` characters, none empty.
+bool IsDottedName(QStringView text, const std::function<bool(QChar)>& allowed)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QStringView run : text.split(u'.'))
+        if (run.isEmpty() || !std::all_of(run.begin(), run.end(), allowed))
+            return false;
+    return true;
+}
+
+// One plain address as RFC 5322 writes it without quotes or comments: a
+// local part of dot-separated words, "@", and a domain of dot-separated
+// labels. Nothing of a query, a path or a second address.
+bool IsMailAddress(QStringView text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    if (at < 1 || at != text.lastIndexOf(u'@') || at > 64 || text.size() - at - 1 > 253)
+        return false;
+    static const QString localMarks = QStringLiteral("!#$&'*+-=^_`{|}~");
+    const auto local = [](QChar c) { return IsAddressLetter(c) || localMarks.contains(c); };
+    const auto label = [](QChar c) { return IsAddressLetter(c) || c == u'-'; };
+    const QStringView domain = text.mid(at + 1);
+    if (!IsDottedName(text.left(at), local) || !IsDottedName(domain, label))
+        return false;
+    for (const QStringView part : domain.split(u'.'))
+        if (part.startsWith(u'-') || part.endsWith(u'-'))
+            return false;
+    return true;
+}
+
+// Percent-encoded, every character but the unreserved ones: a line break stays text.
+QString EncodedField(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
+
+// A mail address as the desktop may be given it: the recipients the link
+// names and, when it has them, the first subject and the first body (RFC
+// 6068). Every other field (copies, blind copies, attachments, headers) is
+// dropped and named in `dropped`. A subject is one line: its breaks become
+// blanks. False when a recipient is no plain address.
+bool KeptMailAddress(const QUrl& parsed, QUrl& kept, QStringList& dropped)
+{
+    const QString recipients = parsed.path(QUrl::FullyDecoded);
+    QStringList encoded;
+    for (const QString& address : recipients.split(u','))
+        if (!IsMailAddress(address))
+            return false;
+        else
+            encoded << QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'*+=,"));
+    QString subject, body;
+    bool hasSubject = false, hasBody = false;
+    for (const QString& field : parsed.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
+        const qsizetype equals = field.indexOf(u'=');
+        const QString name = QUrl::fromPercentEncoding(field.left(equals).toUtf8()).toLower();
+        const QString value = equals < 0 ? QString() : QUrl::fromPercentEncoding(field.mid(equals + 1).toUtf8());
+        if (name == QLatin1String("subject") && !hasSubject) {
+            hasSubject = true;
+            subject = value;
+            for (QChar& c : subject)
+                if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                    c = u' ';
+        } else if (name == QLatin1String("body") && !hasBody) {
+            hasBody = true;
+            body = value;
+        } else {
+            dropped << ShownLink(name);
+        }
+    }
+    if (parsed.hasFragment())
+        dropped << QStringLiteral("#") + ShownLink(parsed.fragment());
+    QStringList fields;
+    if (hasSubject)
+        fields << QStringLiteral("subject=") + EncodedField(subject);
+    if (hasBody)
+        fields << QStringLiteral("body=") + EncodedField(body);
+    QString text = QStringLiteral("mailto:") + encoded.join(u',');
+    if (!fields.isEmpty())
+        text += u'?' + fields.join(u'&');
+    kept = QUrl(text, QUrl::StrictMode);
+    return kept.isValid();
+}
 
 struct TCandidate {
     TQstSheet* Sheet;
@@ -158,7 +243,7 @@ int ResolveHyperlink(TQstSheet& sheet, int col, int row, QString& external, TQst
         const QString trimmed = TrimBlanks(text);
         // Only an address without a scheme is taken for a mail address:
         // "https://host/@user" stays a web address.
-        external = !HasScheme(trimmed) && IsPlausibleEmail(trimmed) ? QStringLiteral("mailto:") + trimmed : text;
+        external = !HasScheme(trimmed) && IsMailAddress(trimmed) ? QStringLiteral("mailto:") + trimmed : text;
         return qlkExternal;
     }
 
@@ -237,9 +322,10 @@ int ResolveHyperlink(TQstSheet& sheet, int col, int row, QString& external, TQst
     return qlkComponent;
 }
 
-bool CheckExternalLink(const QString& text, QUrl& url, QString& reason)
+bool CheckExternalLink(const QString& text, QUrl& url, QString& reason, QStringList* dropped)
 {
     url = QUrl();
+    QStringList droppedFields;
     reason = LangTextFmt(LinkRefused, ShownLink(text));
     const QString trimmed = TrimBlanks(text);
     if (trimmed.isEmpty() || trimmed.size() > 4096)
@@ -260,14 +346,17 @@ bool CheckExternalLink(const QString& text, QUrl& url, QString& reason)
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https")) {
         if (parsed.host().isEmpty())
             return false;
+        url = parsed;
     } else if (scheme == QLatin1String("mailto")) {
-        const QString address = parsed.path();
-        if (!parsed.host().isEmpty() || !IsPlausibleEmail(address) || address.contains(QLatin1Char('/')))
+        if (!parsed.host().isEmpty() || !KeptMailAddress(parsed, url, droppedFields)) {
+            url = QUrl();
             return false;
+        }
     } else {
         return false;
     }
-    url = parsed;
+    if (dropped)
+        *dropped = droppedFields;
     reason.clear();
     return true;
 }
@@ -288,11 +377,14 @@ void FollowHyperlink(TQstSheet& sheet, int col, int row)
     case qlkExternal: {
         QUrl url;
         QString reason;
-        if (!CheckExternalLink(external, url, reason)) {
+        QStringList dropped;
+        if (!CheckExternalLink(external, url, reason, &dropped)) {
             workbook.Log(1, QStringLiteral("Hyperlink refused: %s"), ShownLink(external));
             ErrorBox(reason);
             return;
         }
+        if (!dropped.isEmpty())
+            workbook.Log(1, QStringLiteral("Mail link fields dropped: %s"), dropped.join(QStringLiteral(", ")));
         workbook.Log(0, QStringLiteral("Hyperlink opened: %s"), url.toString(QUrl::FullyEncoded));
         if (!QstDesktop().OpenAddress(url))
             ErrorBox(LangTextFmt(LinkNotOpened, ShownLink(external)));

@@ -6,6 +6,7 @@
 // from the document, and the desktop would run or open anything else.
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 #include <cstdint>
@@ -54,6 +55,9 @@ int ResolveHyperlink(TQstSheet& sheet, int col, int row, QString& external, TQst
 void FollowHyperlink(TQstSheet& sheet, int col, int row);
 
 // The outside address as the desktop may be given it: http or https with a
-// host, or mailto with a plausible address, parsed strictly, without control
-// characters or blanks. False with `reason` (in the interface language) otherwise.
-bool CheckExternalLink(const QString& text, QUrl& url, QString& reason);
+// host, or mailto with plain addresses, parsed strictly, without control
+// characters or blanks. A mail address keeps only its recipients, subject
+// and body (percent-encoded, so that a line break stays text); the names of
+// the other fields it had (copies, attachments, headers) go to `dropped`.
+// False with `reason` (in the interface language) otherwise.
+bool CheckExternalLink(const QString& text, QUrl& url, QString& reason, QStringList* dropped = nullptr);

@@ -7,6 +7,7 @@
 #include "common/xml/XmlEventParse.h"
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/document/QstCellInfo.h"
+#include "qst/core/document/QstComponent.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstObjects.h"
 #include "qst/core/document/QstPattern.h"
@@ -15,6 +16,7 @@
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/tokenizer/TokenList.h"
 #include "spreadsheet/model/cells/ssCell.h"
@@ -163,6 +165,12 @@ void TSAXAnswersReader::Read(const QString& entry, const QByteArray& bytes)
     ParseXmlEvents(stream, events, true);
 }
 
+QString TSAXAnswersReader::ComponentName(int index) const
+{
+    const TQstComponentDefinition* component = m_reader.GetQuestionnaire().GetComponent(index);
+    return component ? component->Name().left(40) : QString::number(index);
+}
+
 int TSAXAnswersReader::LineCount() const
 {
     int lines = -1;
@@ -184,7 +192,8 @@ void TSAXAnswersReader::StartElement(TSAXElement* element, bool&)
             throw Exception(
                 LangTextFmt(QstText::AnswersComponentMissing, m_entry, int64_t(index), int64_t(m_componentCount)));
         if (m_counts.count(index))
-            throw Exception(QStringLiteral("internal error TSAXAnswersReader"));
+            throw Exception(LangTextFmt(QstText::AnswersComponentTwice, ComponentName(index)));
+        m_currentIndex = index;
         // The components of a part must all have the same number of lines
         // (LineCount): a component after the first is given room for as many
         // as one read before, rather than growing line by line, which moved
@@ -222,9 +231,8 @@ bool TSAXAnswersReader::EndElement(TSAXElement* element)
         try {
             item.Value = m_reader.ReadCellValue(*element);
         } catch (const EConvertError& e) {
-            // The entry as the archive names it ("answers/Lines.xml").
-            QString part = TQstReader::PartEntry(m_entry);
-            throw Exception(LangTextFmt(QstText::MalformedPart, part.replace(u'\\', u'/'), e.Message()));
+            throw Exception(
+                LangTextFmt(QstText::AnswerLineInvalid, ComponentName(m_currentIndex), int64_t(*m_currentCount), e.Message()));
         }
         item.HasValue = true;
     } else if (element->LocalName() == QStringLiteral("f")) {

@@ -57,6 +57,9 @@ protected:
     bool EndElement(TSAXElement* element) override;
 
 private:
+    // The component as the user knows it: its name, bounded.
+    QString ComponentName(int index) const;
+
     TQstReader& m_reader;
     bool m_counting;
     int m_componentCount;
@@ -67,6 +70,7 @@ private:
     std::vector<QString> m_formulas;
     std::map<int, int> m_counts;
     int* m_currentCount = nullptr;
+    int m_currentIndex = -1;
     std::vector<TAnswerItem>* m_current = nullptr;
     int m_depth = 0;
     int m_lineElements = 0;

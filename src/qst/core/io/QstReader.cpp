@@ -76,6 +76,9 @@ const TLanguageStrings kMediaTwice{u"le fichier \"%s\" figure deux fois", u"Dupl
 const TLanguageStrings kTamperedMedia{u"le fichier \"%s\" est un programme, pas une image",
                                       u"the file \"%s\" is a program, not a picture"};
 
+// What the reader names the answers' folder while it reads them.
+const QString kAnswersPart = QStringLiteral("answers");
+
 // The part's structure is broken: the reader's error, in the user's language.
 [[noreturn]] void RaiseMalformed(const char* part, const QString& detail)
 {
@@ -129,6 +132,10 @@ QString TQstReader::InPart(const QString& text) const
 {
     if (m_part.isEmpty() || text.contains(m_part))
         return text;
+    // The answers are told as the user knows them, not by the archive's folder.
+    if (m_part == kAnswersPart)
+        return text.startsWith(LangTextFmt(QstText::AnswersInvalid, QString())) ? text
+                                                                                : LangTextFmt(QstText::AnswersInvalid, text);
     if (!m_partSheet.isEmpty())
         return text.contains(QLatin1Char('"') + m_partSheet + QLatin1Char('"'))
                    ? text
@@ -255,7 +262,7 @@ void TQstReader::Load()
     }
     if (m_questionnaire.Mode() == TQuestionnaire::Answer) {
         m_questionnaire.BuildPatternNameIndex();
-        m_part = QStringLiteral("answers");
+        m_part = kAnswersPart;
         m_partSheet.clear();
         ReadAnswers(*m_archive);
         progress.StepIt();
@@ -368,7 +375,7 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
         const QString name = sheet->GetAttr(QStringLiteral("name"), QString());
         RequireName("workbook.xml", *sheet, *sheets, "sheet");
         if (name.isEmpty())
-            RaiseMalformed("workbook.xml", LangTextFmt(QstText::MissingAttribute, sheet->LocalName(), QStringLiteral("name")));
+            RaiseMalformed("workbook.xml", LangTextFmt(QstText::SheetWithoutName, int64_t(i + 1)));
         workbook.AddSheet(name);
         sheetNames << name;
     }

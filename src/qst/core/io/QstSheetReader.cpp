@@ -303,7 +303,8 @@ void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
         const int first = (dots < 0 ? span : span.left(dots)).toInt(&ok1);
         const int to = dots < 0 ? first : span.mid(dots + 2).toInt(&ok2);
         if (!ok1 || !ok2 || first < 1 || to < first || to > last)
-            throw Exception(LangTextFmt(QstText::InvalidSpan, span.left(40), int64_t(last)));
+            throw Exception(LangTextFmt(rows ? QstText::InvalidRowSpan : QstText::InvalidColSpan, int64_t(i + 1),
+                                        span.left(40), int64_t(last)));
         const bool hasSize = sizes && item.HasAttribute(QStringLiteral("sz"));
         const int size = hasSize ? scaled(item.GetAttrInt(QStringLiteral("sz"), 0)) : 0;
         const bool flags = !m_answersOnly || item.GetAttrBool(QStringLiteral("b3815"), false);

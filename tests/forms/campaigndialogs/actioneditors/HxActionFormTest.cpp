@@ -4,6 +4,7 @@
 // read-only buttons and the digits-only time-out spin.
 
 #include "forms/campaigndialogs/actioneditors/HxActionForm.h"
+#include "support/gui/RecordedBoxes.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxPresenter.h"
@@ -66,16 +67,6 @@ public:
 };
 
 // Records the boxes instead of showing them.
-class TRecordingPresenter : public IMessageBoxPresenter {
-public:
-    int Show(const QString& text, const QString&, unsigned) override
-    {
-        Texts.append(text);
-        return IDOK;
-    }
-    QStringList Texts;
-};
-
 std::unique_ptr<THxSession> SessionOf(std::uint8_t privilege)
 {
     auto session = std::make_unique<THxSession>();
@@ -106,7 +97,7 @@ protected:
     void SetUp() override
     {
         SetLanguages(std::make_shared<TLanguageManager>());
-        m_presenter = std::make_shared<TRecordingPresenter>();
+        m_presenter = std::make_shared<TRecordedBoxes>();
         SetMessageBoxPresenter(m_presenter);
     }
     void TearDown() override
@@ -117,7 +108,7 @@ protected:
     }
     static void Use(unsigned char language) { Languages()->SetLanguage(language); }
 
-    std::shared_ptr<TRecordingPresenter> m_presenter;
+    std::shared_ptr<TRecordedBoxes> m_presenter;
 };
 
 int Right(const QWidget* w)

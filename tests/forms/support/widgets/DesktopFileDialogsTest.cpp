@@ -7,6 +7,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -62,8 +64,10 @@ protected:
     QString SaveDialogFolder(const QString& proposed, const QString& choose = {})
     {
         QString shown;
-        OnNextFileDialog([&shown, choose](QFileDialog& dialog) {
+        OnNextFileDialog([this, &shown, choose](QFileDialog& dialog) {
             shown = dialog.directory().absolutePath();
+            const auto* name = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            m_shownName = name ? name->text() : QStringLiteral("(no name box)");
             if (!choose.isEmpty()) {
                 dialog.selectFile(choose);
                 static_cast<QDialog&>(dialog).accept();
@@ -74,16 +78,27 @@ protected:
         return shown;
     }
 
+    // The name the dialog last showed in its name box.
+    QString m_shownName;
     QTemporaryDir m_home;
     QByteArray m_oldHome;
     QByteArray m_oldConfig;
     QString m_oldCurrent;
 };
 
-TEST_F(DesktopFileDialogs, SaveDialogsStartInTheDocumentsThenHomeThenTheLastFolderChosen)
+TEST_F(DesktopFileDialogs, SaveDialogsStartInTheDocumentsOrDownloadsThenTheLastFolderChosen)
 {
-    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path());
-    QDir().mkpath(m_home.path() + "/Documents");
+    // Never the home folder itself, where a start-up file could be replaced.
+    QDir().mkpath(m_home.path() + "/Downloads");
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path() + "/Downloads");
+    EXPECT_EQ(m_shownName, "report.txt");
+    QDir(m_home.path() + "/Downloads").removeRecursively();
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path() + "/Documents");
+    EXPECT_TRUE(QFileInfo(m_home.path() + "/Documents").isDir());
+    // Without a proposal the name box stays empty, not filled with the folder's name.
+    EXPECT_EQ(SaveDialogFolder(QString()), m_home.path() + "/Documents");
+    EXPECT_EQ(m_shownName, QString());
+    QDir().mkpath(m_home.path() + "/Downloads");
     EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt")), m_home.path() + "/Documents");
 
     QDir().mkpath(m_home.path() + "/elsewhere");

@@ -1,11 +1,12 @@
 #pragma once
-// The message boxes a print or a preview shows, recorded in place of shown.
+// The message boxes the code under test shows, recorded in place of shown:
+// each box's text, in order, every box answered with OK.
 
 #include "common/messages/MessageBoxPresenter.h"
 
 #include <QStringList>
 
-class TRecordedPrintBoxes : public IMessageBoxPresenter {
+class TRecordedBoxes : public IMessageBoxPresenter {
 public:
     int Show(const QString& text, const QString&, unsigned) override
     {
