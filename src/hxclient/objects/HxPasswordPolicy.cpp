@@ -20,14 +20,17 @@ const TLanguageStrings kRuleSets = {u"Caractères parmis l'ensemble: %s\rSymbole
 
 const QString kDigits = QStringLiteral("0123456789");
 
+// The policy's numbers and flags are read leniently: a value that is missing
+// or no integer gives the field's default, and the policy keeps every other
+// rule the server sent (a refusal of the whole policy would mean no check).
 std::int32_t ReadInt(const THxXmlNode& node, QStringView name, std::int32_t defaultValue)
 {
-    return ReadOptionalInt(node.ChildValue(name), node.Name(), name, defaultValue);
+    return ChildInt(node, name, defaultValue);
 }
 
 bool ReadFlag(const THxXmlNode& node, QStringView name)
 {
-    return ReadOptionalInt64(node.ChildValue(name), node.Name(), name, 0) != 0;
+    return ChildBool(node, name, false);
 }
 
 } // namespace

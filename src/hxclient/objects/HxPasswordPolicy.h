@@ -29,8 +29,8 @@ public:
     QString UpperChars = DefaultUpperChars();
     QString Symbols = DefaultSymbols();
 
-    // Missing children take their defaults; a number that is not an integer
-    // raises naming the element and the value, and leaves the rules as they were.
+    // Missing children, and numbers that are not 32-bit integers, take their
+    // defaults; the other rules are kept as read.
     void LoadFromXml(const THxXmlNode& node);
 
     static QString DefaultLowerChars();
@@ -49,8 +49,9 @@ public:
     THxPwdConstraints UserConstraints;
     THxPwdConstraints AdminConstraints;
 
-    // Raises for a missing rule set or a malformed value (naming the element
-    // and the value); the policy is then left as it was.
+    // Raises for a missing rule set (naming the element); the policy is then
+    // left as it was. A flag or a number that is not an integer takes its
+    // default (false, 0) and the policy keeps the rest of what was sent.
     void LoadFromXml(const THxXmlNode& node);
 
     // True when the rules are not in use or the password keeps them. Otherwise

@@ -1,5 +1,6 @@
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
 
+#include "common/xml/SAXElement.h"
 #include "common/xml/XmlMessages.h"
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
@@ -196,8 +197,13 @@ void TssColorXmlElement::AddAttribute(const QString& localName, const QString& v
     m_attributes.append({localName, value});
 }
 
+// Every name a reader asks for is noted while a TSAXNamesAsked lives, as the
+// event reader's elements note theirs: what a document must hold to go through
+// every path of the chart readers is so read from the readers themselves.
 const QString* TssColorXmlElement::FindAttribute(const QString& localName) const
 {
+    if (TSAXNamesAsked::Active()) [[unlikely]]
+        TSAXNamesAsked::Note(m_localName, localName, TSAXNamesAsked::Attribute);
     for (const auto& a : m_attributes) {
         if (a.first == localName)
             return &a.second;
@@ -207,6 +213,8 @@ const QString* TssColorXmlElement::FindAttribute(const QString& localName) const
 
 const TssColorXmlElement* TssColorXmlElement::FindChild(const QString& localName) const
 {
+    if (TSAXNamesAsked::Active()) [[unlikely]]
+        TSAXNamesAsked::Note(m_localName, localName, TSAXNamesAsked::Child);
     for (const auto& child : m_children) {
         if (child->LocalName() == localName)
             return child.get();

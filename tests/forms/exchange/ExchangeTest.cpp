@@ -1,6 +1,7 @@
 // Export and import of models against the demo server: their dialogs, the
 // commands they send, the file written or sent, and what bad input does.
 #include "../models/DemoOracleFixture.h"
+#include "../support/WindowShots.h"
 
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeHxXml.h"
@@ -12,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -19,6 +21,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -208,18 +211,49 @@ TEST_F(ExchangeTest, TheExportDialogListsTheModelsAndProposesAFile)
     EXPECT_EQ(m_fileDialogs.Dialogs->Suffixes.first(), QStringLiteral("hxexport"));
 }
 
-// The file field takes its path from the button only: it must look so, not
-// like a field that ignores what is typed into it.
-TEST_F(ExchangeTest, TheExportFileFieldLooksReadOnly)
+// A path typed into the file field, key by key, is the export's file: into
+// the empty field, over a file chosen with the button, or with spaces around
+// it; Enter in the field then confirms the dialog.
+TEST_F(ExchangeTest, APathTypedIntoTheFileFieldIsTheExportsFile)
 {
-    TExportParameters params;
-    TfrmHxExport form;
-    ASSERT_TRUE(form.Prepare(m_admin.get(), &params));
-    const QLineEdit* edit = form.FileEdit();
-    EXPECT_TRUE(edit->isReadOnly());
-    const QLineEdit typed;
-    EXPECT_NE(typed.palette().color(QPalette::Base), typed.palette().color(QPalette::Window));
-    EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window));
+    const struct {
+        const char* name;
+        bool chooseFirst; // a file chosen with the button before typing
+        QString typed;    // relative to the test's folder
+        QString written;
+    } cases[] = {
+        {"into the empty field", false, QStringLiteral("typed.hxexport"), QStringLiteral("typed.hxexport")},
+        {"over a chosen file", true, QStringLiteral("retyped.hxexport"), QStringLiteral("retyped.hxexport")},
+        {"spaces around", false, QStringLiteral("  spaced.hxexport "), QStringLiteral("spaced.hxexport")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_env.Boxes->Boxes.clear();
+        if (c.chooseFirst)
+            m_fileDialogs.Dialogs->Saved.push_back(FilePath(QStringLiteral("chosen.hxexport")));
+        const QString typed = c.typed.startsWith(u' ')
+                                  ? QStringLiteral("  ") + FilePath(c.typed.trimmed()) + QStringLiteral(" ")
+                                  : FilePath(c.typed);
+        m_dialogs.On<TfrmHxExport>([&](TfrmHxExport& form) {
+            if (c.chooseFirst)
+                form.FileButton()->click();
+            QLineEdit* edit = form.FileEdit();
+            QTest::mouseClick(edit, Qt::LeftButton);
+            if (c.chooseFirst)
+                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            for (const QChar ch : typed)
+                QTest::keyClick(edit, ch.toLatin1());
+            EXPECT_EQ(edit->text(), typed);
+            ItemOf(*form.ModelList(), QStringLiteral("Effectifs"))->setCheckState(0, Qt::Checked);
+            SaveWindowShot(form, "HX_EXCHANGE_SHOTS", QStringLiteral("export-typed-path.png"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        EXPECT_TRUE(ExportModels(nullptr, m_admin.get()));
+        EXPECT_TRUE(m_dialogs.AllDone());
+        EXPECT_THAT(Boxes(), IsEmpty());
+        EXPECT_EQ(ReadAll(FilePath(c.written)), FakesExportBytes());
+        EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("chosen.hxexport"))));
+    }
 }
 
 TEST_F(ExchangeTest, TheExportDialogDoesNotOpenWhenTheModelsCannotBeListed)

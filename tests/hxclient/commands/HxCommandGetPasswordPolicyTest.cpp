@@ -121,9 +121,6 @@ TEST_F(GetPasswordPolicyTest, RepliesThatHoldNoPolicyGiveNone)
         {"truncated XML", QStringLiteral("OK\t1\t") + kPolicyXml.left(80), "*"},
         {"no user rules", QStringLiteral("OK\t1\t<P><PwdCheckerAdmin/></P>"), "P: required PwdChecker is missing"},
         {"no admin rules", QStringLiteral("OK\t<P><PwdChecker/></P>"), "P: required PwdCheckerAdmin is missing"},
-        {"a length that is no number", QStringLiteral("OK\t1\t<P><PwdChecker><PwdLenMax>1e3</PwdLenMax></PwdChecker>"
-                                                      "<PwdCheckerAdmin/></P>"),
-         "PwdChecker: PwdLenMax \"1e3\" is not a valid integer value"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -139,6 +136,29 @@ TEST_F(GetPasswordPolicyTest, RepliesThatHoldNoPolicyGiveNone)
         else
             EXPECT_EQ(error, QString::fromUtf8(r.error));
     }
+    EXPECT_TRUE(m_services->Dialogs.isEmpty());
+    EXPECT_TRUE(m_services->Boxes.isEmpty());
+}
+
+// A number the client cannot read takes its default: the fetched policy keeps
+// the server's other rules instead of being dropped, which would check nothing.
+TEST_F(GetPasswordPolicyTest, AMalformedNumberGivesItsDefaultAndThePolicyKeepsItsOtherRules)
+{
+    m_core.SetReply(THxCommandGetPasswordPolicy::Code,
+                    QStringLiteral("OK\t1\t<Policy><PwdUsed>1</PwdUsed><PwdChecker><PwdLenMin>eight</PwdLenMin>"
+                                   "<PwdNumCount>2</PwdNumCount></PwdChecker><PwdCheckerAdmin><PwdLenMin>14</PwdLenMin>"
+                                   "<PwdLenMax>1e3</PwdLenMax></PwdCheckerAdmin></Policy>"));
+    const auto policy = THxCommandGetPasswordPolicy::Fetch(&m_session);
+    ASSERT_NE(policy, nullptr);
+    EXPECT_TRUE(policy->PwdUsed);
+    EXPECT_EQ(policy->UserConstraints.MinLength, 8);
+    EXPECT_EQ(policy->UserConstraints.MinDigits, 2);
+    EXPECT_EQ(policy->AdminConstraints.MinLength, 14);
+    EXPECT_EQ(policy->AdminConstraints.MaxLength, 16);
+    QString message;
+    EXPECT_FALSE(policy->CheckPassword(QStringLiteral("abcD#1xyz"), 0, message)) << "two digits asked";
+    EXPECT_FALSE(policy->CheckPassword(QStringLiteral("aD#12xy"), 0, message)) << "eight characters at least";
+    EXPECT_TRUE(policy->CheckPassword(QStringLiteral("abcD#12xyz"), 0, message));
     EXPECT_TRUE(m_services->Dialogs.isEmpty());
     EXPECT_TRUE(m_services->Boxes.isEmpty());
 }

@@ -193,12 +193,6 @@ TEST_F(MalformedAdminReplies, ClearErrorAndNothingHalfRead)
         // password policy
         {"policy without user rules", GroupTarget::Policy, "<P><PwdUsed>0</PwdUsed><PwdCheckerAdmin/></P>",
          "P: required PwdChecker is missing"},
-        {"policy count not a number", GroupTarget::Policy,
-         "<P><PwdChecker/><PwdCheckerAdmin><PwdLenMin>-</PwdLenMin></PwdCheckerAdmin></P>",
-         "PwdCheckerAdmin: PwdLenMin \"-\" is not a valid integer value"},
-        {"policy lifetime beyond an integer", GroupTarget::Policy,
-         "<P><LifeTimeMaxDays>99999999999</LifeTimeMaxDays><PwdChecker/><PwdCheckerAdmin/></P>",
-         "P: LifeTimeMaxDays \"99999999999\" is not a valid integer value"},
         // the document itself
         {"not XML", GroupTarget::Policy, "PwdUsed=1", "*"},
         {"two roots", GroupTarget::Sessions, "<L/><L/>", "*"},

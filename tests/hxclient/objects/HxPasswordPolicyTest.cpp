@@ -139,7 +139,7 @@ TEST_F(PasswordPolicy, MessageLeavesOutTheClassesWithoutMinimumAndSaysAtLeastOne
     EXPECT_TRUE(policy.CheckPassword(QStringLiteral("ABSd"), 0, message));
 }
 
-TEST_F(PasswordPolicy, MalformedPolicyRaisesNamingElementAndValueAndKeepsThePolicy)
+TEST_F(PasswordPolicy, AMissingRuleSetRaisesNamingTheElementAndKeepsThePolicy)
 {
     struct Row {
         const char* what;
@@ -149,13 +149,6 @@ TEST_F(PasswordPolicy, MalformedPolicyRaisesNamingElementAndValueAndKeepsThePoli
     const Row rows[] = {
         {"no user rules", "<P><PwdUsed>1</PwdUsed><PwdCheckerAdmin/></P>", "P: required PwdChecker is missing"},
         {"no admin rules", "<P><PwdChecker/></P>", "P: required PwdCheckerAdmin is missing"},
-        {"length not a number", "<P><PwdChecker><PwdLenMin>eight</PwdLenMin></PwdChecker><PwdCheckerAdmin/></P>",
-         "PwdChecker: PwdLenMin \"eight\" is not a valid integer value"},
-        {"count beyond an integer",
-         "<P><PwdChecker/><PwdCheckerAdmin><PwdNumCount>4294967296</PwdNumCount></PwdCheckerAdmin></P>",
-         "PwdCheckerAdmin: PwdNumCount \"4294967296\" is not a valid integer value"},
-        {"flag not a number", "<P><PwdUsed>yes</PwdUsed><PwdChecker/><PwdCheckerAdmin/></P>",
-         "P: PwdUsed \"yes\" is not a valid integer value"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
@@ -170,6 +163,58 @@ TEST_F(PasswordPolicy, MalformedPolicyRaisesNamingElementAndValueAndKeepsThePoli
         EXPECT_EQ(policy.UserConstraints.MinLength, 8);
         EXPECT_EQ(policy.AdminConstraints.MinDigits, 1);
     }
+}
+
+// A value that is no integer takes its field's default; every other rule of
+// the policy is read as sent, so the client still checks what it can.
+TEST_F(PasswordPolicy, AValueThatIsNoIntegerTakesItsDefaultAndTheOtherRulesHold)
+{
+    const char* const kRules = "<PwdMinusCount>2</PwdMinusCount><PwdNumCount>3</PwdNumCount>";
+    struct Row {
+        const char* what;
+        const char* field; // the bad value's element, in the user rules
+        const char* value;
+        int (*read)(const THxPasswordPolicy&);
+        int expected;
+    };
+    const Row rows[] = {
+        {"length in words", "PwdLenMin", "eight", [](const THxPasswordPolicy& p) { return p.UserConstraints.MinLength; }, 8},
+        {"length in exponent form", "PwdLenMax", "1e3",
+         [](const THxPasswordPolicy& p) { return p.UserConstraints.MaxLength; }, 16},
+        {"count beyond a 32-bit integer", "PwdSymbolCount", "4294967296",
+         [](const THxPasswordPolicy& p) { return p.UserConstraints.MinSymbols; }, 1},
+        {"count with a trailing letter", "PwdMajusCount", "3x",
+         [](const THxPasswordPolicy& p) { return p.UserConstraints.MinUpper; }, 1},
+        {"a lone sign", "PwdLenMin", "-", [](const THxPasswordPolicy& p) { return p.UserConstraints.MinLength; }, 8},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QString xml = QStringLiteral("<P><PwdUsed>1</PwdUsed><LifeTimeMaxDays>30</LifeTimeMaxDays><PwdChecker>%1"
+                                           "<%2>%3</%2></PwdChecker><PwdCheckerAdmin><PwdLenMin>12</PwdLenMin>"
+                                           "</PwdCheckerAdmin></P>")
+                                .arg(QLatin1String(kRules), QLatin1String(r.field), QLatin1String(r.value));
+        THxPasswordPolicy policy;
+        policy.LoadFromXml(Parse(xml.toUtf8().constData())->DocumentElement());
+        EXPECT_EQ(r.read(policy), r.expected);
+        EXPECT_TRUE(policy.PwdUsed);
+        EXPECT_EQ(policy.LifeTimeMaxDays, 30);
+        EXPECT_EQ(policy.UserConstraints.MinLower, 2);
+        EXPECT_EQ(policy.UserConstraints.MinDigits, 3);
+        EXPECT_EQ(policy.AdminConstraints.MinLength, 12);
+        QString message;
+        EXPECT_FALSE(policy.CheckPassword(QStringLiteral("Abcdefg#1"), 0, message)) << "three digits asked";
+    }
+
+    // Flags and the policy's own numbers behave alike.
+    const THxPasswordPolicy p = PolicyFrom(
+        "<P><PwdUsed>yes</PwdUsed><EnableLifeTime>1</EnableLifeTime><LifeTimeMinDays>two</LifeTimeMinDays>"
+        "<LifeTimeMaxDays>99999999999</LifeTimeMaxDays><PreviousPasswordsChecksCount>4</PreviousPasswordsChecksCount>"
+        "<PwdChecker/><PwdCheckerAdmin/></P>");
+    EXPECT_FALSE(p.PwdUsed);
+    EXPECT_TRUE(p.EnableLifeTime);
+    EXPECT_EQ(p.LifeTimeMinDays, 0);
+    EXPECT_EQ(p.LifeTimeMaxDays, 0);
+    EXPECT_EQ(p.PreviousPasswordsChecksCount, 4);
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "common/xml/SAXElement.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
@@ -64,7 +65,7 @@ struct TDemoNames {
         for (const QString& entry : QstxFolderEntries(folder)) {
             Entries.insert(entry.endsWith(QStringLiteral(".xml")) ? entry.chopped(4) : entry);
             if (entry.startsWith(QStringLiteral("medias/")) || entry.startsWith(QStringLiteral("comments/")) ||
-                entry.startsWith(QStringLiteral("charts/")) || entry.startsWith(QStringLiteral("answers/medias/")))
+                entry.startsWith(QStringLiteral("answers/medias/")))
                 continue;
             QFile file(folder + QLatin1Char('/') + entry);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
@@ -91,7 +92,7 @@ struct TDemoNames {
 };
 
 // The readers' sources: every file of the questionnaire and spreadsheet
-// libraries that reads the event reader's elements.
+// libraries that reads the event reader's elements or the chart parts' elements.
 QStringList ReaderSources()
 {
     QStringList sources;
@@ -102,7 +103,7 @@ QStringList ReaderSources()
             QFile file(it.next());
             if (file.open(QIODevice::ReadOnly)) {
                 const QString text = QString::fromUtf8(file.readAll());
-                if (text.contains(QStringLiteral("TSAXElement")))
+                if (text.contains(QStringLiteral("TSAXElement")) || text.contains(QStringLiteral("TssColorXmlElement")))
                     sources.push_back(text);
             }
         }
@@ -111,23 +112,33 @@ QStringList ReaderSources()
 }
 
 // The names the readers sort elements by (a comparison of an element's name,
-// a required name), and the parts they read by name.
+// a required name), less those they only refuse, and the parts they read by
+// name.
 void ReaderDispatchNames(QSet<QString>& elements, QSet<QString>& parts)
 {
     static const QRegularExpression compared(QStringLiteral(
         R"re((?:LocalName\(\)|\bname)\s*[!=]=\s*(?:QLatin1String|QStringLiteral)\("([^"]+)"\))re"));
+    // A name a reader compares only to refuse the element (a kind it does not
+    // read: its branch throws whatever the element holds) is no name a
+    // questionnaire that loads can hold.
+    static const QRegularExpression refused(QStringLiteral(
+        R"re((?:LocalName\(\)|\bname)\s*==\s*(?:QLatin1String|QStringLiteral)\("([^"]+)"\)\)\s*(?:\{(?:(?!\bif\b)[^{}])*)?\bthrow\b)re"));
     static const QRegularExpression required(QStringLiteral(R"re(\bRequire(?:Name|Root)\([^;]*?"(\w+)"\))re"));
     static const QRegularExpression part(QStringLiteral(
         R"re(\b(?:ReadPart|Contains)\((?:PartEntry\()?QStringLiteral\("([\w.]+)"\))re"));
+    QSet<QString> refusedNames;
     for (const QString& source : ReaderSources()) {
         for (const QRegularExpression* re : {&compared, &required})
             for (auto it = re->globalMatch(source); it.hasNext();)
                 elements.insert(it.next().captured(1));
+        for (auto it = refused.globalMatch(source); it.hasNext();)
+            refusedNames.insert(it.next().captured(1));
         for (auto it = part.globalMatch(source); it.hasNext();) {
             const QString name = it.next().captured(1);
             parts.insert(name.endsWith(QStringLiteral(".xml")) ? name.chopped(4) : name);
         }
     }
+    elements.subtract(refusedNames);
 }
 
 class QstDemoComplete : public QstLanguageTest {
@@ -137,6 +148,9 @@ protected:
         QstLanguageTest::SetUp();
         InstallCalculationEngine();
         InstallChartGraphics();
+        // The fill-pattern names the program's start makes: a chart of the
+        // questionnaire fills with a pattern.
+        TChartPatternVocabulary::Initialize();
         QstComponentRegistry::RegisterStandardKinds();
     }
     void TearDown() override

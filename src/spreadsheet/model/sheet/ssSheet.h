@@ -215,7 +215,17 @@ private:
     void ShiftRowReferences(const TssRect& band, const TssRect& moved, int delta, bool recordPending);
     void MoveBandRows(const TssRect& band, int delta, int lastRow);
     void ResetCells(const TssRect& area);
+    // Where a merged area goes when rows of a band come in or go: `From` its
+    // place before, `To` after, `Carried` the rows of it that move (all of
+    // them, but for an area whose top rows are deleted).
+    struct TMergedMove {
+        TssRect From;
+        TssRect To;
+        TssRect Carried;
+        enum { Stays, Moves, Dropped } Fate;
+    };
     void ShiftMergedRows(const TssRect& band, int delta);
+    void MarkMovedMergedCells(const TssRect& band, const std::vector<TMergedMove>& moves);
     void ApplyBlockStyles(const TssRect& block, const std::vector<TssCellStyleRec>& records,
                           const QList<TssRect>& merges, int firstRepeat, int lastRepeat, bool bottomEdgeFromBelow);
     // A block cell's content, read once for all the copies made of it.

@@ -14,6 +14,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace {
 
@@ -86,6 +87,33 @@ void MoveStylesBeside(TssSheet& sheet, const TssRect& area, int delta)
         }
     }
 }
+
+// The areas placed so far, found by the runs of rows they cover.
+class TPlacedAreas {
+public:
+    void Add(const TssRect& r)
+    {
+        for (int run = Run(r.GetTop()); run <= Run(r.GetBottom()); ++run)
+            m_runs[run].push_back(r);
+    }
+    bool Overlaps(const TssRect& r) const
+    {
+        for (int run = Run(r.GetTop()); run <= Run(r.GetBottom()); ++run) {
+            const auto found = m_runs.find(run);
+            if (found == m_runs.end())
+                continue;
+            for (const TssRect& p : found->second)
+                if (p.GetLeft() <= r.GetRight() && r.GetLeft() <= p.GetRight() && p.GetTop() <= r.GetBottom() &&
+                    r.GetTop() <= p.GetBottom())
+                    return true;
+        }
+        return false;
+    }
+
+private:
+    static int Run(int row) { return row >> 6; }
+    std::unordered_map<int, std::vector<TssRect>> m_runs;
+};
 
 } // namespace
 
@@ -272,55 +300,113 @@ void TssSheet::MoveBandRows(const TssRect& band, int delta, int lastRow)
 
 void TssSheet::ShiftMergedRows(const TssRect& band, int delta)
 {
-    // A merged area goes with its anchor, whose text moves with the band's
-    // columns: an area that reaches past the band's right edge takes the
-    // styles of its columns there (its merged mark among them) along.
     TssMergedCellsStorage& merged = m_cells.MergedCells();
-    const auto anchorMoves = [&](const TssRect& r) {
-        return r.GetLeft() >= band.GetLeft() && r.GetLeft() <= band.GetRight();
-    };
-    std::vector<TssRect> beside;
-    if (delta > 0) {
-        for (int i = 0; i < merged.GetCount(); ++i) {
-            const TssRect r = merged.GetRect(i);
-            if (anchorMoves(r) && r.GetTop() >= band.GetTop() && r.GetRight() > band.GetRight() &&
-                int64_t(r.GetBottom()) + delta <= ssMaxRow)
-                beside.push_back(ssRect(band.GetRight() + 1, r.GetTop(), r.GetRight(), r.GetBottom()));
-        }
-        merged.ShiftRows(band, delta);
-    } else {
-        // A merged area keeps exactly its rows outside the removed ones; one
-        // left with a single cell is no merge any more.
-        const int removedTop = band.GetTop();
-        const int removedBottom = band.GetTop() - delta - 1;
-        QList<TssRect> kept;
-        for (int i = 0; i < merged.GetCount(); ++i) {
-            const TssRect r = merged.GetRect(i);
-            if (!anchorMoves(r) || r.GetBottom() < removedTop) {
-                kept.append(r);
-                continue;
+    const int count = merged.GetCount();
+    if (count == 0 || delta == 0)
+        return;
+    // A merged area goes with its anchor, whose text moves with the band's
+    // columns: an area anchored in the band at or below its top row moves,
+    // and one that reaches past the band's right edge takes the styles of its
+    // columns there (its merged mark among them) along. Any other area stays
+    // where it is. Of the rows that go, an area anchored in them keeps the
+    // rows below them, which come up to the band's top; one that lies wholly
+    // in the band, or keeps a single cell, is no merge any more.
+    const int removedBottom = band.GetTop() - delta - 1;
+    std::vector<TMergedMove> moves;
+    moves.reserve(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const TssRect r = merged.GetRect(i);
+        TMergedMove move{r, r, r, TMergedMove::Stays};
+        if (r.GetLeft() >= band.GetLeft() && r.GetLeft() <= band.GetRight() && r.GetTop() >= band.GetTop()) {
+            move.Fate = TMergedMove::Moves;
+            int top = r.GetTop() + delta;
+            if (delta < 0 && r.GetTop() <= removedBottom) {
+                top = band.GetTop();
+                move.Carried = ssRect(r.GetLeft(), removedBottom + 1, r.GetRight(), r.GetBottom());
             }
-            auto place = [&](int row, bool bottom) {
-                if (row < removedTop)
-                    return row;
-                if (row > removedBottom)
-                    return row + delta;
-                return bottom ? removedTop - 1 : removedTop;
-            };
-            const int top = place(r.GetTop(), false);
-            const int bottom = place(r.GetBottom(), true);
-            if (top > bottom || (top == bottom && r.GetLeft() == r.GetRight()))
-                continue;
-            if (r.GetTop() > removedBottom && r.GetRight() > band.GetRight())
-                beside.push_back(ssRect(band.GetRight() + 1, r.GetTop(), r.GetRight(), r.GetBottom()));
-            kept.append(ssRect(r.GetLeft(), top, r.GetRight(), bottom));
+            const int64_t bottom = std::min<int64_t>(int64_t(r.GetBottom()) + delta, ssMaxRow);
+            if (int64_t(top) > bottom || top > ssMaxRow || (top == bottom && r.GetLeft() == r.GetRight()))
+                move.Fate = TMergedMove::Dropped;
+            else
+                move.To = ssRect(r.GetLeft(), top, r.GetRight(), int(bottom));
         }
-        merged.Clear();
-        for (const TssRect& r : kept)
-            merged.Add(r);
+        moves.push_back(move);
     }
-    for (const TssRect& area : beside)
-        MoveStylesBeside(*this, area, delta);
+    // No area lands on another: the areas that stay keep their places, and
+    // an area that would come over one of them, or over an area moved before
+    // it, is no merge any more.
+    TPlacedAreas placed;
+    for (const TMergedMove& move : moves)
+        if (move.Fate == TMergedMove::Stays)
+            placed.Add(move.To);
+    for (TMergedMove& move : moves) {
+        if (move.Fate != TMergedMove::Moves)
+            continue;
+        if (placed.Overlaps(move.To))
+            move.Fate = TMergedMove::Dropped;
+        else
+            placed.Add(move.To);
+    }
+    merged.Clear();
+    for (const TMergedMove& move : moves)
+        if (move.Fate != TMergedMove::Dropped)
+            merged.Add(move.To);
+    for (const TMergedMove& move : moves)
+        if (move.Fate == TMergedMove::Moves && move.Carried.GetRight() > band.GetRight())
+            MoveStylesBeside(*this, ssRect(band.GetRight() + 1, move.Carried.GetTop(), move.Carried.GetRight(),
+                                           move.Carried.GetBottom()),
+                             delta);
+    MarkMovedMergedCells(band, moves);
+}
+
+// After the merged areas moved: a cell of the rows from the band's top down
+// is marked merged exactly when an area holds it. A mark left where no area
+// is any more is cleared; the cells an area now holds that came without a
+// mark (those of the band's columns under an area that stays) are marked
+// when the area's anchor is.
+void TssSheet::MarkMovedMergedCells(const TssRect& band, const std::vector<TMergedMove>& moves)
+{
+    const auto touchesBand = [&](const TssRect& r) {
+        return r.GetRight() >= band.GetLeft() && r.GetLeft() <= band.GetRight() && r.GetBottom() >= band.GetTop();
+    };
+    bool touched = false;
+    for (const TMergedMove& move : moves)
+        touched = touched || move.Fate != TMergedMove::Stays || touchesBand(move.From);
+    if (!touched)
+        return;
+    TssMergedCellsStorage& merged = m_cells.MergedCells();
+    TssStyleCache& cache = m_workbook->StyleCache();
+    const auto setMark = [&](int col, int row, bool mark) {
+        TssCellStyle(&cache, col - 1, row - 1, &m_cells).SetMerged(mark);
+        m_workbook->AddPendingCell(this, ssPoint(col, row));
+    };
+    std::vector<TssPoint> styled;
+    AppendPointsIn(m_cells.Styles(), 1, band.GetTop(), ssMaxCol, ssMaxRow, styled);
+    TssRect holder;
+    for (const TssPoint& p : styled) {
+        const TssCellStyleRec* rec = m_cells.Styles().GetItemAt(p);
+        if (rec && rec->IsMerged() && !merged.FindRectContaining(p, holder))
+            setMark(p.GetCol(), p.GetRow(), false);
+    }
+    for (const TMergedMove& move : moves) {
+        if (move.Fate == TMergedMove::Dropped || !(move.Fate == TMergedMove::Moves || touchesBand(move.To)))
+            continue;
+        const TssRect& r = move.To;
+        const TssCellStyleRec* anchor = m_cells.Styles().GetStyleRec(r.GetLeft(), r.GetTop());
+        if (!anchor || !anchor->IsMerged())
+            continue;
+        // An area that stays changed only where the band's cells moved under it.
+        const bool stays = move.Fate == TMergedMove::Stays;
+        const int left = stays ? std::max(r.GetLeft(), band.GetLeft()) : r.GetLeft();
+        const int right = stays ? std::min(r.GetRight(), band.GetRight()) : r.GetRight();
+        const int top = stays ? std::max(r.GetTop(), band.GetTop()) : r.GetTop();
+        for (int row = top; row <= r.GetBottom(); ++row)
+            for (int col = left; col <= right; ++col) {
+                const TssCellStyleRec* rec = m_cells.Styles().GetStyleRec(col, row);
+                if (!rec || !rec->IsMerged())
+                    setMark(col, row, true);
+            }
+    }
 }
 
 void TssSheet::InsertRows(const TssRect& band, int count)

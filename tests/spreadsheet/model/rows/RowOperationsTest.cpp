@@ -7,6 +7,7 @@
 #include "spreadsheet/model/geometry/ssRect.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/objects/ssValidation.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/styles/ssCellStyle.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 
@@ -355,6 +356,68 @@ TEST(SheetRows, AMergedAreaReachingPastTheBandGoesWithItsText)
         EXPECT_FALSE(fx.sheet->Cells().GetStyleRec(3, 8)->IsMerged());
         EXPECT_EQ(fx.sheet->Cells().GetStyleRec(3, 8)->Indent, 3);
         EXPECT_EQ(fx.sheet->GetValue(3, row)->GetText(), QStringLiteral("beside"));
+    }
+}
+
+// Rows of a band come in or go under merged areas: the areas that stay, move,
+// shrink or go are as the table says; no two areas overlap; and on the rows
+// the change reaches a cell carries the merged mark exactly when an area
+// holds it (no mark left where an area went, none missing where one is).
+TEST(SheetRows, MergedAreasLeaveNoStaleMarkAndNeverOverlap)
+{
+    struct Case {
+        const char* name;
+        std::vector<TssRect> areas;
+        TssRect band;
+        int inserted; // rows inserted at the band; 0: the band's rows deleted
+        std::vector<TssRect> after;
+    };
+    const Case cases[] = {
+        // B5:C5 lies in the band and goes, B4:B5 starts above it and stays, B8:C8 moves up to B6:C6.
+        {"deleted rows under three areas", {ssRect(2, 5, 3, 5), ssRect(2, 4, 2, 5), ssRect(2, 8, 3, 8)},
+         ssRect(2, 5, 4, 6), 0, {ssRect(2, 4, 2, 5), ssRect(2, 6, 3, 6)}},
+        {"an anchor's row deleted, the area past the band keeps its rows below", {ssRect(2, 6, 3, 8)},
+         ssRect(1, 5, 2, 6), 0, {ssRect(2, 5, 3, 6)}},
+        {"an area past the band wholly in the deleted rows", {ssRect(2, 5, 3, 5)}, ssRect(1, 5, 2, 6), 0, {}},
+        {"moved down onto an area anchored beside the band", {ssRect(2, 8, 3, 8), ssRect(3, 10, 4, 10)},
+         ssRect(1, 4, 2, 4), 2, {ssRect(3, 10, 4, 10)}},
+        {"moved up onto an area anchored left of the band", {ssRect(1, 4, 2, 5), ssRect(2, 7, 2, 8)},
+         ssRect(2, 5, 3, 6), 0, {ssRect(1, 4, 2, 5)}},
+        {"an area anchored left of the band stays over moved cells", {ssRect(1, 8, 3, 8)}, ssRect(2, 4, 4, 4), 2,
+         {ssRect(1, 8, 3, 8)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RowsFixture fx;
+        for (const TssRect& area : c.areas)
+            MergeWithStyle(fx.sheet, area);
+        if (c.inserted > 0)
+            fx.sheet->InsertRows(c.band, c.inserted);
+        else
+            fx.sheet->DeleteRows(c.band);
+        const TssMergedCellsStorage& merged = fx.sheet->Cells().MergedCells();
+        const auto text = [](const std::vector<TssRect>& areas) {
+            std::vector<std::string> texts;
+            for (const TssRect& r : areas)
+                texts.push_back(RangeRefToStr(r, TssRefFlags{}).toStdString());
+            return texts;
+        };
+        std::vector<TssRect> after;
+        for (int i = 0; i < merged.GetCount(); ++i)
+            after.push_back(merged.GetRect(i));
+        EXPECT_EQ(text(after), text(c.after));
+        for (size_t i = 0; i < after.size(); ++i)
+            for (size_t j = i + 1; j < after.size(); ++j) {
+                TssRect common;
+                EXPECT_FALSE(after[i].Intersect(after[j], common)) << i << " and " << j;
+            }
+        for (int row = 1; row <= 14; ++row)
+            for (int col = 1; col <= 6; ++col) {
+                TssRect holder;
+                const bool held = merged.FindRectContaining(ssPoint(col, row), holder);
+                EXPECT_EQ(fx.sheet->Cells().GetStyleRec(col, row)->IsMerged(), held)
+                    << "column " << col << ", row " << row;
+            }
     }
 }
 

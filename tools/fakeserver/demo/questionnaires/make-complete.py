@@ -369,13 +369,101 @@ charts = [
      + '<gapWidth val="100"/><splitType val="pos"/><splitPos val="2"/><secondPieSize val="75"/>'
        '<serLines/></ofPieChart>', ""),
 ]
+# Beside the types, the charts hold every element and attribute their readers
+# ask for: the part's own header, fills of every kind, lines, labels, markers,
+# axis settings, literal and text-referenced series. Where a
+# setting can be its default (or the data read through another kind of
+# reference) it is, so that the charts look as they did without it.
+def LN(join):
+    return ('<ln w="9525" cap="flat" cmpd="sng" algn="ctr"><solidFill><srgbClr val="868686"/></solidFill>'
+            f'<prstDash val="solid"/>{join}<headEnd type="none" w="med" len="med"/><tailEnd type="none" w="med" len="med"/>'
+            '</ln>')
+TXPR = ('<txPr><bodyPr rot="0"/><lstStyle/><p><pPr><defRPr sz="900" i="0" u="none" strike="noStrike" lang="fr-FR">'
+        '<latin typeface="Arial" pitchFamily="34" charset="0"/></defRPr></pPr><endParaRPr lang="fr-FR"/></p></txPr>')
+DL = ('<numFmt formatCode="General" sourceLinked="1"/><spPr><noFill/><ln><noFill/></ln></spPr>' + TXPR
+      + '<dLblPos val="bestFit"/><showLegendKey val="0"/><showVal val="0"/><showCatName val="0"/>'
+        '<showSerName val="0"/><showPercent val="0"/><showBubbleSize val="0"/><separator>; </separator>')
+def sp(fill):
+    return f'<spPr>{fill}</spPr>'
+def str_ref(xml, tag, ref):
+    return xml.replace(f'<{tag}><numRef><f>{ref}</f></numRef></{tag}>', f'<{tag}><strRef><f>{ref}</f></strRef></{tag}>', 1)
+chart_extras = {
+    1: [('<chartSpace><chart>',
+         '<chartSpace><version val="0"/><style val="2"/><AlternateContent><Choice Requires="c14"><style val="102"/>'
+         '</Choice><Fallback><style val="2"/></Fallback></AlternateContent><qst><name val="Secteurs"/><zorder val="1"/>'
+         '<bounds l="0" t="0" r="288" b="240"/><position editAs="oneCell" pos="1,9" l="0" t="0" w="2743200" h="2286000"/>'
+         '</qst><chart>'),
+        ('</chart></chartSpace>', '</chart>' + sp('<solidFill><srgbClr val="FFFFFF"/></solidFill>' + LN('<round/>'))
+         + '</chartSpace>'),
+        ('<plotVisOnly val="1"/>', '<plotVisOnly val="1"/><dispBlanksAs val="gap"/>'),
+        ('<rich><p><r><t>Secteurs</t></r></p></rich>',
+         '<rich><bodyPr/><p><pPr><defRPr b="1"/></pPr><r><rPr lang="fr-FR" sz="1400" b="1" i="0" u="none" strike="noStrike"><latin typeface="Arial"/></rPr>'
+         '<t>Secteurs</t></r></p></rich>'),
+        ('<tx><strRef><f>Graphiques!$B$1</f></strRef></tx>',
+         '<tx><v>Ouverture</v></tx><explosion val="0"/><dPt><idx val="0"/><bubble3D val="0"/><explosion val="0"/></dPt>'
+         '<dLbls><dLbl><idx val="0"/>' + DL + '</dLbl>' + DL + '<showLeaderLines val="0"/><leaderLines>'
+         + sp(LN('<round/>')) + '</leaderLines></dLbls>'),
+        ('<val><numRef>', None)],
+    2: [('<rich><p><r><t>Histogramme</t></r></p></rich>',
+         '<rich><qst><txPr><bodyPr/><p><pPr><defRPr b="1"/></pPr></p></txPr><t>Histogramme</t></qst></rich>'),
+        ('<order val="0"/>', '<order val="0"/><invertIfNegative val="0"/>' + sp(
+            '<gradFill rotWithShape="1" flip="none"><gsLst><gs pos="0"><srgbClr val="4F81BD"/></gs><gs pos="100000">'
+            '<srgbClr val="B9CDE5"/></gs></gsLst><lin ang="5400000" scaled="0"/></gradFill>')),
+        ('<order val="1"/>', '<order val="1"/>' + sp(
+            '<pattFill prst="pct20"><fgClr><srgbClr val="C0504D"/></fgClr><bgClr><srgbClr val="FFFFFF"/></bgClr>'
+            '</pattFill>')),
+        ('<order val="2"/>', '<order val="2"/>' + sp(
+            '<blipFill><blip><qst target="../medias/logo.png"/><alphaModFix amt="100000"/></blip><stretch><fillRect l="0" t="0" r="0" b="0"/></stretch></blipFill>')),
+        ('<catAx><axId val="1"/>', '<catAx><axId val="1"/><scaling><orientation val="minMax"/></scaling>'),
+        ('<crossAx val="2"/></catAx>',
+         '<numFmt formatCode="General" sourceLinked="1"/><majorTickMark val="out"/><minorTickMark val="none"/>'
+         '<tickLblPos val="nextTo"/>' + sp(LN('<miter lim="800000"/>')) + TXPR + '<crossAx val="2"/>'
+         '<crosses val="autoZero"/><auto val="1"/><lblAlgn val="ctr"/><lblOffset val="100"/><tickLblSkip val="1"/>'
+         '<tickMarkSkip val="1"/></catAx>'),
+        ('<majorGridlines/>', '<majorGridlines>' + sp('<ln w="9525"><solidFill><srgbClr val="D9D9D9"/></solidFill></ln>')
+         + '</majorGridlines>'),
+        ('<crossAx val="1"/></valAx>',
+         '<crossAx val="1"/><crossBetween val="between"/><majorUnit val="10"/><minorUnit val="5"/></valAx>'),
+        ('</tx><overlay val="0"/></title>',
+         '</tx><layout><manualLayout><layoutTarget val="inner"/><xMode val="edge"/><yMode val="edge"/>'
+         '<x val="0.2"/><y val="0.02"/><w val="0.6"/><h val="0.14"/></manualLayout></layout><overlay val="0"/></title>'),
+        ('<legendPos val="r"/>', '<legendPos val="r"/><legendEntry><idx val="0"/>' + TXPR + '</legendEntry>')],
+    3: [('<order val="0"/>', '<order val="0"/>' + sp(
+            '<blipFill><blip><qst target="../medias/logo.png"/></blip><tile tx="0" ty="0" sx="100000" sy="100000" '
+            'flip="none" algn="tl"/></blipFill>')),
+        ('<order val="1"/>', '<order val="1"/>' + sp(
+            '<gradFill><gsLst><gs pos="0"><srgbClr val="C0504D"/></gs><gs pos="100000"><srgbClr val="F2DCDB"/></gs>'
+            '</gsLst><path path="circle"><fillToRect l="50000" t="50000" r="50000" b="50000"/></path><tileRect l="0" t="0" r="0" b="0"/>'
+            '</gradFill>')),
+        ('<order val="2"/>', '<order val="2"/>' + sp('<solidFill><srgbClr val="9BBB59"/></solidFill>' + LN('<bevel/>')))],
+    4: [('<order val="0"/>', '<order val="0"/><marker><symbol val="circle"/><size val="5"/></marker><smooth val="0"/>'),
+        ('<marker val="1"/>', '<dropLines>' + sp(LN('<round/>')) + '</dropLines><hiLowLines>' + sp(LN('<round/>')) + '</hiLowLines><marker val="1"/>'),
+        ('<majorGridlines/>', '<majorGridlines/><minorGridlines>' + sp('<ln w="3175"><solidFill><srgbClr val="F2F2F2"/></solidFill></ln>') + '</minorGridlines>')],
+    6: [('<xVal><numRef>', None), ('<yVal><numRef>', None),
+        ('<valAx><axId val="1"/>', '<valAx><axId val="1"/><scaling><orientation val="minMax"/></scaling>'),
+        ('<axPos val="l"/><crossAx val="1"/></valAx>', '<axPos val="l"/><crossAx val="1"/><crossesAt val="0"/></valAx>')],
+    7: [('<bubbleSize><numRef>', None), ('<order val="0"/>', '<order val="0"/><bubble3D val="0"/>'),
+        ('<bubbleScale val="100"/>', '<bubbleScale val="100"/><showNegBubbles val="0"/><sizeRepresents val="area"/>')],
+    10: [('<splitPos val="2"/>', '<splitPos val="2"/><custSplit><secondPiePt val="2"/><secondPiePt val="3"/></custSplit>'),
+         ('<serLines/>', '<serLines>' + sp(LN('<round/>')) + '</serLines>')],
+}
 chart_refs = []
 for i, (title, v3d, plot, axes) in enumerate(charts):
     n = i + 1
-    w(f"{model}/charts/chart{n}.xml",
-      f'<chartSpace><chart><title><tx><rich><p><r><t>{esc(title)}</t></r></p></rich></tx><overlay val="0"/></title>'
-      f'<autoTitleDeleted val="0"/>{v3d}<plotArea><layout/>{plot}{axes}</plotArea>'
-      '<legend><legendPos val="r"/><overlay val="0"/></legend><plotVisOnly val="1"/></chart></chartSpace>')
+    xml = (f'<chartSpace><chart><title><tx><rich><p><r><t>{esc(title)}</t></r></p></rich></tx><overlay val="0"/></title>'
+           f'<autoTitleDeleted val="0"/>{v3d}<plotArea><layout/>{plot}{axes}</plotArea>'
+           '<legend><legendPos val="r"/><overlay val="0"/></legend><plotVisOnly val="1"/></chart></chartSpace>')
+    for old, new in chart_extras.get(n, []):
+        assert old in xml, (n, old)
+        if new is None:
+            # The same data through a text reference: the first such series.
+            tag = old[1:old.index(">")]
+            start = xml.index(old)
+            ref = xml[start + len(old) + 3:xml.index("</f>", start)]
+            xml = str_ref(xml, tag, ref)
+        else:
+            xml = xml.replace(old, new, 1)
+    w(f"{model}/charts/chart{n}.xml", xml)
     col, row = 1 + (i % 3) * 4, 9 + (i // 3) * 14
     chart_refs.append(f'<chart target="../charts/chart{n}.xml" zorder="{n}">{anchor(col, row, 2743200, 2286000)}</chart>')
 # The first sheet's chart: a pie of its scale column.
