@@ -1,7 +1,6 @@
 // Export and import of models against the demo server: their dialogs, the
 // commands they send, the file written or sent, and what bad input does.
 #include "../models/DemoOracleFixture.h"
-#include "../support/WindowShots.h"
 
 #include "common/gui/PatchedListView.h"
 #include "fakeserver/FakeHxXml.h"
@@ -245,7 +244,6 @@ TEST_F(ExchangeTest, APathTypedIntoTheFileFieldIsTheExportsFile)
                 QTest::keyClick(edit, ch.toLatin1());
             EXPECT_EQ(edit->text(), typed);
             ItemOf(*form.ModelList(), QStringLiteral("Effectifs"))->setCheckState(0, Qt::Checked);
-            SaveWindowShot(form, "HX_EXCHANGE_SHOTS", QStringLiteral("export-typed-path.png"));
             QTest::keyClick(edit, Qt::Key_Return);
         });
         EXPECT_TRUE(ExportModels(nullptr, m_admin.get()));
