@@ -56,8 +56,8 @@ TfrmHxExport::TfrmHxExport(QWidget* owner) : QDialog(owner)
     const auto s = [](int v) { return ScaleToScreenPPI(v); };
     pnl = new QWidget(this);
     lblFile = PlainLabel(pnl);
-    // The path is typed, or chosen with the button beside the field.
     ceditFile = new QLineEdit(pnl);
+    MakeButtonFilledField(ceditFile);
     btnFile = new QToolButton(pnl);
     btnFile->setText(QStringLiteral("..."));
     cbMessages = new QCheckBox(pnl);
@@ -208,8 +208,7 @@ void TfrmHxExport::ChooseFile()
 
 void TfrmHxExport::btnOkClick()
 {
-    // Spaces typed around a path are no part of it; a field of spaces is empty.
-    m_params->FileName = ceditFile->text().trimmed();
+    m_params->FileName = ceditFile->text();
     if (m_params->FileName.isEmpty()) {
         ErrorBox(LangText(kEmptyFileName));
         return;

@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLabel>
@@ -20,7 +19,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRegularExpression>
-#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -210,48 +208,18 @@ TEST_F(ExchangeTest, TheExportDialogListsTheModelsAndProposesAFile)
     EXPECT_EQ(m_fileDialogs.Dialogs->Suffixes.first(), QStringLiteral("hxexport"));
 }
 
-// A path typed into the file field, key by key, is the export's file: into
-// the empty field, over a file chosen with the button, or with spaces around
-// it; Enter in the field then confirms the dialog.
-TEST_F(ExchangeTest, APathTypedIntoTheFileFieldIsTheExportsFile)
+// The file field takes its path from the button only: it must look so, not
+// like a field that ignores what is typed into it.
+TEST_F(ExchangeTest, TheExportFileFieldLooksReadOnly)
 {
-    const struct {
-        const char* name;
-        bool chooseFirst; // a file chosen with the button before typing
-        QString typed;    // relative to the test's folder
-        QString written;
-    } cases[] = {
-        {"into the empty field", false, QStringLiteral("typed.hxexport"), QStringLiteral("typed.hxexport")},
-        {"over a chosen file", true, QStringLiteral("retyped.hxexport"), QStringLiteral("retyped.hxexport")},
-        {"spaces around", false, QStringLiteral("  spaced.hxexport "), QStringLiteral("spaced.hxexport")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        m_env.Boxes->Boxes.clear();
-        if (c.chooseFirst)
-            m_fileDialogs.Dialogs->Saved.push_back(FilePath(QStringLiteral("chosen.hxexport")));
-        const QString typed = c.typed.startsWith(u' ')
-                                  ? QStringLiteral("  ") + FilePath(c.typed.trimmed()) + QStringLiteral(" ")
-                                  : FilePath(c.typed);
-        m_dialogs.On<TfrmHxExport>([&](TfrmHxExport& form) {
-            if (c.chooseFirst)
-                form.FileButton()->click();
-            QLineEdit* edit = form.FileEdit();
-            QTest::mouseClick(edit, Qt::LeftButton);
-            if (c.chooseFirst)
-                QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            for (const QChar ch : typed)
-                QTest::keyClick(edit, ch.toLatin1());
-            EXPECT_EQ(edit->text(), typed);
-            ItemOf(*form.ModelList(), QStringLiteral("Effectifs"))->setCheckState(0, Qt::Checked);
-            QTest::keyClick(edit, Qt::Key_Return);
-        });
-        EXPECT_TRUE(ExportModels(nullptr, m_admin.get()));
-        EXPECT_TRUE(m_dialogs.AllDone());
-        EXPECT_THAT(Boxes(), IsEmpty());
-        EXPECT_EQ(ReadAll(FilePath(c.written)), FakesExportBytes());
-        EXPECT_FALSE(QFileInfo::exists(FilePath(QStringLiteral("chosen.hxexport"))));
-    }
+    TExportParameters params;
+    TfrmHxExport form;
+    ASSERT_TRUE(form.Prepare(m_admin.get(), &params));
+    const QLineEdit* edit = form.FileEdit();
+    EXPECT_TRUE(edit->isReadOnly());
+    const QLineEdit typed;
+    EXPECT_NE(typed.palette().color(QPalette::Base), typed.palette().color(QPalette::Window));
+    EXPECT_EQ(edit->palette().color(QPalette::Base), edit->palette().color(QPalette::Window));
 }
 
 TEST_F(ExchangeTest, TheExportDialogDoesNotOpenWhenTheModelsCannotBeListed)
