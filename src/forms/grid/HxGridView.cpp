@@ -123,9 +123,6 @@ TGridValueType ValueTypeOf(const QString& name)
 const QString kColumnValue = QStringLiteral("Column");
 const QString kSortValue = QStringLiteral("Sort");
 const QString kGroupColumnValue = QStringLiteral("GroupColumn");
-// With two or more grouped columns, "Group" followed by a grouped column's id
-// holds its level (0 the outermost): "GroupColumn" names a single column only.
-const QString kGroupLevelValue = QStringLiteral("Group");
 
 // A stored layout value out of range is a broken layout.
 int CheckedStoredValue(std::optional<qint32> value, int low, int high)
@@ -705,26 +702,9 @@ void THxGridView::ReadLayout(const QString& key)
             column->SortOrder = CheckedStoredValue(sort, soNone, soDescending);
     }
     const auto group = store.ReadInteger(TSettingsHive::User, key, kGroupColumnValue);
-    std::vector<std::pair<int, TcxOmbrelGridColumn*>> levels;
     if (group && *group >= 0 && *group < count) {
-        levels.emplace_back(0, m_view->Column(*group));
-    } else {
-        for (int tag = 0; tag < count; ++tag) {
-            const QString id = QString::number(tag);
-            if (const auto level = store.ReadInteger(TSettingsHive::User, key, kGroupLevelValue + id))
-                levels.emplace_back(CheckedStoredValue(level, 0, count - 1), m_view->Column(tag));
-        }
-        std::stable_sort(levels.begin(), levels.end(),
-                         [](const auto& a, const auto& b) { return a.first < b.first; });
-    }
-    // A single-group list takes the outermost level only, and the rows stay
-    // under one shown column at least.
-    const size_t kept = SingleGroup ? 1 : static_cast<size_t>(std::max(count - 1, 0));
-    if (levels.size() > kept)
-        levels.resize(kept);
-    int next = 0;
-    for (const auto& [level, column] : levels) {
-        column->GroupIndex = next++;
+        TcxOmbrelGridColumn* column = m_view->Column(*group);
+        column->GroupIndex = 0;
         column->SetVisible(false);
     }
 }
@@ -757,9 +737,6 @@ void THxGridView::SaveLayout(const QString& suffix)
         const std::vector<TcxOmbrelGridColumn*> grouped = m_view->GroupedColumns();
         if (grouped.size() == 1)
             values.emplace_back(kGroupColumnValue, grouped[0]->Tag);
-        else
-            for (size_t level = 0; level < grouped.size(); ++level)
-                values.emplace_back(kGroupLevelValue + QString::number(grouped[level]->Tag), static_cast<int>(level));
         for (int tag = 0; tag < m_view->ColumnCount(); ++tag) {
             const QString id = QString::number(tag);
             values.emplace_back(kColumnValue + id, ColumnIndexOf(tag));

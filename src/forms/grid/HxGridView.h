@@ -55,8 +55,6 @@ public:
     virtual void ApplyDefaultLayout();
     virtual void ClearColumns();
     virtual void ClearData();
-    // The stored layout: each column's position and sort order, and the
-    // grouping with its levels in order (one column or several).
     virtual void LoadLayout(const QString& suffix = {});
     virtual void SaveLayout(const QString& suffix = {});
     void DeleteLayout(const QString& suffix = {});

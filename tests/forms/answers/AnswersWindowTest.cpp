@@ -4,7 +4,6 @@
 // shell, and the replies it must survive.
 #include "AnswersTestSupport.h"
 #include "../support/GridCaptions.h"
-#include "../support/GridDrags.h"
 #include "../support/LanguagesAndResolutions.h"
 #include "../support/ReadableTexts.h"
 #include "../support/ShownButtons.h"
@@ -103,26 +102,6 @@ protected:
         return nullptr;
     }
     QStringList Boxes() const { return m_env.Boxes->Texts(); }
-    // Opens the program's window from the campaigns list's entry, lets `act`
-    // work on it once it shows, and closes it with Escape.
-    void OpenActAndClose(TCampaignAnswersWindows& windows, const std::function<void(TfrmHxListReponseGrid&)>& act)
-    {
-        const TShownWindowWatch<TfrmHxListReponseGrid> shown([&](TfrmHxListReponseGrid& window) {
-            QTimer::singleShot(0, &window, [&window, &act] {
-                act(window);
-                QTest::keyClick(&window, Qt::Key_Escape);
-            });
-        });
-        windows.Show(nullptr, m_session->Clone(), m_campaign, false);
-    }
-    static int ColumnId(const THxGridView& grid, const QString& caption)
-    {
-        for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag)
-            if (grid.View()->Column(tag)->Caption == caption)
-                return tag;
-        ADD_FAILURE() << "no column " << caption.toStdString();
-        return 0;
-    }
 
     THxCampagne m_campaign;
     std::unique_ptr<TfrmHxListReponseGrid> m_window;
@@ -852,15 +831,25 @@ TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
     m_campaign = BudgetCampaign(true);
     TCampaignAnswersWindows windows(m_dialogs);
     QString entities, answers;
-    // Each opening notes where the columns were left.
+    // Opens the window, lets `act` work on it once it shows, and closes it with Escape.
     const auto openAndClose = [&](const std::function<void(TfrmHxListReponseGrid&)>& act) {
-        OpenActAndClose(windows, [&](TfrmHxListReponseGrid& window) {
-            act(window);
-            entities = ColumnPlaces(*window.EntitiesGrid());
-            answers = ColumnPlaces(*window.AnswersGrid());
+        const TShownWindowWatch<TfrmHxListReponseGrid> shown([&](TfrmHxListReponseGrid& window) {
+            QTimer::singleShot(0, &window, [&window, &act, &entities, &answers] {
+                act(window);
+                entities = ColumnPlaces(*window.EntitiesGrid());
+                answers = ColumnPlaces(*window.AnswersGrid());
+                QTest::keyClick(&window, Qt::Key_Escape);
+            });
         });
+        windows.Show(nullptr, m_session->Clone(), m_campaign, false);
     };
-    const auto id = &AnswersWindowTest::ColumnId;
+    const auto id = [](const THxGridView& grid, const QString& caption) {
+        for (int tag = 0; tag < grid.View()->ColumnCount(); ++tag)
+            if (grid.View()->Column(tag)->Caption == caption)
+                return tag;
+        ADD_FAILURE() << "no column " << caption.toStdString();
+        return 0;
+    };
     openAndClose([&](TfrmHxListReponseGrid& window) {
         THxEntitiesGrid& top = *window.EntitiesGrid();
         THxAnswersGrid& bottom = *window.AnswersGrid();
@@ -898,52 +887,6 @@ TEST_F(AnswersWindowTest, EachListKeepsItsLayoutFromOneOpeningToTheNext)
     openAndClose([](TfrmHxListReponseGrid&) {});
     EXPECT_EQ(entities, leftEntities);
     EXPECT_EQ(answers, leftAnswers);
-}
-
-// Grouped by two columns, the entities list comes back with both groupings,
-// in their order, when the window is opened again. The headers are dragged
-// into the group box with the mouse, as a user does.
-TEST_F(AnswersWindowTest, AGroupingByTwoColumnsComesBackInItsOrder)
-{
-    m_campaign = BudgetCampaign(true);
-    TCampaignAnswersWindows windows(m_dialogs);
-    const auto groupedCaptions = [](const THxGridView& grid) {
-        QStringList captions;
-        for (const TcxOmbrelGridColumn* column : grid.View()->GroupedColumns())
-            captions << column->Caption;
-        return captions;
-    };
-    const QStringList twoLevels{QStringLiteral("REGION"), QStringLiteral("Status")};
-    QStringList left, reopened, outerGroups;
-    int innerGroups = 0;
-    OpenActAndClose(windows, [&](TfrmHxListReponseGrid& window) {
-        window.resize(1200, 700);
-        QCoreApplication::processEvents();
-        THxEntitiesGrid& top = *window.EntitiesGrid();
-        for (const QString& caption : twoLevels) {
-            DragSectionToGroupBox(top, ColumnId(top, caption));
-            QCoreApplication::processEvents();
-        }
-        left = groupedCaptions(top);
-    });
-    EXPECT_EQ(left, twoLevels);
-    OpenActAndClose(windows, [&](TfrmHxListReponseGrid& window) {
-        window.resize(1200, 700);
-        QCoreApplication::processEvents();
-        const THxEntitiesGrid& top = *window.EntitiesGrid();
-        reopened = groupedCaptions(top);
-        for (const QModelIndex& group : top.View()->GroupRows()) {
-            if (group.parent().isValid())
-                ++innerGroups;
-            else
-                outerGroups << top.View()->GroupValue(group).toString();
-        }
-        SaveWindowShot(window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-grouped-by-two-columns.png"));
-    });
-    EXPECT_EQ(reopened, twoLevels);
-    EXPECT_EQ(outerGroups, (QStringList{QString::fromUtf8("Auvergne-Rhône-Alpes"), QStringLiteral("Hauts-de-France"),
-                                        QString::fromUtf8("Île-de-France")}));
-    EXPECT_GE(innerGroups, outerGroups.size());
 }
 
 namespace {

@@ -1,5 +1,4 @@
 #include "GridTestSupport.h"
-#include "../support/GridDrags.h"
 
 #include "common/base/DateTime.h"
 #include "common/lang/LibraryTexts.h"
@@ -277,6 +276,29 @@ TEST_F(GridFilterTest, FilteringKeepsTheGroupsTheUserClosed)
 
 // -- dragging columns into the group box and out -------------------------------
 
+void SendGridMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+// Drags from `from` in `source` to the global point `to`, as a user's mouse.
+void DragGridMouse(QWidget* source, const QPoint& from, const QPoint& to)
+{
+    SendGridMouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
+    const QPoint target = source->mapFromGlobal(to);
+    for (int step = 1; step <= 4; ++step)
+        SendGridMouse(source, QEvent::MouseMove, from + (target - from) * step / 4, Qt::LeftButton);
+    SendGridMouse(source, QEvent::MouseButtonRelease, target, Qt::NoButton);
+    QApplication::processEvents();
+}
+
+QPoint SectionCentre(THxGridView& grid, int id)
+{
+    const THxGridHeader* header = grid.Header();
+    return QPoint(header->sectionViewportPosition(id) + 10, header->height() / 2);
+}
+
 TEST_F(GridFilterTest, HeadersDraggedIntoTheGroupBoxGroupAndDraggedBackUngroup)
 {
     for (const bool single : {true, false}) {
@@ -349,7 +371,9 @@ TEST_F(GridFilterTest, DraggedGroupingIsStoredAsTheGroupColumn)
         m_owner->resize(700, 300);
         m_owner->show();
         QApplication::processEvents();
-        DragSectionToGroupBox(*grid, 2);
+        QWidget* box = grid->GroupBox();
+        DragGridMouse(grid->Header()->viewport(), SectionCentre(*grid, 2),
+                      box->mapToGlobal(QPoint(box->width() / 2, box->height() / 2)));
         grid->SaveLayout();
     }
     EXPECT_EQ(m_env.Store->ReadInteger(TSettingsHive::User, kFilterGridKey, QStringLiteral("GroupColumn")), 2);

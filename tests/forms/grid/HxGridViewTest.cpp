@@ -117,68 +117,15 @@ TEST_F(GridViewTest, BadStoredValuesMissingKeyAndNewVersionGiveTheDefaultLayout)
     EXPECT_EQ(grid->ColumnIndexOf(3), 3);
 }
 
-// Two grouped columns are stored with their levels, not as "GroupColumn",
-// and come back nested in the same order; a single-group list takes the
-// outermost level only.
-TEST_F(GridViewTest, TwoGroupedColumnsComeBackInTheirOrder)
+TEST_F(GridViewTest, SavingTwoGroupedColumnsWritesNoGroupColumn)
 {
-    {
-        auto grid = MakeGrid();
-        grid->GroupByColumn(3);
-        grid->GroupByColumn(0);
-        ASSERT_EQ(grid->View()->GroupedColumns().size(), 2u);
-        grid->SaveLayout();
-    }
+    auto grid = MakeGrid();
+    grid->GroupByColumn(3);
+    grid->GroupByColumn(0);
+    ASSERT_EQ(grid->View()->GroupedColumns().size(), 2u);
+    grid->SaveLayout();
     EXPECT_FALSE(Stored(QStringLiteral("GroupColumn")));
     EXPECT_EQ(Stored(QStringLiteral("Column3")), 3);
-    EXPECT_EQ(Stored(QStringLiteral("Group3")), 0);
-    EXPECT_EQ(Stored(QStringLiteral("Group0")), 1);
-    for (const bool single : {false, true}) {
-        SCOPED_TRACE(single);
-        m_owner = std::make_unique<QWidget>();
-        auto grid = MakeGrid();
-        grid->SingleGroup = single;
-        grid->LoadLayout();
-        EXPECT_EQ(grid->DefaultLayouts, 0);
-        std::vector<int> grouped;
-        for (const TcxOmbrelGridColumn* column : grid->View()->GroupedColumns())
-            grouped.push_back(column->Tag);
-        EXPECT_EQ(grouped, single ? std::vector<int>{3} : (std::vector<int>{3, 0}));
-        EXPECT_FALSE(grid->ColumnById(3)->Visible());
-        EXPECT_EQ(grid->ColumnById(0)->Visible(), single);
-        if (!single) {
-            // Nested: kind x holds names b and c.
-            const QModelIndex kindX = grid->View()->index(0, 0);
-            EXPECT_EQ(grid->View()->rowCount(kindX), 2);
-        }
-    }
-}
-
-TEST_F(GridViewTest, StoredGroupLevelsOutOfRangeGiveTheDefaultAndNeverHideEveryColumn)
-{
-    const struct {
-        std::vector<std::pair<const char*, int>> Stored;
-        std::vector<int> Grouped; // empty: the default layout
-        int Defaults;
-    } cases[] = {
-        {{{"Group1", 4}}, {}, 1},
-        {{{"Group1", -1}, {"Group2", 0}}, {}, 1},
-        {{{"Group2", 1}, {"Group1", 0}}, {1, 2}, 0},
-        {{{"Group0", 0}, {"Group1", 1}, {"Group2", 2}, {"Group3", 3}}, {0, 1, 2}, 0},
-    };
-    for (const auto& c : cases) {
-        Store().DeleteKey(kKey);
-        for (const auto& [name, value] : c.Stored)
-            Store().WriteInteger(kKey, QString::fromLatin1(name), value);
-        m_owner = std::make_unique<QWidget>();
-        auto grid = MakeGrid();
-        grid->LoadLayout();
-        std::vector<int> grouped;
-        for (const TcxOmbrelGridColumn* column : grid->View()->GroupedColumns())
-            grouped.push_back(column->Tag);
-        EXPECT_EQ(grouped, c.Grouped) << c.Stored.size();
-        EXPECT_EQ(grid->DefaultLayouts, c.Defaults) << c.Stored.size();
-    }
 }
 
 // Fails the write of one value, as a full disk would.
