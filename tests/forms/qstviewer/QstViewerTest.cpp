@@ -33,6 +33,7 @@
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/print/QstPrinting.h"
@@ -171,8 +172,10 @@ protected:
             SetLanguages(std::make_shared<TLanguageManager>());
         Languages()->SetLanguage(lgFrench);
         InstallCalculationEngine();
-        // As the program's start-up does: charts know their groups.
+        // As the program's start-up does: charts know their groups and
+        // their fill-pattern names.
         InstallChartGraphics();
+        TChartPatternVocabulary::Initialize();
         QstComponentRegistry::RegisterStandardKinds();
         TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
         SetMessageBoxPresenter(m_boxes);

@@ -160,6 +160,20 @@ GNUMERIC_UNREAD = {
     ("extLst", "worksheet -> conditionalFormatting -> cfRule"),
     ("c:splitType", "chartSpace -> chart -> plotArea -> ofPieChart"),
     ("c:splitPos", "chartSpace -> chart -> plotArea -> ofPieChart"),
+    ("c:custSplit", "chartSpace -> chart -> plotArea -> ofPieChart"),
+    ("c:invertIfNegative", "chartSpace -> chart -> plotArea -> pieChart -> ser -> dPt"),
+    ("c:leaderLines", "chartSpace -> chart -> plotArea -> pieChart -> ser -> dLbls"),
+    ("c:dropLines", "chartSpace -> chart -> plotArea -> lineChart"),
+    ("c:hiLowLines", "chartSpace -> chart -> plotArea -> lineChart"),
+    ("a:alphaModFix", "chartSpace -> chart -> plotArea -> barChart -> ser -> spPr -> blipFill -> blip"),
+    ("a:path", "chartSpace -> chart -> plotArea -> barChart -> ser -> spPr -> gradFill"),
+    ("a:bevel", "chartSpace -> chart -> plotArea -> barChart -> ser -> spPr -> ln"),
+}
+# The label settings Gnumeric does not read, on a pie's labels and on each of them.
+GNUMERIC_UNREAD |= {
+    (name, "chartSpace -> chart -> plotArea -> pieChart -> ser -> " + where)
+    for where in ("dLbls", "dLbls -> dLbl")
+    for name in ("c:numFmt", "c:showLegendKey", "c:showSerName", "c:showPercent", "c:showBubbleSize", "c:separator")
 }
 
 
