@@ -126,23 +126,6 @@ TTextAnswer TextResult(QStringView text)
     return value;
 }
 
-bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
-
-// A lone surrogate (a text cut inside a pair) as U+FFFD: the matcher refuses
-// texts that are not valid UTF-16, and one unit for one keeps the offsets.
-QString WithValidSurrogates(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (IsSurrogateHalf(c, true) && i + 1 < text.size() && IsSurrogateHalf(text[i + 1].unicode(), false)) {
-            ++i;
-            continue;
-        }
-        if (IsSurrogateHalf(c, true) || IsSurrogateHalf(c, false)) text[i] = QChar(0xFFFD);
-    }
-    return text;
-}
-
 // ---- character codes ----
 
 TTextAnswer Char(const TTextCall& c)
@@ -213,13 +196,11 @@ bool IsWildcardPattern(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'*' || c == u'?'; });
 }
 
-// A wildcard text met lately, with its direct form and, for a pattern the
-// direct form cannot take, its compiled expression, so that a column of
-// formulas searching for one pattern converts and compiles it once.
+// A wildcard text met lately, with its pattern, so that a column of
+// formulas searching for one text reads it once.
 struct TWildcardEntry {
-    QString pattern;
-    std::unique_ptr<TWildcardPattern> direct;
-    std::unique_ptr<TRegexMatcher> engine;
+    QString text;
+    std::unique_ptr<TWildcardPattern> pattern;
 };
 
 // The few wildcard texts met last on a thread.
@@ -227,34 +208,23 @@ struct TWildcardEntries {
     std::array<TWildcardEntry, 4> entries;
     size_t replaced = 0;
 
-    TWildcardEntry& Of(QStringView pattern)
+    const TWildcardPattern& Of(QStringView text)
     {
         for (TWildcardEntry& entry : entries)
-            if (entry.direct && entry.pattern == pattern) return entry;
+            if (entry.pattern && entry.text == text) return *entry.pattern;
         TWildcardEntry& entry = entries[replaced++ % entries.size()];
-        entry.direct.reset();
-        entry.engine.reset();
-        entry.pattern = pattern.toString();
-        entry.direct = std::make_unique<TWildcardPattern>(pattern);
-        return entry;
+        entry.pattern.reset();
+        entry.text = text.toString();
+        entry.pattern = std::make_unique<TWildcardPattern>(text);
+        return *entry.pattern;
     }
 };
 
-// The offset of the first match of the wildcard pattern, case-sensitive; a
-// pattern that reaches the matcher's limits matches nothing.
+// The offset of the first match of the wildcard pattern, case-sensitive.
 bool FindWildcard(QStringView pattern, QStringView text, qsizetype& offset)
 {
-    try {
-        const TThreadSpares<TWildcardEntries>::TLoan entries;
-        TWildcardEntry& entry = entries->Of(pattern);
-        if (entry.direct->IsDirect() && TWildcardPattern::FitsDirect(text)) return entry.direct->Find(text, offset);
-        if (!entry.engine)
-            entry.engine =
-                std::make_unique<TRegexMatcher>(WithValidSurrogates(WildcardToRegEx(entry.pattern, u'~')), false);
-        return entry.engine->Find(WithValidSurrogates(text.toString()), offset);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const TThreadSpares<TWildcardEntries>::TLoan entries;
+    return entries->Of(pattern).Find(text, offset);
 }
 
 TTextAnswer Search(const TTextCall& c)
