@@ -1,6 +1,9 @@
 #pragma once
 // A compiled PCRE2 pattern matched against UTF-16 texts, with match and depth
-// limits so that a hostile pattern or text cannot hang a recalculation.
+// limits so that a hostile pattern or text cannot hang its caller. The
+// wildcard texts of the criteria and of SEARCH go through TWildcardPattern
+// below, which answers the same within those limits and past them too; the
+// tests check it against the expressions the texts convert to.
 
 #include <QString>
 #include <QStringView>

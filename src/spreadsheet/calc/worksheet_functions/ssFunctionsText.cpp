@@ -52,6 +52,8 @@ struct TTextCall {
         view = storage;
         return true;
     }
+    // Whether a text of `length` characters may be built.
+    bool Fits(qsizetype length) const { return TextLengthFits(length, Manager->Workbook()); }
     bool Integer(int index, int32_t& n) const { return Manager->TryValueToInteger(*Arg(index), n); }
     bool Number(int index, double& x) const { return Manager->TryValueToNumber(*Arg(index), x); }
     // An optional count or position.
@@ -163,7 +165,7 @@ TTextAnswer Concatenate(const TTextCall& c)
         QString text;
         if (!c.Text(i, text)) return nullptr;
         length += text.size();
-        if (!TextLengthFits(length)) return nullptr;
+        if (!c.Fits(length)) return nullptr;
         parts.append(std::move(text));
     }
     return TextResult(parts.join(QString()));
@@ -312,7 +314,7 @@ TTextAnswer Replace(const TTextCall& c)
     if (start < 1 || count < 0) return nullptr;
     const qsizetype head = std::min<qsizetype>(start - 1, text.size());
     const qsizetype tailFrom = std::min<qsizetype>(qsizetype(start) - 1 + count, text.size());
-    if (!TextLengthFits(head + replacement.size() + (text.size() - tailFrom))) return nullptr;
+    if (!c.Fits(head + replacement.size() + (text.size() - tailFrom))) return nullptr;
     return TextResult(text.left(head) + replacement + text.mid(tailFrom));
 }
 
@@ -322,7 +324,7 @@ TTextAnswer Rept(const TTextCall& c)
     int32_t count = 0;
     if (!c.Text(0, text) || !c.Integer(1, count) || count < 0) return nullptr;
     if (text.isEmpty() || count == 0) return TextResult(QString());
-    if (!TextLengthFits(int64_t(text.size()) * count)) return nullptr;
+    if (!c.Fits(int64_t(text.size()) * count)) return nullptr;
     return TextResult(text.repeated(count));
 }
 
@@ -356,7 +358,7 @@ TTextAnswer Substitute(const TTextCall& c)
     }
     if (at.isEmpty()) return TextResult(text);
     const int64_t length = int64_t(text.size()) + int64_t(at.size()) * (replacement.size() - old.size());
-    if (!TextLengthFits(length)) return nullptr;
+    if (!c.Fits(length)) return nullptr;
     QVarLengthArray<QChar, 256> result(length);
     QChar* out = result.data();
     qsizetype from = 0;
@@ -548,4 +550,9 @@ void RegisterTextFunctions(TssFunctionRepository& repository)
                                 TextRow<Upper>("UPPER", 1, 1),
                                 TextRow<Value>("VALUE", 1, 1),
                             });
+}
+
+bool TextLengthFits(qsizetype length, TssWorkbook* workbook)
+{
+    return TextLengthFits(length) && (!workbook || workbook->ComputedTextFits(length));
 }
