@@ -25,7 +25,7 @@
 #include "qst/core/document/Questionnaire.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/print/QstPrinting.h"
-#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <QApplication>
@@ -246,6 +246,51 @@ QByteArray PastWhatACellTakes()
     }));
 }
 
+// `rows` x `cols` cells from column `firstCol` on, each the formula
+// `formula`; `extra(r)` adds cells of its own to row r.
+QByteArray SameFormula(int rows, int cols, const QByteArray& formula, int firstCol = 1,
+                       const std::function<QByteArray(int)>& extra = {})
+{
+    return WithSheet(Sheet(rows, [&](int r) {
+        QByteArray cells = extra ? extra(r) : QByteArray();
+        for (int c = firstCol; c < firstCol + cols; ++c)
+            cells += "<c c=\"" + QByteArray::number(c) + "\"><f>" + formula + "</f></c>";
+        return cells;
+    }));
+}
+
+// A text of 32,000 characters in A100 and `count` formulas, ten a row from
+// column B, each that text and one more character.
+QByteArray ConcatenationsOfALongText(int count)
+{
+    return SameFormula(count / 10, 10, "$A$100&amp;\"x\"", 2, [](int r) {
+        return r == 100 ? "<c c=\"1\"><v t=\"3\">" + ProseBytes(32000) + "</v></c>" : QByteArray();
+    });
+}
+
+// `count` criteria of 40 stars, each another one, counted over `cells`
+// texts of `size` characters: runs of "a" with a few "c", never a "b",
+// where a matcher that backtracks over every star tries each way to share
+// the text between the stars.
+QByteArray WildcardCriteria(int count, int cells, qsizetype size)
+{
+    std::mt19937 random(7);
+    return WithSheet(Sheet(cells, [&](int r) {
+        QByteArray text(size, 'a');
+        for (qsizetype i = 0; i < size; ++i)
+            if (random() % 16 == 0)
+                text[i] = 'c';
+        QByteArray row = "<c c=\"1\"><v t=\"3\">" + text + "</v></c>";
+        if (r <= count) {
+            QByteArray pattern = "*";
+            for (int star = 1; star < 40; ++star)
+                pattern += (star == r ? "c*" : "a*");
+            row += "<c c=\"2\"><f>COUNTIF(A1:A" + QByteArray::number(cells) + ",\"" + pattern + "b\")</f></c>";
+        }
+        return row;
+    }));
+}
+
 struct TCase {
     const char* Name;
     std::function<QByteArray()> Make;  // the archive's bytes
@@ -358,6 +403,12 @@ const TCase kCases[] = {
     {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
     {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
     {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
+    // Texts the formulas compute: what they may hold together is bounded
+    // with the texts read.
+    {"REPT of 32,766 x 100,000", [] { return SameFormula(10000, 10, "REPT(\"ab\",16383)"); }},
+    {"32,000 characters & x 100,000", [] { return ConcatenationsOfALongText(100000); }},
+    // Wildcard criteria: time bounded by the text's length times the pattern's.
+    {"COUNTIF 40 stars x 8 over 300 x 30,000", [] { return WildcardCriteria(8, 300, 30000); }},
     // Merged areas: their marks and their count.
     {"merged 64x64 x 999,999", [] { return QstxHostile::MergedAreas(999999, 64, 64); }},
     {"merged 64x64 x 64 (bound)", [] { return QstxHostile::MergedAreas(64, 64, 64); }},
@@ -447,7 +498,10 @@ double LongestWaitMs(F&& step)
 // One case, in this process: one line per step, then the verdict.
 int RunCase(const TCase& c)
 {
-    TOperatorCharTable::Initialize();
+    // The whole engine, its worksheet functions with it, as the program's
+    // start-up installs it: without them every call of one is #NAME? and
+    // costs nothing.
+    InstallCalculationEngine();
     QstComponentRegistry::RegisterStandardKinds();
     // The charts' groups, as the program's start-up installs them: without
     // them a chart part reads no series, and a chart costs nothing.

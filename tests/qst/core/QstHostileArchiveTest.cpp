@@ -381,6 +381,58 @@ TEST_F(QstHostileArchiveTest, AnswerTextsCountAgainstTheSameBudget)
     });
 }
 
+// The texts the formulas compute share the document's bound with the texts
+// it read: 1,100 formulas each joining a read text of 16,000 characters to
+// itself would hold 35 million characters (70 MB). Those past the bound are
+// error values, and the load tells once, in the session's language, the
+// sheet and the first cell that passed it.
+TEST_F(QstHostileArchiveTest, ComputedTextsShareTheDocumentsBudget)
+{
+    constexpr int kFormulas = 1100;
+    QByteArray sheet = "<sheet><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">" + QstxHostile::ProseLetters(16000, 3)
+                       + "</v></c></row>";
+    for (int row = 1; row <= kFormulas; ++row)
+        sheet += "<row r=\"" + QByteArray::number(row + 1) + "\"><c c=\"2\"><f>$A$1&amp;$A$1</f></c></row>";
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
+    const QByteArray bytes = archive.Pack();
+    QTemporaryDir folder;
+    InBoth([&](int language) {
+        TQstLogCapture log{folder.path()};
+        TQuestionnaire q(TQuestionnaire::Answer);
+        QString message;
+        ASSERT_TRUE(Load(q, bytes, message)) << message.toStdString();
+        TssQstWorkbook& workbook = q.Workbook();
+        TssSheet* first = workbook.GetSheet(0);
+        int firstError = 0;
+        for (int row = 2; row <= kFormulas + 1; ++row) {
+            const TssValue* value = first->GetValue(2, row);
+            ASSERT_TRUE(value) << row;
+            if (!firstError && value->IsError())
+                firstError = row;
+            if (firstError)
+                EXPECT_EQ(value->GetErrorCode(), errValue) << row;
+            else
+                EXPECT_EQ(value->GetTextView().size(), 32000) << row;
+        }
+        // What the bound leaves once the parts are read: some 1,047 texts.
+        EXPECT_GT(firstError, 1000);
+        EXPECT_LE(reader->TextLength() + workbook.ComputedTextHeld(), TQstReader::MaxDocumentTextLength);
+        const QString cell = QStringLiteral("B%1").arg(firstError);
+        const QString told =
+            language == lgEnglish
+                ? QStringLiteral("1 Sheet \"Q1\", cell %1: the text its formula computes would pass what a "
+                                 "questionnaire's texts may hold (33554432 characters in all); that formula, as any "
+                                 "other that would pass it, gives an error value")
+                      .arg(cell)
+                : QStringLiteral("1 Feuille \"Q1\", cellule %1 : le texte que calcule sa formule dépasserait ce que "
+                                 "les textes d'un questionnaire peuvent compter (33554432 caractères en tout) ; cette "
+                                 "formule, comme toute autre qui le dépasserait, donne une valeur d'erreur")
+                      .arg(cell);
+        EXPECT_EQ(log.lines.filter(QStringLiteral("33554432")).join(u'\n').toStdString(), told.toStdString());
+    });
+}
+
 // A file that is no questionnaire archive is refused from its end record and
 // its directory, read from the file: of megabytes, only its last 64 KiB and
 // its directory are read, never the whole file first.

@@ -237,6 +237,15 @@ inline constexpr TLanguageStrings TextOverBudget{
     u"%s dépasse ce que les textes d'un questionnaire peuvent compter : %d caractères en tout",
     u"%s exceeds what a questionnaire's texts may hold: %d characters in all"};
 inline constexpr TLanguageStrings CellText{u"Le texte de la cellule %s", u"The text of cell %s"};
+// The first cell whose formula's text would take the texts its document
+// computes past what is left of the bound on its texts: the sheet, the
+// cell, the bound (the texts read and computed in all).
+inline constexpr TLanguageStrings ComputedTextOverBudget{
+    u"Feuille \"%s\", cellule %s : le texte que calcule sa formule dépasserait ce que les textes d'un "
+    u"questionnaire peuvent compter (%d caractères en tout) ; cette formule, comme toute autre qui le "
+    u"dépasserait, donne une valeur d'erreur",
+    u"Sheet \"%s\", cell %s: the text its formula computes would pass what a questionnaire's texts may hold "
+    u"(%d characters in all); that formula, as any other that would pass it, gives an error value"};
 // A value of a cell that cannot be read: the cell, then why.
 inline constexpr TLanguageStrings CellFault{u"cellule %s : %s", u"cell %s: %s"};
 inline constexpr TLanguageStrings ElementText{u"Le texte de <%s>", u"The text of <%s>"};

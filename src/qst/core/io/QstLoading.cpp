@@ -1,13 +1,17 @@
 #include "qst/core/io/QstLoading.h"
 
+#include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
 #include "qst/core/document/QstCellInfo.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/core/document/QstTexts.h"
 #include "qst/core/document/Questionnaire.h"
+#include "qst/core/io/QstReader.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
+#include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
 
 #include <optional>
@@ -56,6 +60,19 @@ void LogRadioGroupsWithoutItems(TssQstWorkbook& workbook)
                  first, count);
 }
 
+// The first calculation of a document whose formulas' texts passed its
+// budget is told once: the first cell that met it. Its formula, and any
+// other that would pass it, holds an error value.
+void LogComputedTextOverBudget(TssQstWorkbook& workbook)
+{
+    const TssWorkbook::TTextOverflow& overflow = workbook.ComputedTextOverflow();
+    if (!overflow.Met)
+        return;
+    workbook.Log(llWarn, LangTextFmt(QstText::ComputedTextOverBudget, overflow.Sheet,
+                                     CellRefToStr(overflow.Col, overflow.Row, false, false),
+                                     qint64(TQstReader::MaxDocumentTextLength)));
+}
+
 } // namespace
 
 TQstLoading::TQstLoading(TQuestionnaire& questionnaire) : m_questionnaire(questionnaire)
@@ -80,4 +97,5 @@ void TQstLoading::Finish()
     LogRadioGroupsWithoutItems(workbook);
     workbook.Log(llTime, QStringLiteral("Loading took %1.2f ms."), double(m_clock.nsecsElapsed()) / 1e6);
     workbook.Unlock(TssRecalcMode::Full);
+    LogComputedTextOverBudget(workbook);
 }

@@ -202,6 +202,8 @@ bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
         m_questionnaire.SetArchiveCopyFilter(
             [](QIODevice& archive) { return TQstArchive::WithoutEntries(archive, QStringLiteral("answers")); });
     CleanUp(failed);
+    // The texts the formulas compute share the document's bound with those it read.
+    workbook.SetComputedTextBudget(MaxDocumentTextLength - m_textLength);
     // Nothing calculated while the parts were read: every formula is now.
     loading.Finish();
     // Every sheet added while loading was selected in its turn: the one shown

@@ -783,7 +783,7 @@ void TEvaluation::Concat()
     QString textB;
     m_values.ValueToText(*a, textA);
     m_values.ValueToText(*b, textB);
-    if (!TextLengthFits(textA.size() + textB.size())) {
+    if (!TextLengthFits(textA.size() + textB.size(), m_values.Workbook())) {
         PushError(errValue);
         return;
     }

@@ -65,107 +65,147 @@ namespace {
 bool IsHighSurrogate(char16_t c) { return (c & 0xFC00) == 0xD800; }
 bool IsLowSurrogate(char16_t c) { return (c & 0xFC00) == 0xDC00; }
 
-// The unit the engine compares at `i`: a surrogate without its other half
-// reads as U+FFFD, as texts are handed to it.
-char16_t UnitAt(QStringView text, qsizetype i)
+// The code point at `at` and the offset after it: a pair is one character,
+// a surrogate without its other half reads as U+FFFD.
+char32_t CodePointAt(QStringView text, qsizetype at, qsizetype& next)
 {
-    const char16_t c = text[i].unicode();
-    if (IsHighSurrogate(c))
-        return i + 1 < text.size() && IsLowSurrogate(text[i + 1].unicode()) ? c : u'\uFFFD';
-    if (IsLowSurrogate(c))
-        return i > 0 && IsHighSurrogate(text[i - 1].unicode()) ? c : u'\uFFFD';
-    return c;
+    const char16_t c = text[at].unicode();
+    if (IsHighSurrogate(c) && at + 1 < text.size() && IsLowSurrogate(text[at + 1].unicode())) {
+        next = at + 2;
+        return QChar::surrogateToUcs4(c, text[at + 1].unicode());
+    }
+    next = at + 1;
+    return IsHighSurrogate(c) || IsLowSurrogate(c) ? U'\uFFFD' : char32_t(c);
 }
 
-// The offset after the character at `i`: a pair is one character.
-qsizetype NextCharacter(QStringView text, qsizetype i)
+// The offset of the character that ends at `end` (above 0).
+qsizetype CharacterBefore(QStringView text, qsizetype end)
 {
-    return IsHighSurrogate(text[i].unicode()) && i + 1 < text.size() && IsLowSurrogate(text[i + 1].unicode()) ? i + 2
-                                                                                                            : i + 1;
+    return end >= 2 && IsLowSurrogate(text[end - 1].unicode()) && IsHighSurrogate(text[end - 2].unicode()) ? end - 2
+                                                                                                              : end - 1;
 }
 
 } // namespace
 
-TWildcardPattern::TWildcardPattern(QStringView pattern)
+TWildcardPattern::TWildcardPattern(QStringView pattern, bool ignoreCase) : m_ignoreCase(ignoreCase)
 {
-    if (pattern.size() > MaxDirectPattern)
-        return;
-    std::vector<TToken>* tokens = &m_head;
-    tokens->reserve(size_t(pattern.size()));
-    for (qsizetype i = 0; i < pattern.size(); ++i) {
+    m_tokens.reserve(size_t(pattern.size()));
+    size_t runStart = 0;
+    for (qsizetype i = 0; i < pattern.size();) {
         const char16_t c = pattern[i].unicode();
-        if (c != u'*' && c != u'?') {
-            tokens->push_back(UnitAt(pattern, i));
-        } else if (i > 0 && pattern[i - 1] == u'~') {
+        const bool escaped = i > 0 && pattern[i - 1] == u'~';
+        if ((c == u'*' || c == u'?') && escaped) {
             // The "~" just taken as a literal gives way to the literal wildcard.
-            tokens->back() = c;
+            m_tokens.back() = c;
+            ++i;
         } else if (c == u'?') {
-            tokens->push_back(AnyOne);
+            m_tokens.push_back(AnyOne);
+            ++i;
+        } else if (c == u'*') {
+            m_runs.push_back({runStart, m_tokens.size() - runStart});
+            runStart = m_tokens.size();
+            ++i;
         } else {
-            // Two runs can backtrack past the engine's match limit: its answer, not ours.
-            if (m_star)
-                return;
-            m_star = true;
-            tokens = &m_tail;
+            qsizetype next = 0;
+            const char32_t code = CodePointAt(pattern, i, next);
+            m_tokens.push_back(TToken(ignoreCase ? QChar::toCaseFolded(code) : code));
+            i = next;
         }
     }
-    m_direct = true;
+    m_runs.push_back({runStart, m_tokens.size() - runStart});
 }
 
-qsizetype TWildcardPattern::MatchAt(const std::vector<TToken>& tokens, QStringView text, qsizetype at)
+TWildcardPattern::TToken TWildcardPattern::CharAt(QStringView text, qsizetype at, qsizetype& next) const
 {
-    for (const TToken token : tokens) {
+    const char32_t code = CodePointAt(text, at, next);
+    return TToken(m_ignoreCase ? QChar::toCaseFolded(code) : code);
+}
+
+qsizetype TWildcardPattern::MatchAt(const TRun& run, QStringView text, qsizetype at) const
+{
+    for (size_t t = run.First; t < run.First + run.Count; ++t) {
         if (at >= text.size())
             return -1;
-        if (token == AnyOne)
-            at = NextCharacter(text, at);
-        else if (UnitAt(text, at) != token)
+        qsizetype next = 0;
+        const TToken c = CharAt(text, at, next);
+        if (m_tokens[t] != AnyOne && m_tokens[t] != c)
             return -1;
-        else
-            ++at;
+        at = next;
     }
     return at;
 }
 
-qsizetype TWildcardPattern::FindAt(const std::vector<TToken>& tokens, QStringView text, qsizetype from,
-                                   qsizetype& end)
+qsizetype TWildcardPattern::MatchBefore(const TRun& run, QStringView text, qsizetype end) const
+{
+    for (size_t t = run.First + run.Count; t > run.First; --t) {
+        if (end <= 0)
+            return -1;
+        const qsizetype at = CharacterBefore(text, end);
+        qsizetype next = 0;
+        const TToken c = CharAt(text, at, next);
+        if (m_tokens[t - 1] != AnyOne && m_tokens[t - 1] != c)
+            return -1;
+        end = at;
+    }
+    return end;
+}
+
+qsizetype TWildcardPattern::FindRun(const TRun& run, QStringView text, qsizetype from, qsizetype& end) const
 {
     const qsizetype n = text.size();
-    const TToken first = tokens.empty() ? AnyOne : tokens.front();
-    if (first != AnyOne && !IsHighSurrogate(char16_t(first)) && !IsLowSurrogate(char16_t(first)) &&
-        first != 0xFFFD) {
-        // Only a unit equal to a plain first character can start a match, and
-        // such a unit always starts a character.
+    const TToken first = run.Count > 0 ? m_tokens[run.First] : AnyOne;
+    if (first != AnyOne && first < 0xD800 && !m_ignoreCase) {
+        // Only a unit equal to a plain first character can start a match,
+        // and such a unit always starts a character.
         const char16_t* units = text.utf16();
         for (qsizetype at = from; at < n; ++at) {
             if (units[at] != first)
                 continue;
-            end = MatchAt(tokens, text, at);
+            end = MatchAt(run, text, at);
             if (end >= 0)
                 return at;
         }
         return -1;
     }
-    for (qsizetype at = from;; at = NextCharacter(text, at)) {
-        end = MatchAt(tokens, text, at);
+    for (qsizetype at = from;;) {
+        end = MatchAt(run, text, at);
         if (end >= 0)
             return at;
         if (at >= n)
             return -1;
+        CodePointAt(text, at, at);
     }
 }
 
 bool TWildcardPattern::Find(QStringView text, qsizetype& offset) const
 {
-    qsizetype headEnd = 0;
-    const qsizetype start = FindAt(m_head, text, 0, headEnd);
+    // A match starts where the first run does; its first place leaves the
+    // most text to the others, and a later one could only leave less.
+    qsizetype end = 0;
+    const qsizetype start = FindRun(m_runs.front(), text, 0, end);
     if (start < 0)
         return false;
-    // Only the first start needs the tail: a later one ends its head further
-    // on and leaves the tail less text.
-    qsizetype tailEnd = 0;
-    if (m_star && FindAt(m_tail, text, headEnd, tailEnd) < 0)
-        return false;
+    for (size_t r = 1; r < m_runs.size(); ++r)
+        if (FindRun(m_runs[r], text, end, end) < 0)
+            return false;
     offset = start;
+    return true;
+}
+
+bool TWildcardPattern::Matches(QStringView text) const
+{
+    qsizetype from = MatchAt(m_runs.front(), text, 0);
+    if (from < 0)
+        return false;
+    if (m_runs.size() == 1)
+        return from == text.size();
+    // The last run ends the text; the runs between find room before it.
+    const qsizetype last = MatchBefore(m_runs.back(), text, text.size());
+    if (last < from)
+        return false;
+    const QStringView middle = text.first(last);
+    for (size_t r = 1; r + 1 < m_runs.size(); ++r)
+        if (FindRun(m_runs[r], middle, from, from) < 0)
+            return false;
     return true;
 }

@@ -1,6 +1,9 @@
 #pragma once
 // A compiled PCRE2 pattern matched against UTF-16 texts, with match and depth
-// limits so that a hostile pattern or text cannot hang a recalculation.
+// limits so that a hostile pattern or text cannot hang its caller. The
+// wildcard texts of the criteria and of SEARCH go through TWildcardPattern
+// below, which answers the same within those limits and past them too; the
+// tests check it against the expressions the texts convert to.
 
 #include <QString>
 #include <QStringView>
@@ -35,40 +38,44 @@ private:
 };
 
 // A wildcard text ("*" any run of characters, "?" exactly one character, "~"
-// right before either makes it literal) matched unanchored and case-sensitively
-// without building an expression, for the shapes where that gives the same
-// first match as the expression the text converts to: at most one "*", a
-// short pattern and a text the engine's limits cannot cut short. Characters
-// are code points: "?" takes a whole surrogate pair, and a lone surrogate
-// counts as one character, as the engine sees it once replaced by U+FFFD.
+// right before either makes it literal, every other character literal)
+// matched without an expression engine, in time bounded by the text's length
+// times the pattern's whatever the stars: the runs between the stars are
+// found one after the other, each at its leftmost place, which leaves the
+// most text to the runs after it, so no way of sharing the text between the
+// stars is ever tried again. Characters are code points: "?" takes a whole
+// surrogate pair, and a lone surrogate counts as one character, U+FFFD.
 class TWildcardPattern {
 public:
-    explicit TWildcardPattern(QStringView pattern);
+    // `ignoreCase`: characters compare by their simple case folding.
+    explicit TWildcardPattern(QStringView pattern, bool ignoreCase = false);
 
-    // False when the pattern needs the expression engine.
-    bool IsDirect() const { return m_direct; }
-    // Whether `text` is short enough for the direct search to stand in for the engine.
-    static bool FitsDirect(QStringView text) { return text.size() <= MaxDirectText; }
-    // The offset (UTF-16 units) of the leftmost match; direct patterns only.
+    // The offset (UTF-16 units) of the leftmost match anywhere in `text`.
     bool Find(QStringView text, qsizetype& offset) const;
-
-    // Longer patterns or texts go to the engine, whose size and match limits
-    // decide what they give.
-    static constexpr qsizetype MaxDirectPattern = 1024;
-    static constexpr qsizetype MaxDirectText = 100000;
+    // Whether the pattern matches `text` whole.
+    bool Matches(QStringView text) const;
 
 private:
-    // A literal UTF-16 unit, or AnyOne for "?".
+    // A code point (case-folded when case is ignored), or AnyOne for "?".
     using TToken = int32_t;
     static constexpr TToken AnyOne = -1;
+    // The tokens between two stars (or an end of the pattern).
+    struct TRun {
+        size_t First;
+        size_t Count;
+    };
 
-    // The end of the tokens matched at `at`, or -1.
-    static qsizetype MatchAt(const std::vector<TToken>& tokens, QStringView text, qsizetype at);
-    // The first character from `from` on where the tokens match, or -1; `end` gets the match's end.
-    static qsizetype FindAt(const std::vector<TToken>& tokens, QStringView text, qsizetype from, qsizetype& end);
+    // The character at `at` as a token compares.
+    TToken CharAt(QStringView text, qsizetype at, qsizetype& next) const;
+    // The end of `run` matched at `at`, or -1.
+    qsizetype MatchAt(const TRun& run, QStringView text, qsizetype at) const;
+    // The start of `run` matched so as to end at `end`, or -1.
+    qsizetype MatchBefore(const TRun& run, QStringView text, qsizetype end) const;
+    // The first character from `from` on where `run` matches, or -1; `end` gets the match's end.
+    qsizetype FindRun(const TRun& run, QStringView text, qsizetype from, qsizetype& end) const;
 
-    std::vector<TToken> m_head; // before the "*" (the whole pattern without one)
-    std::vector<TToken> m_tail; // after the "*"
-    bool m_star = false;
-    bool m_direct = false;
+    std::vector<TToken> m_tokens;
+    // One more than the stars: the runs before, between and after them.
+    std::vector<TRun> m_runs;
+    bool m_ignoreCase;
 };

@@ -222,13 +222,8 @@ TCriteria::TCriteria(TssValueManager& manager, const TssValue& criterion, uint8_
     }
     m_operand.SetString(text);
     if (m_operator == TCriteriaOperator::Equal && (text.contains(u'*') || text.contains(u'?'))) {
-        const QString pattern = u'^' + WildcardToRegEx(text, u'~') + u'$';
-        try {
-            m_regex = std::make_unique<TRegexMatcher>(pattern, m_manager.Workbook()->TextComparisonMode() != 2);
-            return;
-        } catch (const Exception&) {
-            // A text the expression engine refuses (a broken surrogate) is compared as it is.
-        }
+        m_wildcard = std::make_unique<TWildcardPattern>(text, m_manager.Workbook()->TextComparisonMode() != 2);
+        return;
     }
     if (flags & crLiteral)
         return;
@@ -262,14 +257,12 @@ bool TCriteria::TestOrder(int order) const
 
 bool TCriteria::Matches(const TssValue& value)
 {
-    TssValue work;
     const TssValue* operand = &m_operand;
-    if (m_regex) {
-        QString matched;
-        if (!value.IsString() || !m_regex->Match(value.GetTextView(), &matched))
+    if (m_wildcard) {
+        // A text the pattern matches whole is its own operand.
+        if (!value.IsString() || !m_wildcard->Matches(value.GetTextView()))
             return false;
-        work.SetString(matched);
-        operand = &work;
+        operand = &value;
     }
     if (operand->IsError()) {
         if (value.IsError())
@@ -278,18 +271,18 @@ bool TCriteria::Matches(const TssValue& value)
     }
     if (value.IsError() || value.IsReference() || operand->IsReference())
         return false;
-    return MatchesComparable(value, *operand, m_regex != nullptr);
+    return MatchesComparable(value, *operand, m_wildcard != nullptr);
 }
 
-bool TCriteria::MatchesComparable(const TssValue& value, const TssValue& operand, bool throughRegex) const
+bool TCriteria::MatchesComparable(const TssValue& value, const TssValue& operand, bool throughWildcard) const
 {
     const bool emptyBeforeText = m_flags & crEmptyBeforeText;
-    if (IsEmptyString(value) && !throughRegex) {
+    if (IsEmptyString(value) && !throughWildcard) {
         if (IsEmptyString(operand))
             return m_operator == TCriteriaOperator::Equal;
         return m_operator == TCriteriaOperator::NotEqual;
     }
-    if (value.IsEmpty() || (throughRegex && IsEmptyString(value))) {
+    if (value.IsEmpty() || (throughWildcard && IsEmptyString(value))) {
         if (IsEmptyString(operand))
             return m_operator == TCriteriaOperator::Equal && !emptyBeforeText;
         return m_operator == TCriteriaOperator::NotEqual;
@@ -336,7 +329,7 @@ const TCacheBooleanArray* TCriteria::MatchReference(const TReference& ref)
 
 bool TCriteria::AsksForOneValue() const
 {
-    if (m_operator != TCriteriaOperator::Equal || m_regex)
+    if (m_operator != TCriteriaOperator::Equal || m_wildcard)
         return false;
     return m_operand.IsNumber() || m_operand.IsBoolean() || (m_operand.IsString() && !m_operand.GetTextView().isEmpty());
 }

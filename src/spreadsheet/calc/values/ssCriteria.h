@@ -1,6 +1,6 @@
 #pragma once
 // One parsed criterion of the conditional functions (COUNTIF, SUMIF...):
-// an operator, an operand and, for "=" with wildcards, a regular expression;
+// an operator, an operand and, for "=" with wildcards, a wildcard pattern;
 // with the match bit arrays it computed per range, and the cache that keeps
 // each criterion for one recalculation. A range that many criteria test
 // gets an index of its cells by value, which answers those asking for one
@@ -20,7 +20,7 @@
 #include <vector>
 
 class TssValueManager;
-class TRegexMatcher;
+class TWildcardPattern;
 struct TssCallerCell;
 
 enum : uint8_t { crLiteral = 1, crEmptyBeforeText = 2 };
@@ -142,16 +142,16 @@ public:
 
     TCriteriaOperator Operator() const { return m_operator; }
     const TssValue& Operand() const { return m_operand; }
-    bool HasRegex() const { return m_regex != nullptr; }
+    bool HasWildcard() const { return m_wildcard != nullptr; }
     uint8_t Flags() const { return m_flags; }
     uint32_t HitCount() const { return m_hits; }
 
 private:
     bool TestOrder(int order) const;
-    bool MatchesComparable(const TssValue& value, const TssValue& operand, bool throughRegex) const;
+    bool MatchesComparable(const TssValue& value, const TssValue& operand, bool throughWildcard) const;
 
     TssValueManager& m_manager;
-    std::unique_ptr<TRegexMatcher> m_regex;
+    std::unique_ptr<TWildcardPattern> m_wildcard;
     TssValue m_operand;
     TEvaluationCache<TReference, TCacheBooleanArray, TReferenceHasher> m_arrays;
     uint32_t m_hits = 0;

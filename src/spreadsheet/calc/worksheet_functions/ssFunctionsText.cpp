@@ -52,6 +52,8 @@ struct TTextCall {
         view = storage;
         return true;
     }
+    // Whether a text of `length` characters may be built.
+    bool Fits(qsizetype length) const { return TextLengthFits(length, Manager->Workbook()); }
     bool Integer(int index, int32_t& n) const { return Manager->TryValueToInteger(*Arg(index), n); }
     bool Number(int index, double& x) const { return Manager->TryValueToNumber(*Arg(index), x); }
     // An optional count or position.
@@ -126,23 +128,6 @@ TTextAnswer TextResult(QStringView text)
     return value;
 }
 
-bool IsSurrogateHalf(char16_t c, bool high) { return high ? (c & 0xFC00) == 0xD800 : (c & 0xFC00) == 0xDC00; }
-
-// A lone surrogate (a text cut inside a pair) as U+FFFD: the matcher refuses
-// texts that are not valid UTF-16, and one unit for one keeps the offsets.
-QString WithValidSurrogates(QString text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i].unicode();
-        if (IsSurrogateHalf(c, true) && i + 1 < text.size() && IsSurrogateHalf(text[i + 1].unicode(), false)) {
-            ++i;
-            continue;
-        }
-        if (IsSurrogateHalf(c, true) || IsSurrogateHalf(c, false)) text[i] = QChar(0xFFFD);
-    }
-    return text;
-}
-
 // ---- character codes ----
 
 TTextAnswer Char(const TTextCall& c)
@@ -180,7 +165,7 @@ TTextAnswer Concatenate(const TTextCall& c)
         QString text;
         if (!c.Text(i, text)) return nullptr;
         length += text.size();
-        if (!TextLengthFits(length)) return nullptr;
+        if (!c.Fits(length)) return nullptr;
         parts.append(std::move(text));
     }
     return TextResult(parts.join(QString()));
@@ -213,13 +198,11 @@ bool IsWildcardPattern(QStringView text)
     return std::any_of(text.begin(), text.end(), [](QChar c) { return c == u'*' || c == u'?'; });
 }
 
-// A wildcard text met lately, with its direct form and, for a pattern the
-// direct form cannot take, its compiled expression, so that a column of
-// formulas searching for one pattern converts and compiles it once.
+// A wildcard text met lately, with its pattern, so that a column of
+// formulas searching for one text reads it once.
 struct TWildcardEntry {
-    QString pattern;
-    std::unique_ptr<TWildcardPattern> direct;
-    std::unique_ptr<TRegexMatcher> engine;
+    QString text;
+    std::unique_ptr<TWildcardPattern> pattern;
 };
 
 // The few wildcard texts met last on a thread.
@@ -227,34 +210,23 @@ struct TWildcardEntries {
     std::array<TWildcardEntry, 4> entries;
     size_t replaced = 0;
 
-    TWildcardEntry& Of(QStringView pattern)
+    const TWildcardPattern& Of(QStringView text)
     {
         for (TWildcardEntry& entry : entries)
-            if (entry.direct && entry.pattern == pattern) return entry;
+            if (entry.pattern && entry.text == text) return *entry.pattern;
         TWildcardEntry& entry = entries[replaced++ % entries.size()];
-        entry.direct.reset();
-        entry.engine.reset();
-        entry.pattern = pattern.toString();
-        entry.direct = std::make_unique<TWildcardPattern>(pattern);
-        return entry;
+        entry.pattern.reset();
+        entry.text = text.toString();
+        entry.pattern = std::make_unique<TWildcardPattern>(text);
+        return *entry.pattern;
     }
 };
 
-// The offset of the first match of the wildcard pattern, case-sensitive; a
-// pattern that reaches the matcher's limits matches nothing.
+// The offset of the first match of the wildcard pattern, case-sensitive.
 bool FindWildcard(QStringView pattern, QStringView text, qsizetype& offset)
 {
-    try {
-        const TThreadSpares<TWildcardEntries>::TLoan entries;
-        TWildcardEntry& entry = entries->Of(pattern);
-        if (entry.direct->IsDirect() && TWildcardPattern::FitsDirect(text)) return entry.direct->Find(text, offset);
-        if (!entry.engine)
-            entry.engine =
-                std::make_unique<TRegexMatcher>(WithValidSurrogates(WildcardToRegEx(entry.pattern, u'~')), false);
-        return entry.engine->Find(WithValidSurrogates(text.toString()), offset);
-    } catch (const std::exception&) {
-        return false;
-    }
+    const TThreadSpares<TWildcardEntries>::TLoan entries;
+    return entries->Of(pattern).Find(text, offset);
 }
 
 TTextAnswer Search(const TTextCall& c)
@@ -342,7 +314,7 @@ TTextAnswer Replace(const TTextCall& c)
     if (start < 1 || count < 0) return nullptr;
     const qsizetype head = std::min<qsizetype>(start - 1, text.size());
     const qsizetype tailFrom = std::min<qsizetype>(qsizetype(start) - 1 + count, text.size());
-    if (!TextLengthFits(head + replacement.size() + (text.size() - tailFrom))) return nullptr;
+    if (!c.Fits(head + replacement.size() + (text.size() - tailFrom))) return nullptr;
     return TextResult(text.left(head) + replacement + text.mid(tailFrom));
 }
 
@@ -352,7 +324,7 @@ TTextAnswer Rept(const TTextCall& c)
     int32_t count = 0;
     if (!c.Text(0, text) || !c.Integer(1, count) || count < 0) return nullptr;
     if (text.isEmpty() || count == 0) return TextResult(QString());
-    if (!TextLengthFits(int64_t(text.size()) * count)) return nullptr;
+    if (!c.Fits(int64_t(text.size()) * count)) return nullptr;
     return TextResult(text.repeated(count));
 }
 
@@ -386,7 +358,7 @@ TTextAnswer Substitute(const TTextCall& c)
     }
     if (at.isEmpty()) return TextResult(text);
     const int64_t length = int64_t(text.size()) + int64_t(at.size()) * (replacement.size() - old.size());
-    if (!TextLengthFits(length)) return nullptr;
+    if (!c.Fits(length)) return nullptr;
     QVarLengthArray<QChar, 256> result(length);
     QChar* out = result.data();
     qsizetype from = 0;
@@ -578,4 +550,9 @@ void RegisterTextFunctions(TssFunctionRepository& repository)
                                 TextRow<Upper>("UPPER", 1, 1),
                                 TextRow<Value>("VALUE", 1, 1),
                             });
+}
+
+bool TextLengthFits(qsizetype length, TssWorkbook* workbook)
+{
+    return TextLengthFits(length) && (!workbook || workbook->ComputedTextFits(length));
 }

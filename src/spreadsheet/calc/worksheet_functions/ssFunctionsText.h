@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 class TssFunctionRepository;
+class TssWorkbook;
 
 void RegisterTextFunctions(TssFunctionRepository& repository);
 
@@ -15,3 +16,7 @@ void RegisterTextFunctions(TssFunctionRepository& repository);
 // instead of exhausting memory.
 constexpr qsizetype ssMaxTextLength = 32767;
 inline bool TextLengthFits(qsizetype length) { return length >= 0 && length <= ssMaxTextLength; }
+// The same, and within what the texts the workbook's formulas compute have
+// left (TssWorkbook::ComputedTextRoom): a text that could not be kept is
+// not built. Without a workbook, the first bound alone.
+bool TextLengthFits(qsizetype length, TssWorkbook* workbook);

@@ -383,10 +383,25 @@ void TssSheet::EvaluateInto(TssFormula* formula, TssPoint p)
 {
     // The result goes into the cell's slot without a value object of its own.
     TssValue result;
-    if (m_workbook->Engine().EvaluateFormulaInto(*formula, result))
+    const uint64_t refusals = m_workbook->ComputedTextRefusals();
+    const bool evaluated = m_workbook->Engine().EvaluateFormulaInto(*formula, result);
+    // A text it computes takes the place of the one before in the workbook's budget.
+    const qsizetype released = TextLengthAt(p);
+    const qsizetype length = evaluated && result.IsString() ? result.GetTextView().size() : 0;
+    const bool refused = m_workbook->ComputedTextRefusals() != refusals;
+    if ((released > 0 || length > 0 || refused) &&
+        !m_workbook->ChargeComputedText(released, length, *this, p.GetCol(), p.GetRow(), refused))
+        result.SetError(errValue);
+    if (evaluated)
         m_cells.Values().SetValueAt(p, std::move(result));
     else
         m_cells.Values().SetValueAt(p, TssValuePtr());
+}
+
+qsizetype TssSheet::TextLengthAt(TssPoint p) const
+{
+    const TssValue* value = m_cells.Values().GetValueAt(p);
+    return value && value->IsString() ? value->GetTextView().size() : 0;
 }
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
@@ -422,8 +437,10 @@ void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
 
     TssCellInput input = m_workbook->Engine().ParseCellInput(*this, col, row, text);
     TssFormula* const parsedFormula = input.Formula;
-    if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
+    if (TssFormula* old = m_cells.Formulas().GetFormula(col, row)) {
         dependencies.RemoveFormula(old);
+        m_workbook->ReleaseComputedText(TextLengthAt(p));
+    }
     m_cells.Values().SetValueAt(p, std::move(input.Value));
     m_cells.Formulas().SetItemAt(p, parsedFormula);
     if (parsedFormula)
@@ -461,6 +478,7 @@ void TssSheet::ClearInputs(const std::vector<TssPoint>& cells, bool recalculate)
         if (formula) {
             dependencies.RemoveFormula(formula);
             m_cells.Formulas().SetItemAt(p, nullptr);
+            m_workbook->ReleaseComputedText(TextLengthAt(p));
         }
         TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(p);
         m_cells.Values().SetValueAt(p, info ? info->GetDefaultValue() : nullptr);

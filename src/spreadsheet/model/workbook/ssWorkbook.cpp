@@ -182,6 +182,7 @@ void TssWorkbook::Clear()
         m_conditioningManager->Clear();
         m_zoomFonts.Clear();
         m_sheetsByName.Clear();
+        m_computedText = {};
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;
@@ -531,6 +532,18 @@ int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
     }
     Announce([](IssWorkbookObserver& o) { o.OnUnlocked(); });
     return count;
+}
+
+bool TssWorkbook::ChargeComputedText(qsizetype released, qsizetype length, const TssSheet& sheet, int col, int row,
+                                     bool refused)
+{
+    ReleaseComputedText(released);
+    const bool fits = length <= ComputedTextRoom();
+    if ((refused || !fits) && !m_computedText.Overflow.Met)
+        m_computedText.Overflow = {true, sheet.Name(), col, row};
+    if (fits)
+        m_computedText.Held += length;
+    return fits;
 }
 
 void TssWorkbook::BeginLoading()

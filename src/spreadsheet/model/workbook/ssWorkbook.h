@@ -153,6 +153,52 @@ public:
     uint8_t TextComparisonMode() const { return m_textComparisonMode; }
     void SetTextComparisonMode(uint8_t mode) { m_textComparisonMode = mode; }
     QString GetBooleanText(bool value) const { return GetBooleanName(value, m_formulaLanguage); }
+
+    // The texts the cells' formulas compute, and what they may hold together
+    // in characters: a document's load sets the budget to what its own bound
+    // on texts leaves once its parts are read. A result that would pass it
+    // is #VALUE! in its cell, and the text functions build no text longer
+    // than what is left. Emptying the workbook gives the default back.
+    static constexpr qsizetype DefaultComputedTextBudget = qsizetype(32) << 20;
+    void SetComputedTextBudget(qsizetype characters) { m_computedText.Budget = std::max<qsizetype>(characters, 0); }
+    qsizetype ComputedTextBudget() const { return m_computedText.Budget; }
+    qsizetype ComputedTextHeld() const { return m_computedText.Held; }
+    // What a text built now may hold without passing the budget.
+    qsizetype ComputedTextRoom() const { return std::max<qsizetype>(m_computedText.Budget - m_computedText.Held, 0); }
+    // Whether a text of `length` characters may be built now; each one that
+    // may not is counted, so that the cell being calculated is told.
+    bool ComputedTextFits(qsizetype length)
+    {
+        if (length <= ComputedTextRoom())
+            return true;
+        ++m_computedText.Refusals;
+        return false;
+    }
+    uint64_t ComputedTextRefusals() const { return m_computedText.Refusals; }
+    // A formula's computed text of `length` characters leaves its cell (the
+    // formula goes, or an input takes its place). A text read with the
+    // document, or typed, may stand where a formula's result goes: what is
+    // released never takes the count below nothing.
+    void ReleaseComputedText(qsizetype length)
+    {
+        m_computedText.Held = std::max<qsizetype>(m_computedText.Held - length, 0);
+    }
+    // The cell (col, row) of `sheet` replaces a computed text of `released`
+    // characters by one of `length`: false when that would pass the budget,
+    // the old text released all the same (the cell then holds an error).
+    // `refused`: a text was refused while its formula was calculated, which
+    // passed the budget all the same.
+    bool ChargeComputedText(qsizetype released, qsizetype length, const TssSheet& sheet, int col, int row,
+                            bool refused);
+    // The first cell whose computed text would have passed the budget since
+    // the workbook was emptied; `Met` false when none did.
+    struct TTextOverflow {
+        bool Met = false;
+        QString Sheet;
+        int Col = 0;
+        int Row = 0;
+    };
+    const TTextOverflow& ComputedTextOverflow() const { return m_computedText.Overflow; }
     const TFormatSettings& FormatSettings() const { return m_formatSettings; }
     // The host reads and writes values with settings of its own choosing.
     void SetFormatSettings(const TFormatSettings& settings) { m_formatSettings = settings; }
@@ -296,4 +342,10 @@ private:
     int m_activeIndex = -1;
     std::vector<IssWorkbookObserver*> m_observers;
     std::unique_ptr<IssSheetView> m_view;
+    struct {
+        qsizetype Budget = DefaultComputedTextBudget;
+        qsizetype Held = 0;
+        uint64_t Refusals = 0;
+        TTextOverflow Overflow;
+    } m_computedText;
 };

@@ -104,6 +104,39 @@ TEST_F(CriteriaTest, WildcardsDoNotHangOnHostilePatterns)
     EXPECT_FALSE(Crit(*crit)->Matches(*value));
 }
 
+// Forty stars over texts of 30,000 characters: the whole answer, by the
+// workbook's case rule, where backtracking over every star gave up.
+TEST_F(CriteriaTest, WildcardsAnswerManyStarsOverLongTexts)
+{
+    QString stars = QStringLiteral("*");
+    for (int i = 0; i < 39; ++i) stars += QStringLiteral("a*");
+    const QString runs(30000, u'a');
+    struct Case {
+        QString criterion;
+        QString text;
+        uint8_t mode;
+        bool matches;
+    };
+    const Case cases[] = {
+        {stars + u'b', runs + u'b', ssTextComparisonDefault, true},
+        {stars + u'b', runs, ssTextComparisonDefault, false},
+        {stars + u'b', runs + u'b' + runs, ssTextComparisonDefault, false},
+        {stars.toUpper() + u'B', runs + u'b', ssTextComparisonDefault, true},
+        {stars.toUpper() + u'B', runs + u'b', 2, false},
+        {stars + QStringLiteral("~?"), runs + u'?', 2, true},
+        {stars + QStringLiteral("~?"), runs + u'b', 2, false},
+        {QStringLiteral("?*").repeated(40) + u'b', runs + u'b', 2, true},
+    };
+    for (const Case& c : cases) {
+        wb.SetTextComparisonMode(c.mode);
+        vm.CriteriaCache().Clear();
+        TssValuePtr criterion = TssValue::CreateString(c.criterion);
+        TssValuePtr value = TssValue::CreateString(c.text);
+        EXPECT_EQ(Crit(*criterion)->Matches(*value), c.matches)
+            << c.criterion.left(40).toStdString() << " over " << c.text.size() << " mode " << int(c.mode);
+    }
+}
+
 TEST_F(CriteriaTest, CacheKeepsOneCriterionPerValueAndFlags)
 {
     TssValuePtr a = Str(">1");

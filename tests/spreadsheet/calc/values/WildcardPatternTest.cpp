@@ -1,5 +1,7 @@
-// The direct wildcard search against the expression engine it stands in for:
-// for every pattern it takes, the same first match (or none) on the same text.
+// The wildcard matcher against the expression engine the patterns convert to:
+// wherever the engine answers within its limits, the same first match (or
+// none) on the same text, and the same whole-text answer with and without
+// case; and an answer where the engine gives up.
 
 #include "common/text/TextUtils.h"
 #include "spreadsheet/calc/values/RegexMatcher.h"
@@ -34,12 +36,17 @@ std::optional<qsizetype> EngineFind(const QString& pattern, const QString& text)
     return offset;
 }
 
+// The whole text matched, as the criteria ask: anchored at both ends.
+bool EngineMatches(const QString& pattern, const QString& text, bool ignoreCase)
+{
+    const TRegexMatcher matcher(EngineReady(u"^(?:"_qs + WildcardToRegEx(pattern, u'~') + u")\\z"_qs), ignoreCase);
+    return matcher.Match(EngineReady(text));
+}
+
 std::optional<qsizetype> DirectFind(const QString& pattern, const QString& text)
 {
-    const TWildcardPattern direct(pattern);
-    EXPECT_TRUE(direct.IsDirect()) << pattern.toStdString();
     qsizetype offset = 0;
-    if (!direct.Find(text, offset)) return std::nullopt;
+    if (!TWildcardPattern(pattern).Find(text, offset)) return std::nullopt;
     return offset;
 }
 
@@ -104,6 +111,17 @@ TEST(WildcardPatternTest, FindsWhereTheEngineFinds)
         {u"*~*"_qs, u"abc"_qs, std::nullopt},
         {u"*~*"_qs, u"ab*"_qs, 0},
         {u"~?~*?"_qs, u"x?*?"_qs, 1},
+        // Several runs: each found after the one before, the first where the match starts.
+        {u"*a*b"_qs, u"xxaxxb"_qs, 0},
+        {u"a*b*c"_qs, u"cbaxbyc"_qs, 2},
+        {u"a*b*c"_qs, u"cbaxcyb"_qs, std::nullopt},
+        {u"a?*?b"_qs, u"ab a12b"_qs, 0},
+        {u"a?*?b"_qs, u"xxabb"_qs, std::nullopt},
+        {u"a*~**b"_qs, u"a-b a-b"_qs, std::nullopt},
+        {u"a*~**b"_qs, u"b a-b a*b"_qs, 2},
+        {u"**a**"_qs, u"xya"_qs, 0},
+        {u"?*?*?"_qs, u"ab"_qs, std::nullopt},
+        {u"?*?*?"_qs, kPair + kPair + u"c"_qs, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pattern.toStdString() + " in " + c.text.toStdString());
@@ -112,14 +130,68 @@ TEST(WildcardPatternTest, FindsWhereTheEngineFinds)
     }
 }
 
+TEST(WildcardPatternTest, MatchesWholeTextsByTheCaseRule)
+{
+    struct Case {
+        QString pattern;
+        QString text;
+        bool ignoreCase;
+        bool matches;
+    };
+    const std::vector<Case> cases = {
+        {u"a*"_qs, u"Apple"_qs, true, true},
+        {u"a*"_qs, u"Apple"_qs, false, false},
+        {u"A?PLE"_qs, u"apple"_qs, true, true},
+        {u"*é"_qs, u"CAFÉ"_qs, true, true},
+        {u"*é"_qs, u"CAFÉ"_qs, false, false},
+        {u"straSSe"_qs, u"STRASSE"_qs, true, true},
+        // Simple case folding: the Kelvin sign is a k, a final sigma a sigma.
+        {u"?k"_qs, u"o\u212A"_qs, true, true},
+        {u"*\u03C3"_qs, u"\u039F\u03C2"_qs, true, true},
+        {u"*\U00010428"_qs, u"x\U00010400"_qs, true, true},
+        {u"*\U00010428"_qs, u"x\U00010400"_qs, false, false},
+        // The whole text: a match inside is not enough.
+        {u"b?"_qs, u"abc"_qs, false, false},
+        {u"*b"_qs, u"abc"_qs, false, false},
+        {u"*b*"_qs, u"abc"_qs, false, true},
+        {u"a*c"_qs, u"abc\n"_qs, false, false},
+        {u"a*"_qs, u"ab\nc"_qs, false, true},
+        {u"*"_qs, u""_qs, false, true},
+        {u"?"_qs, u""_qs, false, false},
+        {u"?*"_qs, kPair, false, true},
+        {u"??"_qs, kPair, false, false},
+        {u"a*b*a"_qs, u"aba"_qs, false, true},
+        {u"a*b*a"_qs, u"ab"_qs, false, false},
+        {u"ab*ba"_qs, u"aba"_qs, false, false},
+        {u"*ab*ba*"_qs, u"xabax"_qs, false, false},
+        {u"*ab*ba*"_qs, u"xabbax"_qs, false, true},
+        // Escapes: "~" before a wildcard makes it literal, elsewhere it is itself.
+        {u"~*"_qs, u"*"_qs, false, true},
+        {u"~*"_qs, u"a"_qs, false, false},
+        {u"~?"_qs, u"?"_qs, false, true},
+        {u"~?"_qs, u"a"_qs, false, false},
+        {u"~~*"_qs, u"~*"_qs, false, true},
+        {u"~a"_qs, u"~a"_qs, false, true},
+        {u"*~*?"_qs, u"ab*c"_qs, false, true},
+        {u"*~*?"_qs, u"abcd"_qs, false, false},
+        {u"?~?*"_qs, u"x?"_qs, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.toStdString() + " against " + c.text.toStdString() + (c.ignoreCase ? " ignoring case" : ""));
+        EXPECT_EQ(TWildcardPattern(c.pattern, c.ignoreCase).Matches(c.text), c.matches);
+        EXPECT_EQ(EngineMatches(c.pattern, c.text, c.ignoreCase), c.matches);
+    }
+}
+
 // Patterns and texts drawn from a small alphabet where wildcards, escapes,
 // letters in two cases, accents, pairs and lone halves meet often.
 TEST(WildcardPatternTest, AgreesWithTheEngineOnDrawnInputs)
 {
-    const std::vector<QString> textPieces = {u"a"_qs, u"b"_qs, u"A"_qs, u"é"_qs, u"~"_qs, u"*"_qs, u"?"_qs,
-                                             kPair, kHigh, kLow, QString(QChar(0xFFFD))};
+    const std::vector<QString> textPieces = {u"a"_qs,      u"b"_qs,      u"A"_qs, u"é"_qs, u"É"_qs,  u"~"_qs,
+                                             u"*"_qs,      u"?"_qs,      kPair,   kHigh,   kLow,     QString(QChar(0xFFFD)),
+                                             u"k"_qs,      u"\u212A"_qs, u"\u03C3"_qs, u"\u03C2"_qs, u"\U00010428"_qs};
     std::vector<QString> patternPieces = textPieces;
-    patternPieces.insert(patternPieces.end(), {u"?"_qs, u"?"_qs, u"*"_qs, u"~*"_qs, u"~?"_qs});
+    patternPieces.insert(patternPieces.end(), {u"?"_qs, u"?"_qs, u"*"_qs, u"*"_qs, u"~*"_qs, u"~?"_qs});
     std::mt19937 random(45);
     auto draw = [&random](const std::vector<QString>& pieces, int most) {
         QString text;
@@ -127,32 +199,51 @@ TEST(WildcardPatternTest, AgreesWithTheEngineOnDrawnInputs)
         for (int i = 0; i < count; ++i) text += pieces[random() % pieces.size()];
         return text;
     };
-    int compared = 0;
     for (int round = 0; round < 20000; ++round) {
-        const QString pattern = draw(patternPieces, 5);
-        if (!TWildcardPattern(pattern).IsDirect()) continue;
+        const QString pattern = draw(patternPieces, 6);
         const QString text = draw(textPieces, 8);
-        ++compared;
         qsizetype offset = 0;
         const bool found = TWildcardPattern(pattern).Find(text, offset);
-        const std::optional<qsizetype> expected = EngineFind(pattern, text);
-        ASSERT_EQ(found ? std::optional<qsizetype>(offset) : std::nullopt, expected)
+        ASSERT_EQ(found ? std::optional<qsizetype>(offset) : std::nullopt, EngineFind(pattern, text))
             << "pattern " << pattern.toStdString() << " text " << text.toStdString();
+        for (const bool ignoreCase : {false, true})
+            ASSERT_EQ(TWildcardPattern(pattern, ignoreCase).Matches(text), EngineMatches(pattern, text, ignoreCase))
+                << "pattern " << pattern.toStdString() << " text " << text.toStdString() << " case " << ignoreCase;
     }
-    EXPECT_GT(compared, 10000);
 }
 
-// What the direct search leaves to the engine: two runs, whose backtracking
-// the engine may cut short, and long patterns, which it may refuse.
-TEST(WildcardPatternTest, LeavesToTheEngineWhatItsLimitsDecide)
+// Many stars over a long text, where an engine that backtracks over every
+// star tries each way to share the text between them and stops at its
+// limit without an answer.
+TEST(WildcardPatternTest, AnswersManyStarsOverLongTexts)
 {
-    EXPECT_FALSE(TWildcardPattern(u"*a*"_qs).IsDirect());
-    EXPECT_FALSE(TWildcardPattern(u"a**"_qs).IsDirect());
-    EXPECT_TRUE(TWildcardPattern(u"a*~*"_qs).IsDirect());
-    EXPECT_TRUE(TWildcardPattern(QString(TWildcardPattern::MaxDirectPattern, u'?')).IsDirect());
-    EXPECT_FALSE(TWildcardPattern(QString(TWildcardPattern::MaxDirectPattern + 1, u'?')).IsDirect());
-    EXPECT_TRUE(TWildcardPattern::FitsDirect(QString(TWildcardPattern::MaxDirectText, u'a')));
-    EXPECT_FALSE(TWildcardPattern::FitsDirect(QString(TWildcardPattern::MaxDirectText + 1, u'a')));
+    const QString runs = QString(30000, u'a');
+    QString stars = u"*"_qs;
+    for (int i = 0; i < 39; ++i) stars += u"a*"_qs;
+    struct Case {
+        QString pattern;
+        QString text;
+        bool matches;
+        std::optional<qsizetype> offset;
+    };
+    const std::vector<Case> cases = {
+        {stars + u"b"_qs, runs, false, std::nullopt},
+        {stars + u"b"_qs, runs + u"b"_qs, true, 0},
+        {stars + u"b"_qs, runs + u"b"_qs + runs, false, 0},
+        {stars + u"?b"_qs, runs + u"b"_qs, true, 0},
+        {u"a"_qs + stars + u"ab"_qs, runs + u"b"_qs, true, 0},
+        {u"?*"_qs.repeated(40) + u"b"_qs, runs, false, std::nullopt},
+        {u"*a?"_qs.repeated(40) + u"*b*"_qs, runs.left(100) + u"b"_qs + runs, true, 0},
+        {u"*a?"_qs.repeated(40) + u"*b*"_qs, runs.left(70) + u"b"_qs + runs, false, std::nullopt},
+        {u"*A"_qs.repeated(40) + u"*"_qs, runs, false, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pattern.left(60).toStdString() + " over " + QString::number(c.text.size()).toStdString());
+        EXPECT_EQ(TWildcardPattern(c.pattern).Matches(c.text), c.matches);
+        EXPECT_EQ(DirectFind(c.pattern, c.text), c.offset);
+    }
+    // Letters compared without case still run through the text once a star.
+    EXPECT_TRUE(TWildcardPattern(u"*A"_qs.repeated(40) + u"*"_qs, true).Matches(runs));
 }
 
 } // namespace

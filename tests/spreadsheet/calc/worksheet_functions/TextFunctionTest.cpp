@@ -158,10 +158,62 @@ TEST_F(TextFormulaTest, DoublingChainOfAmpersandsStopsAtOnce)
     ExpectValue(*sheet->GetCalculatedValue(1, 30), errValue, QStringLiteral("A30"));
 }
 
+// What the cells' formulas compute is held to the workbook's budget of
+// characters: a text past what is left is not built (the functions and "&"
+// give #VALUE!), a result past it is #VALUE! in its cell, the first cell
+// that met it is kept to be told, and a text that shrinks gives its room back.
+TEST_F(TextFormulaTest, ComputedTextsKeepToTheWorkbooksBudget)
+{
+    EXPECT_EQ(wb.ComputedTextBudget(), TssWorkbook::DefaultComputedTextBudget);
+    wb.SetComputedTextBudget(100);
+    Input(1, 1, QStringLiteral("=REPT(\"ab\",20)"));
+    Input(1, 2, QStringLiteral("=REPT(\"ab\",20)"));
+    EXPECT_EQ(wb.ComputedTextHeld(), 80);
+    EXPECT_FALSE(wb.ComputedTextOverflow().Met);
+    // 20 characters left.
+    const std::vector<std::pair<QString, TExpected>> cases = {
+        {QStringLiteral("=REPT(\"ab\",11)"), errValue},
+        {QStringLiteral("=LEN(REPT(\"ab\",11))"), errValue},
+        {QStringLiteral("=\"x\"&REPT(\"y\",20)"), errValue},
+        {QStringLiteral("=CONCATENATE(\"x\",REPT(\"y\",20))"), errValue},
+        {QStringLiteral("=SUBSTITUTE(\"abab\",\"a\",REPT(\"z\",10))"), errValue},
+        {QStringLiteral("=REPLACE(\"abab\",1,1,REPT(\"z\",19))"), errValue},
+        {QStringLiteral("=A1"), errValue},
+        {QStringLiteral("=LEN(A1)"), 40.0},
+        {QStringLiteral("=LEN(REPT(\"ab\",10))"), 20.0},
+        {QStringLiteral("=REPT(\"ab\",5)"), QStringLiteral("ab").repeated(5)},
+        {QStringLiteral("=REPT(\"ab\",5)"), QStringLiteral("ab").repeated(5)},
+        {QStringLiteral("=\"x\""), errValue},
+    };
+    ExpectFormulas(cases);
+    EXPECT_EQ(wb.ComputedTextHeld(), 100);
+    // The first cell told is the first formula refused, below the two kept.
+    EXPECT_TRUE(wb.ComputedTextOverflow().Met);
+    EXPECT_EQ(wb.ComputedTextOverflow().Sheet, QStringLiteral("Sheet1"));
+    EXPECT_EQ(wb.ComputedTextOverflow().Col, 20);
+    EXPECT_EQ(wb.ComputedTextOverflow().Row, 1);
+    // A shorter text in A1, and in the cell that reads it, leaves room again.
+    Input(1, 1, QStringLiteral("=REPT(\"ab\",2)"));
+    EXPECT_EQ(wb.ComputedTextHeld(), 100 - 40 + 4 + 4);
+    ExpectValue(*sheet->GetCalculatedValue(20, 7), QStringLiteral("abab"), u"T7"_qs);
+    ExpectValue(Eval(QStringLiteral("=A1&REPT(\"c\",28)")), QStringLiteral("abab") + QString(28, u'c'), u"room"_qs);
+    EXPECT_EQ(wb.ComputedTextRoom(), 0);
+    // A formula cleared, or its row deleted, gives its text's room back.
+    sheet->ClearInputs({ssPoint(20, 10)}, true);
+    EXPECT_EQ(wb.ComputedTextRoom(), 10);
+    sheet->DeleteRows(ssRect(1, 11, 30, 11));
+    EXPECT_EQ(wb.ComputedTextRoom(), 20);
+    // Emptying the workbook starts again from the default.
+    wb.Clear();
+    EXPECT_EQ(wb.ComputedTextBudget(), TssWorkbook::DefaultComputedTextBudget);
+    EXPECT_EQ(wb.ComputedTextHeld(), 0);
+    EXPECT_FALSE(wb.ComputedTextOverflow().Met);
+}
+
 // Searching and substituting read texts in place when they are texts and as
-// converted otherwise; wildcard patterns the direct search leaves to the
-// expression engine (two runs, long patterns, long texts) give the same
-// answers, and so do patterns met again after others took their place.
+// converted otherwise; wildcard patterns of several runs, long patterns and
+// long texts give their answers, and so do patterns met again after others
+// took their place.
 TEST_F(TextFormulaTest, SearchAndSubstituteOverEveryArgumentKindAndRoute)
 {
     Input(1, 1, QStringLiteral("12321"));
