@@ -275,6 +275,16 @@ QByteArray IndirectChain(int count)
     }));
 }
 
+// A styles part of `count` fonts, of names that pass the ratio check.
+QByteArray Fonts(int count)
+{
+    QByteArray fonts = "<styles><fonts>";
+    for (int i = 0; i < count; ++i)
+        fonts += "<font name=\"F" + QByteArray::number((quint64(i) * 2654435761u) % 1000000007u) + "\" sz=\""
+                 + QByteArray::number(8 + i % 20) + "\"/>";
+    return WithPart("styles.xml", fonts + "</fonts><styles><style fontIdx=\"0\"/></styles></styles>");
+}
+
 struct TCase {
     const char* Name;
     std::function<QByteArray()> Make;  // the archive's bytes
@@ -359,6 +369,7 @@ const TCase kCases[] = {
     {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},
     {"100,000 VLOOKUP/MATCH", [] { return LookUps(100000); }},
     {"INDIRECT chain of 100,000", [] { return IndirectChain(100000); }},
+    {"1,000,000 fonts", [] { return Fonts(1000000); }},
     {"pattern 10,000 x 100 formulas", [] { return PatternOfFormulas(10000, 100); }},
     // The same rows, a quarter of them, and a tenth of the columns: what a page
     // costs follows the cells it shows (a hundred columns fit to a page's
