@@ -21,11 +21,14 @@
 #include "QstxHostile.h"
 
 #include "common/lang/LanguageManager.h"
+#include "common/progress/WorkTurns.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/Questionnaire.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
+#include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <QApplication>
@@ -291,6 +294,42 @@ QByteArray WildcardCriteria(int count, int cells, qsizetype size)
     }));
 }
 
+// `count` look-ups, VLOOKUP and MATCH in turn, of a key into a table of
+// 10,000 rows beside them.
+QByteArray LookUps(int count)
+{
+    return WithSheet(Sheet(count, [](int r) {
+        const QByteArray key = QByteArray::number((r * 7919) % 10000 + 1);
+        const QByteArray row = QByteArray::number(r);
+        const QByteArray look = r % 2 ? "VLOOKUP(" + key + ",A$1:B$10000,2,FALSE)" : "MATCH(" + key + ",A$1:A$10000,0)";
+        QByteArray cells;
+        if (r <= 10000)
+            cells = "<c c=\"1\"><v>" + row + "</v></c><c c=\"2\"><v>" + QByteArray::number(r * 3) + "</v></c>";
+        return cells + "<c c=\"3\"><f>" + look + "</f></c>";
+    }));
+}
+
+// A chain of `count` cells each reading the one above through INDIRECT: the
+// first formula calculated reads every other as its precedent.
+QByteArray IndirectChain(int count)
+{
+    return WithSheet(Sheet(count, [count](int r) {
+        const QByteArray formula = r == count ? QByteArray("1")
+                                              : "INDIRECT(\"A" + QByteArray::number(r + 1) + "\")+1";
+        return "<c c=\"1\"><f>" + formula + "</f></c>";
+    }));
+}
+
+// A styles part of `count` fonts, of names that pass the ratio check.
+QByteArray Fonts(int count)
+{
+    QByteArray fonts = "<styles><fonts>";
+    for (int i = 0; i < count; ++i)
+        fonts += "<font name=\"F" + QByteArray::number((quint64(i) * 2654435761u) % 1000000007u) + "\" sz=\""
+                 + QByteArray::number(8 + i % 20) + "\"/>";
+    return WithPart("styles.xml", fonts + "</fonts><styles><style fontIdx=\"0\"/></styles></styles>");
+}
+
 struct TCase {
     const char* Name;
     std::function<QByteArray()> Make;  // the archive's bytes
@@ -373,6 +412,9 @@ const TCase kCases[] = {
     {"16-bit PNG 4000x4000 x 8", [] { return QstxHostile::DistinctPictures(8, 4000, 4000, true); }},
     {"10,000 formulas of 100 terms", [] { return LongFormulas(10000, 100); }},
     {"1,000,000 formulas", [] { return FormulaGrid(100000, 10); }},
+    {"100,000 VLOOKUP/MATCH", [] { return LookUps(100000); }},
+    {"INDIRECT chain of 100,000", [] { return IndirectChain(100000); }},
+    {"1,000,000 fonts", [] { return Fonts(1000000); }},
     {"pattern 10,000 x 100 formulas", [] { return PatternOfFormulas(10000, 100); }},
     // The same rows, a quarter of them, and a tenth of the columns: what a page
     // costs follows the cells it shows (a hundred columns fit to a page's
@@ -495,9 +537,30 @@ double LongestWaitMs(F&& step)
     return double(std::max(longest, clock.elapsed() - last));
 }
 
+// The longest `step` (a load) went without giving its progress window a
+// turn, in ms: the longest a Cancel would wait to be heard.
+template <typename F>
+double LongestTurnGapMs(F&& step)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0, longest = 0;
+    const TWorkTurns turns(
+        [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            return true;
+        },
+        std::chrono::milliseconds(0));
+    step();
+    return double(std::max(longest, clock.elapsed() - last));
+}
+
 // One case, in this process: one line per step, then the verdict.
 int RunCase(const TCase& c)
 {
+    TOperatorCharTable::Initialize();
     // The whole engine, its worksheet functions with it, as the program's
     // start-up installs it: without them every call of one is #NAME? and
     // costs nothing.
@@ -518,6 +581,7 @@ int RunCase(const TCase& c)
     qint64 size = c.SparseFileSize;
     qint64 unpacked = 0;
     TStep load;
+    double loadWait = 0;
     if (c.SparseFileSize > 0) {
         QFile file(dir.filePath(QStringLiteral("sparse.qstx")));
         if (!file.open(QIODevice::ReadWrite) || !file.resize(c.SparseFileSize)) {
@@ -525,7 +589,7 @@ int RunCase(const TCase& c)
             return 1;
         }
         file.seek(0);
-        load = Measure([&] { loaded = q.LoadFromStream(file, false, message); });
+        load = Measure([&] { loadWait = LongestTurnGapMs([&] { loaded = q.LoadFromStream(file, false, message); }); });
     } else if (c.StoredZeros > 0) {
         const QByteArray small = c.Make();
         const QString path = dir.filePath(QStringLiteral("large.qstx"));
@@ -536,24 +600,49 @@ int RunCase(const TCase& c)
         QFile file(path);
         file.open(QIODevice::ReadOnly);
         size = file.size();
-        load = Measure([&] { loaded = q.LoadFromStream(file, false, message); });
+        load = Measure([&] { loadWait = LongestTurnGapMs([&] { loaded = q.LoadFromStream(file, false, message); }); });
     } else {
         QByteArray bytes = c.Make();
         size = bytes.size();
         unpacked = UnpackedBytes(bytes);
         QBuffer stream(&bytes);
         stream.open(QIODevice::ReadOnly);
-        load = Measure([&] { loaded = q.LoadFromStream(stream, false, message); });
+        load = Measure([&] { loadWait = LongestTurnGapMs([&] { loaded = q.LoadFromStream(stream, false, message); }); });
     }
     bool within = load.Seconds < 2 && load.PeakMB < 300;
-    std::printf("%-30s %11lld B  load    %-8s %8.3f s %8.1f MB\n", c.Name, static_cast<long long>(size),
-                loaded ? "loaded" : "refused", load.Seconds, load.PeakMB);
+    std::printf("%-30s %11lld B  load    %-8s %8.3f s %8.1f MB  Cancel within %.0f ms\n", c.Name,
+                static_cast<long long>(size), loaded ? "loaded" : "refused", load.Seconds, load.PeakMB, loadWait);
     if (loaded && unpacked > 0) {
         // The memory goal of a loaded document: three times what its parts
         // hold once inflated, plus 50 MB.
         const double goal = 3.0 * double(unpacked) / (1 << 20) + 50;
         std::printf("%-30s   unpacked %.1f MB: memory goal %.1f MB %s\n", "", double(unpacked) / (1 << 20), goal,
                     load.PeakMB <= goal ? "met" : "not met");
+    }
+    // A load long enough to show its progress window is cancelled midway, as
+    // the window's Cancel does: how long until the document is gone.
+    if (loaded && load.Seconds > 0.5 && c.SparseFileSize == 0 && c.StoredZeros == 0) {
+        QByteArray bytes = c.Make();
+        QBuffer stream(&bytes);
+        stream.open(QIODevice::ReadOnly);
+        QElapsedTimer clock;
+        qint64 cancelledAt = -1;
+        const qint64 midway = qint64(load.Seconds * 500);
+        clock.start();
+        {
+            TQuestionnaire cancelled(c.Mode);
+            cancelled.SetReaders(&readers);
+            const TWorkTurns turns([&] {
+                if (clock.elapsed() < midway)
+                    return true;
+                cancelledAt = clock.elapsed();
+                return false;
+            });
+            QString ignored;
+            cancelled.LoadFromStream(stream, false, ignored);
+        }
+        std::printf("%-30s   cancelled at %.2f s: document gone %lld ms later\n", "", double(cancelledAt) / 1000,
+                    static_cast<long long>(clock.elapsed() - cancelledAt));
     }
     if (!loaded) {
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(message)));
@@ -585,9 +674,22 @@ int RunCase(const TCase& c)
     QStringList warnings;
     QString exportMessage;
     const QString xlsx = dir.filePath(QStringLiteral("out.xlsx"));
-    const TStep exportStep = Measure([&] { exported = q.ExportToXLSX(xlsx, warnings, exportMessage); });
-    std::printf("%-30s %13s  export  %-8s %8.3f s %8.1f MB  %lld B\n", "", "", exported ? "xlsx" : "no xlsx",
-                exportStep.Seconds, exportStep.PeakMB, static_cast<long long>(QFileInfo(xlsx).size()));
+    // The longest the export went without asking its progress, as the viewer's window hears it.
+    QElapsedTimer exportClock;
+    qint64 lastAsked = 0, exportWait = 0;
+    const TStep exportStep = Measure([&] {
+        exportClock.start();
+        exported = q.ExportToXLSX(xlsx, warnings, exportMessage, [&](const TssXLSXProgress&) {
+            const qint64 now = exportClock.elapsed();
+            exportWait = std::max(exportWait, now - lastAsked);
+            lastAsked = now;
+            return true;
+        });
+        exportWait = std::max(exportWait, exportClock.elapsed() - lastAsked);
+    });
+    std::printf("%-30s %13s  export  %-8s %8.3f s %8.1f MB  %lld B, Cancel within %lld ms\n", "", "",
+                exported ? "xlsx" : "no xlsx", exportStep.Seconds, exportStep.PeakMB,
+                static_cast<long long>(QFileInfo(xlsx).size()), static_cast<long long>(exportWait));
     if (!exported)
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(exportMessage)));
     else if (!warnings.isEmpty())

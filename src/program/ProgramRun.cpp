@@ -20,6 +20,7 @@
 #include "hxclient/http/HxHttpTransport.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "program/ProgramServices.h"
+#include "spreadsheet/print/dxPSPdf.h"
 
 #include <QApplication>
 #include <QFile>
@@ -262,6 +263,12 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
     SurviveFileSizeLimit();
     TModuleTable modules = BuildStartupTable(options.Environment);
     TModuleTableGuard finalizeModules(modules);
+    // A PDF export cancelled just before the end may still be finishing its
+    // file on a thread of its own: it ends before the modules and the
+    // libraries go, on every way out of the run.
+    struct TJoinFinishingPasses {
+        ~TJoinFinishingPasses() { dxPSJoinStoppedFinishingPasses(); }
+    } joinFinishingPasses;
     modules.Initialize();
     if (!options.Document.isEmpty())
         return RunDocumentViewer(app, options);

@@ -12,6 +12,8 @@
 #include "program/StartupModules.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/Questionnaire.h"
+#include "spreadsheet/print/dxPSCore.h"
+#include "spreadsheet/print/dxPSPdf.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,13 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <chrono>
 #include <csignal>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -429,6 +437,52 @@ TEST_F(Startup, ARunGivenAQuestionnaireShowsItAloneInTheViewer)
         EXPECT_FALSE(shown);
         EXPECT_EQ(boxes.size(), 1) << boxes.join(u'|').toStdString();
     }
+}
+
+// A PDF finishing pass stopped just before the program ends (its document not
+// read yet: a pipe no one writes to until a moment later) is joined as the
+// run ends: no finishing thread is left to unwind inside the library.
+TEST_F(Startup, ARunEndsWithTheFinishingPassItStoppedJoined)
+{
+    const QByteArray pipe = QFile::encodeName(root.filePath(QStringLiteral("pages.pipe")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    const auto finishingThreads = [] {
+        int count = 0;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "hx-pdf-finish")
+                ++count;
+        }
+        return count;
+    };
+    std::thread writer;
+    TProgramOptions options;
+    options.Environment = environment;
+    options.Document = QStringLiteral(HX_DEMO_QSTX_DIR "/models/budget-2027.qstx");
+    int runningAtClose = 0;
+    options.OnViewerShown = [&](QMainWindow& window) {
+        int turns = 0;
+        EXPECT_THROW(dxPSFinishPDFFile(QFile::decodeName(pipe), root.filePath(QStringLiteral("out.pdf")),
+                                       TdxPSPDFExportOptions(),
+                                       [&] {
+                                           if (++turns == 2)
+                                               throw EPrintCancelled();
+                                       }),
+                     EPrintCancelled);
+        runningAtClose = finishingThreads();
+        // The pass reads its document a moment after the viewer has closed.
+        writer = std::thread([&pipe] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        });
+        window.close();
+    };
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_EQ(finishingThreads(), 0);
+    writer.join();
+    EXPECT_EQ(runningAtClose, 1);
 }
 
 // The program's dialogs record holds the message dialogs, so that the messages

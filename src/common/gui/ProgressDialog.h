@@ -1,6 +1,6 @@
 #pragma once
-// The window of a long operation that runs on the GUI thread (a print, an
-// export): a line of text, a bar and Cancel. It shows itself only once the
+// The window of a long operation that runs on the GUI thread (a load, a
+// print, an export): a line of text, a bar and Cancel. It shows itself only once the
 // operation has lasted a moment, and each step lets the user reach Cancel
 // (Escape and closing the window cancel too) while the rest of the program
 // takes no input.

@@ -23,6 +23,23 @@ public:
     virtual QObject* OperationWindow() const = 0;
 };
 
+// A bar that only keeps its position, for a window that draws where an
+// operation stands its own way (and for tests).
+class TProgressPosition : public IProgressBar {
+public:
+    void SetVisible(bool) override {}
+    void BeginUpdate() override {}
+    void EndUpdate() override {}
+    void SetShowPercentText(bool) override {}
+    void SetMax(double) override {}
+    double Position() const override { return m_position; }
+    void SetPosition(double position) override { m_position = position; }
+    QObject* OperationWindow() const override { return nullptr; }
+
+private:
+    double m_position = 0;
+};
+
 // The percentage a bar on the 0..1000 scale shows for `position`: a tenth of
 // it rounded to the nearest integer (halves to even), at most 100.
 inline int ProgressPercentage(double position)

@@ -1,6 +1,7 @@
 #include "common/xml/XmlEventParse.h"
 
 #include "common/base/HxException.h"
+#include "common/progress/WorkTurns.h"
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/XmlException.h"
 #include "common/xml/XmlLibrary.h"
@@ -317,6 +318,8 @@ void ParseXmlEvents(QIODevice& stream, IXmlEventSink& sink, bool refuseDocumentT
     // kilobytes leaves the rest of the chunk untouched.
     const std::unique_ptr<char[]> buffer(new char[static_cast<size_t>(kChunk)]);
     const auto readChunk = [&]() -> int {
+        // A long part lets the progress window of its load answer as it is read.
+        GiveWorkTurn();
         const qint64 n = stream.read(buffer.get(), kChunk);
         if (n < 0)
             throw Exception(QStringLiteral("Stream read error: %1").arg(stream.errorString()));

@@ -6,6 +6,8 @@
 #include "common/gui/WidgetPlacement.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "common/progress/ProgressBar.h"
+#include "common/progress/WorkTurns.h"
 #include "common/system/ScreenCursor.h"
 #include "forms/answers/QstViewerOwner.h"
 #include "forms/qstviewer/ExportToExcelResult.h"
@@ -38,6 +40,7 @@ constexpr TLanguageStrings kClose{u"Fermer", u"Close"};
 constexpr TLanguageStrings kXLSXFilter{u"Classeur Excel (*.xlsx)", u"Excel workbook (*.xlsx)"};
 constexpr TLanguageStrings kXLSXRows{u"Feuille %1 sur %2 : ligne %3 sur %4", u"Sheet %1 of %2: row %3 of %4"};
 constexpr TLanguageStrings kXLSXDeflating{u"Compression du classeur : %1 %", u"Compressing the workbook: %1%"};
+constexpr TLanguageStrings kOpening{u"Ouverture du document\u2026", u"Opening the document\u2026"};
 
 // The line of the export's progress window for where the write stands.
 QString XLSXProgressText(const TssXLSXProgress& progress)
@@ -161,6 +164,16 @@ bool TfrmHxQstViewer::ShowAnswer(THxSession* session, THxAnswer* answer, TAnswer
     bool loaded = false;
     {
         TBusyCursorScope busy;
+        // A long load (its reading and its first calculation) shows how far
+        // it is; its Cancel ends it, and the document is not shown.
+        TProgressDialog progress(caption, this);
+        // Where the load stands, in thousandths, as the questionnaire's manager moves it.
+        TProgressPosition position;
+        TProgressBarManager& manager = Questionnaire().Progress();
+        manager.SetBar(&position);
+        // The window answers at the load's own turns, not at each step of the bar.
+        manager.SetMessagePump([] {});
+        const TWorkTurns turns([&] { return progress.Step(LangText(kOpening), int(position.Position()), 1000); });
         // A reader that raises instead of answering is a failed load too:
         // the window is never shown.
         try {
@@ -168,15 +181,23 @@ bool TfrmHxQstViewer::ShowAnswer(THxSession* session, THxAnswer* answer, TAnswer
                 m_document->seek(0);
                 loaded = Questionnaire().LoadFromStream(*m_document, false, message);
             }
+        } catch (const EWorkCancelled&) {
+            loaded = false;
         } catch (...) {
             const TExceptionText text = DescribeException(std::current_exception());
             LogGuiException(std::current_exception());
             message = text.Message;
             loaded = false;
         }
+        manager.SetBar(nullptr);
+        manager.SetMessagePump({});
+        if (turns.Cancelled())
+            message.clear();
     }
     if (!loaded) {
-        ErrorBox(message);
+        // Cancelled: the user knows why nothing shows.
+        if (!message.isEmpty())
+            ErrorBox(message);
         return false;
     }
     DetachToolButtons();

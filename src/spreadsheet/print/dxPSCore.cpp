@@ -42,6 +42,19 @@ ENothingToPrint::ENothingToPrint() : Exception(NothingToPrintText()) {}
 
 namespace {
 
+// The painter's state kept on entry and given back on every way out,
+// a stop raised midway included.
+class TPainterState {
+public:
+    explicit TPainterState(QPainter& painter) : m_painter(painter) { m_painter.save(); }
+    ~TPainterState() { m_painter.restore(); }
+    TPainterState(const TPainterState&) = delete;
+    TPainterState& operator=(const TPainterState&) = delete;
+
+private:
+    QPainter& m_painter;
+};
+
 constexpr TLanguageStrings TooManyPages{
     u"Le document compterait %1 pages, plus que les %2 qu'une impression ou un export PDF peut compter. "
     u"Choisissez une zone d'impression plus petite.",
@@ -746,12 +759,8 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
     if (c1 < c0 || r1 < r0 || size.width() <= 0 || size.height() <= 0)
         return;
     QPainter& p = *info.Painter;
-    p.save();
     // A stop asked between rows leaves the painter as it found it.
-    struct TRestore {
-        QPainter& Painter;
-        ~TRestore() { Painter.restore(); }
-    } restore{p};
+    const TPainterState state(p);
     p.setClipRect(QRectF(at, size).adjusted(-info.LineThickness, -info.LineThickness, info.LineThickness,
                                             info.LineThickness),
                   Qt::IntersectClip);
@@ -859,14 +868,13 @@ void TBasedxReportLink::PaintTitles(QPainter& painter, double deviceDpi, const T
                              lines.join(QLatin1Char('\n')));
         }
     };
-    painter.save();
+    const TPainterState state(painter);
     const double headerTop = std::max(0.0, HeaderDistance * perUnit);
     draw(PageHeader, headerTop, std::max(headerTop, m.top() * perUnit));
     const double footerBottom = pageH - std::max(0.0, FooterDistance * perUnit);
     const double footerTop = std::min(footerBottom, pageH - m.bottom() * perUnit);
     // The footer's band ends at its distance from the bottom edge.
     draw(PageFooter, footerTop, footerBottom);
-    painter.restore();
 }
 
 void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintRect, double deviceDpi, int pageIndex,
@@ -882,50 +890,50 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
         PrepareRowsOf(page);
     const double ppi = TScreenMetrics::PixelsPerInch();
     const double scale = deviceDpi / ppi * m_pagesScale;
-    painter.save();
-    painter.translate(devicePaintRect.topLeft());
-    painter.scale(scale, scale);
-    TdxPSRenderInfo info;
-    info.Painter = &painter;
-    info.Fonts = &m_fonts;
-    info.DeviceScale = scale;
-    info.PdfCanvas = pdfCanvas;
-    info.LineThickness = LineThickness;
-    info.GrayShading = GrayShading;
-    // Fonts follow the world transform; without ScaleFonts they keep their size.
-    const int logicalDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
-    info.FontScale = ppi / std::max(1, logicalDpi);
-    info.FontSizeFactor = ScaleFonts ? 1.0 : 1.0 / m_pagesScale;
-    const int fc = page.WithFixedCols ? m_grid.FixedCols : 0;
-    const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
-    const double fw = m_grid.ColLeft(fc), fh = m_grid.RowTop(fr);
-    const double bw = m_grid.ColLeft(page.LastCol + 1) - m_grid.ColLeft(page.FirstCol);
-    const double bh = m_grid.RowTop(page.LastRow + 1) - m_grid.RowTop(page.FirstRow);
-    PaintRegion(info, 0, fc - 1, 0, fr - 1, QPointF(0, 0), QSizeF(fw, fh));
-    PaintRegion(info, page.FirstCol, page.LastCol, 0, fr - 1, QPointF(fw, 0), QSizeF(bw, fh));
-    PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
-    PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh), QSizeF(bw, bh));
-    if (OnCustomDrawPage) {
-        TdxPSPageDrawInfo drawInfo;
-        drawInfo.Painter = &painter;
-        drawInfo.PageIndex = pageIndex;
-        drawInfo.Page = &page;
-        drawInfo.BodyRect = QRectF(fw, fh, bw, bh);
-        drawInfo.FixedWidth = fw;
-        drawInfo.FixedHeight = fh;
-        drawInfo.DeviceScale = scale;
-        drawInfo.PdfCanvas = pdfCanvas;
-        drawInfo.Grid = &m_grid;
-        painter.save();
-        OnCustomDrawPage(*this, drawInfo);
-        painter.restore();
+    {
+        // A stop asked while the cells are drawn leaves the painter as it found it.
+        const TPainterState cellsState(painter);
+        painter.translate(devicePaintRect.topLeft());
+        painter.scale(scale, scale);
+        TdxPSRenderInfo info;
+        info.Painter = &painter;
+        info.Fonts = &m_fonts;
+        info.DeviceScale = scale;
+        info.PdfCanvas = pdfCanvas;
+        info.LineThickness = LineThickness;
+        info.GrayShading = GrayShading;
+        // Fonts follow the world transform; without ScaleFonts they keep their size.
+        const int logicalDpi = painter.device() ? painter.device()->logicalDpiY() : 96;
+        info.FontScale = ppi / std::max(1, logicalDpi);
+        info.FontSizeFactor = ScaleFonts ? 1.0 : 1.0 / m_pagesScale;
+        const int fc = page.WithFixedCols ? m_grid.FixedCols : 0;
+        const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
+        const double fw = m_grid.ColLeft(fc), fh = m_grid.RowTop(fr);
+        const double bw = m_grid.ColLeft(page.LastCol + 1) - m_grid.ColLeft(page.FirstCol);
+        const double bh = m_grid.RowTop(page.LastRow + 1) - m_grid.RowTop(page.FirstRow);
+        PaintRegion(info, 0, fc - 1, 0, fr - 1, QPointF(0, 0), QSizeF(fw, fh));
+        PaintRegion(info, page.FirstCol, page.LastCol, 0, fr - 1, QPointF(fw, 0), QSizeF(bw, fh));
+        PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
+        PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh), QSizeF(bw, bh));
+        if (OnCustomDrawPage) {
+            TdxPSPageDrawInfo drawInfo;
+            drawInfo.Painter = &painter;
+            drawInfo.PageIndex = pageIndex;
+            drawInfo.Page = &page;
+            drawInfo.BodyRect = QRectF(fw, fh, bw, bh);
+            drawInfo.FixedWidth = fw;
+            drawInfo.FixedHeight = fh;
+            drawInfo.DeviceScale = scale;
+            drawInfo.PdfCanvas = pdfCanvas;
+            drawInfo.Grid = &m_grid;
+            const TPainterState drawnState(painter);
+            OnCustomDrawPage(*this, drawInfo);
+        }
     }
-    painter.restore();
     // The titles sit in the page's margins, outside the cells' transform.
-    painter.save();
+    const TPainterState titlesState(painter);
     painter.translate(devicePaintRect.topLeft() - PageLayout.paintRectPixels(int(std::lround(deviceDpi))).topLeft());
     PaintTitles(painter, deviceDpi, numbers);
-    painter.restore();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,15 @@
 #include "spreadsheet/print/dxPSPdf.h"
 
 #include "common/base/HxException.h"
-#include "common/base/ServiceSlot.h"
 #include "common/lang/LanguageManager.h"
 #include "common/system/OnDemandLibrary.h"
 #include "common/system/SystemErrorText.h"
 
 #include <qpdf/qpdf-c.h>
+
+#include <fcntl.h>
+#include <pthread.h>
+#include <unistd.h>
 
 #include <QFile>
 
@@ -223,32 +226,46 @@ struct TFinishingStopped : std::exception {
 };
 
 // One finishing pass, run on a thread of its own while its caller keeps
-// the progress window answering. qpdf reads and writes by the names it was
-// given, through descriptors of its own.
+// the progress window answering. qpdf reads and writes by names of the
+// pass's own descriptors, so that the pass never depends on files its caller
+// closes or removes once it has returned.
 struct TFinishingPass {
     QByteArray From, To;
+    // The descriptors behind the names, closed by the pass as it ends.
+    int FromFd = -1, ToFd = -1;
     TdxPSPDFExportOptions Options;
     // Asked by the caller; seen at qpdf's next report (between objects written).
     std::atomic<bool> Stop{false};
     std::mutex Mutex;
     std::condition_variable Changed;
-    // qpdf holds both files open: their names may go.
-    bool Opened = false;
     bool Done = false;
     std::exception_ptr Failure;
 
-    void Set(bool TFinishingPass::*flag)
+    TFinishingPass() = default;
+    TFinishingPass(const TFinishingPass&) = delete;
+    TFinishingPass& operator=(const TFinishingPass&) = delete;
+    ~TFinishingPass() { CloseFiles(); }
+
+    void CloseFiles()
+    {
+        for (int* fd : {&FromFd, &ToFd})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+    void SetDone()
     {
         {
             const std::lock_guard<std::mutex> lock(Mutex);
-            this->*flag = true;
+            Done = true;
         }
         Changed.notify_all();
     }
-    bool WaitFor(bool TFinishingPass::*flag, std::chrono::milliseconds most)
+    bool WaitDone(std::chrono::milliseconds most)
     {
         std::unique_lock<std::mutex> lock(Mutex);
-        return Changed.wait_for(lock, most, [&] { return this->*flag || Done; });
+        return Changed.wait_for(lock, most, [&] { return Done; });
     }
 };
 
@@ -267,11 +284,11 @@ void RunPass(TFinishingPass& pass)
         FinishRead(q, pass.Options);
         qpdf_init_write(q, pass.To.constData());
         q.Check(kWriting);
-        pass.Set(&TFinishingPass::Opened);
         // Reported by the writer, which exists from here on.
         qpdf_register_progress_reporter(q, StopWhenAsked, &pass);
         SetWriteOptions(q, pass.Options);
-        qpdf_write(q);
+        if (!pass.Stop)
+            qpdf_write(q);
         if (pass.Stop)
             // qpdf's record of the stop goes with it (it would warn of it).
             qpdf_get_error(q);
@@ -280,55 +297,75 @@ void RunPass(TFinishingPass& pass)
     } catch (...) {
         pass.Failure = std::current_exception();
     }
-    pass.Set(&TFinishingPass::Done);
+    pass.SetDone();
 }
 
-// How long a stopped pass is waited for before its caller returns (it ends alone).
-constexpr std::chrono::milliseconds kStoppedPassWait{100};
-// How often the caller's window is given its turn while a pass runs.
+// How often the caller's window is given its turn while a pass runs or
+// while the pass before it ends.
 constexpr std::chrono::milliseconds kWorkingEvery{20};
 
-// The thread the passes run on, one at a time. It is made at the first
-// export and lives as long as the program, waiting between passes: a pass
-// stopped in qpdf's first walk over the document's objects (some hundreds
-// of milliseconds for thousands of pages, where qpdf sees no stop) ends
-// there alone while its caller has returned, and the next pass waits for it.
+// The thread the passes run on, one at a time. It starts with the first pass
+// and waits between passes; a pass stopped in qpdf's first walk over the
+// document's objects (some hundreds of milliseconds for thousands of pages,
+// where qpdf sees no stop) ends there alone while its caller has returned.
+// The program joins it before it ends (Join), so that no pass is left
+// inside the library as the program unwinds.
 class TFinishingThread {
 public:
-    // The thread holds what it serves as long as it runs, that is as long as
-    // the program: it may be waiting on it as the program ends.
-    static std::shared_ptr<TFinishingThread> Started()
-    {
-        std::shared_ptr<TFinishingThread> made(new TFinishingThread);
-        std::thread([made] { made->Serve(); }).detach();
-        return made;
-    }
-    void Start(std::shared_ptr<TFinishingPass> pass)
+    TFinishingThread() = default;
+    TFinishingThread(const TFinishingThread&) = delete;
+    TFinishingThread& operator=(const TFinishingThread&) = delete;
+    ~TFinishingThread() { Join(); }
+
+    // Hands `pass` to the thread once the pass before it has ended, giving
+    // `working` its turn meanwhile.
+    void Start(std::shared_ptr<TFinishingPass> pass, const std::function<void()>& working)
     {
         std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_pass; });
+        while (!m_changed.wait_for(lock, kWorkingEvery, [&] { return !m_pass; })) {
+            lock.unlock();
+            working();
+            lock.lock();
+        }
+        if (!m_thread.joinable()) {
+            m_quit = false;
+            m_thread = std::thread([this] { Serve(); });
+        }
         m_pass = std::move(pass);
         m_changed.notify_all();
     }
-    // Waits until no pass runs.
-    void WaitIdle()
+    // Stops the pass under way, if any, and waits for the thread to end.
+    void Join()
     {
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return !m_pass; });
+        std::thread ending;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_pass)
+                m_pass->Stop = true;
+            m_quit = true;
+            ending = std::move(m_thread);
+        }
+        m_changed.notify_all();
+        if (ending.joinable())
+            ending.join();
     }
 
 private:
-    TFinishingThread() = default;
     void Serve()
     {
+        // Named for whoever looks at the program's threads.
+        pthread_setname_np(pthread_self(), "hx-pdf-finish");
         for (;;) {
             std::shared_ptr<TFinishingPass> pass;
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [&] { return bool(m_pass); });
+                m_changed.wait(lock, [&] { return m_pass || m_quit; });
+                if (!m_pass)
+                    return;
                 pass = m_pass;
             }
             RunPass(*pass);
+            pass->CloseFiles();
             {
                 const std::lock_guard<std::mutex> lock(m_mutex);
                 m_pass.reset();
@@ -340,31 +377,44 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::shared_ptr<TFinishingPass> m_pass;
+    bool m_quit = false;
+    std::thread m_thread;
 };
 
-// The program's finishing thread, made at the first export that asks for it.
-TServiceSlot<TFinishingThread>& FinishingThread()
+// The program's finishing thread. Made after the library is loaded, it goes
+// before the library at the program's end.
+TFinishingThread& FinishingThread()
 {
-    static TServiceSlot<TFinishingThread> slot(TFinishingThread::Started());
-    return slot;
+    static TFinishingThread thread;
+    return thread;
+}
+
+// A descriptor of the pass's own on the file `name` (a path or /proc/self/fd/N).
+int OwnDescriptor(const QString& name, int flags, const TLanguageStrings& step)
+{
+    // Made as qpdf would make it when it is not there yet.
+    const int fd = ::open(QFile::encodeName(name).constData(), flags | O_CLOEXEC, 0666);
+    if (fd < 0)
+        throw Exception(LangText(kPdfNotFinished).arg(LangText(step), SystemErrorText(errno)));
+    return fd;
 }
 
 } // namespace
 
 void dxPSJoinStoppedFinishingPasses()
 {
-    FinishingThread().Get()->WaitIdle();
+    FinishingThread().Join();
 }
 
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working)
 {
     auto pass = std::make_shared<TFinishingPass>();
-    // qpdf keeps the names until the pass ends.
-    pass->From = QFile::encodeName(source);
-    pass->To = QFile::encodeName(target);
     pass->Options = options;
     if (!working) {
+        // qpdf keeps the names until the pass ends.
+        pass->From = QFile::encodeName(source);
+        pass->To = QFile::encodeName(target);
         RunPass(*pass);
         if (pass->Failure)
             std::rethrow_exception(pass->Failure);
@@ -373,17 +423,20 @@ void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPS
     working();
     // Loaded on the caller's thread, as every other use of the library loads it.
     Libqpdf().Require();
-    FinishingThread().Get()->Start(pass);
+    // The caller may close or remove its files as soon as this returns: the
+    // pass reads and writes through descriptors of its own.
+    // (Never waiting for a writer where the source is a pipe.)
+    pass->FromFd = OwnDescriptor(source, O_RDONLY | O_NONBLOCK, kReading);
+    pass->ToFd = OwnDescriptor(target, O_WRONLY | O_CREAT, kWriting);
+    pass->From = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(pass->FromFd);
+    pass->To = QByteArrayLiteral("/proc/self/fd/") + QByteArray::number(pass->ToFd);
+    FinishingThread().Start(pass, working);
     try {
-        while (!pass->WaitFor(&TFinishingPass::Done, kWorkingEvery))
+        while (!pass->WaitDone(kWorkingEvery))
             working();
     } catch (...) {
+        // The pass ends alone at qpdf's next report, or after its first walk.
         pass->Stop = true;
-        // The names may be descriptors the caller closes once this returns:
-        // qpdf opens its own before the pass may be left (a read, some tens
-        // of milliseconds).
-        pass->WaitFor(&TFinishingPass::Opened, std::chrono::hours(24));
-        pass->WaitFor(&TFinishingPass::Done, kStoppedPassWait);
         throw;
     }
     if (pass->Failure)

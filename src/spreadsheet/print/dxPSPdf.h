@@ -62,13 +62,14 @@ QByteArray dxPSFinishPDF(const QByteArray& pdf, const TdxPSPDFExportOptions& opt
 // The same from the file `source` to the file `target` (a path qpdf opens,
 // such as /proc/self/fd/N): a long document is never held whole. With
 // `working` (the progress window's turn), the pass runs on a thread of its
-// own while `working` is called every few hundredths of a second; what it
-// raises stops the pass and ends the call within a tenth of a second, the
-// target left half written for its owner to drop (a pass still in its first
-// walk over the objects ends alone soon after, by descriptors of its own).
+// own while `working` is called every few hundredths of a second, also while
+// a pass stopped before it still ends; what it raises stops the pass and
+// ends the call at once, the target left half written for its owner to drop
+// (the pass goes on alone, through descriptors of its own, to its next stop).
 void dxPSFinishPDFFile(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
                        const std::function<void()>& working = {});
-// Waits for the stopped passes still ending alone.
+// Stops the pass under way, if any, and waits for the finishing thread to
+// end: the program calls it before it ends. A later export starts it again.
 void dxPSJoinStoppedFinishingPasses();
 
 TOnDemandLibrary& Libqpdf();

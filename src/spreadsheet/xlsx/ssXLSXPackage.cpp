@@ -6,6 +6,7 @@
 #include "common/xml/SimpleXMLWriter.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <exception>
@@ -153,14 +154,33 @@ struct TDeflating {
     const std::function<bool(double)>& Hook;
     bool Stopped = false;
     std::exception_ptr Raised;
+    // How far the entries are, and since when the hook was last told.
+    double Done = 0;
+    QElapsedTimer Told;
+
+    void Tell(double done)
+    {
+        Done = done;
+        Told.start();
+        try {
+            Stopped = !Hook(done);
+        } catch (...) {
+            Raised = std::current_exception();
+            Stopped = true;
+        }
+    }
 };
+// The longest the hook waits between two reports: a thousandth of a large
+// entry, written as it is deflated, may take longer than a Cancel may.
+constexpr qint64 kTellEveryMs = 40;
 } // namespace
 
 QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
 {
     if (!m_archive)
         throw Exception(QStringLiteral("XLSX archive: already closed"));
-    TDeflating state{deflating, false, nullptr};
+    TDeflating state{deflating};
+    state.Told.start();
     if (deflating) {
         // Every few kilobytes deflated the library reports (beyond a
         // thousandth of the whole) and asks whether to stop.
@@ -168,19 +188,21 @@ QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
             m_archive, 0.001,
             [](zip_t*, double done, void* data) {
                 auto& state = *static_cast<TDeflating*>(data);
-                if (state.Stopped)
-                    return;
-                try {
-                    state.Stopped = !state.Hook(done);
-                } catch (...) {
-                    state.Raised = std::current_exception();
-                    state.Stopped = true;
-                }
+                if (!state.Stopped)
+                    state.Tell(done);
             },
             nullptr, &state);
+        // Asked at every buffer: between two reports the hook is told again
+        // where the entries stand once it has waited long enough.
         zip_register_cancel_callback_with_state(
-            m_archive, [](zip_t*, void* data) { return static_cast<TDeflating*>(data)->Stopped ? 1 : 0; }, nullptr,
-            &state);
+            m_archive,
+            [](zip_t*, void* data) {
+                auto& state = *static_cast<TDeflating*>(data);
+                if (!state.Stopped && state.Told.elapsed() >= kTellEveryMs)
+                    state.Tell(state.Done);
+                return state.Stopped ? 1 : 0;
+            },
+            nullptr, &state);
     }
     const bool closed = zip_close(m_archive) == 0;
     if (!closed && deflating) {

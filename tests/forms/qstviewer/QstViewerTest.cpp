@@ -12,6 +12,7 @@
 #include "support/gui/ShownWindows.h"
 #include "support/qst/ConditionedAnswer.h"
 #include "support/qst/QstxBuilder.h"
+#include "support/qst/QstxHostile.h"
 
 #include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
@@ -405,74 +406,159 @@ TEST_F(QstViewerTest, WhatCellsLoseInAnExportToExcelIsAlwaysToldFirst)
 
 // Escape in the progress window of a long XLSX export stops it: nothing is
 // written where there was no file, a previous file stays as it was, and
-// neither a box nor the result dialog shows.
+// neither a box nor the result dialog shows. So for one long sheet and for
+// the many tabs of a multi-tab group.
 TEST_F(QstViewerTest, ALongExportToExcelShowsItsProgressAndCancels)
 {
+    const auto rows = [](int count, int cols) {
+        QByteArray sheet = "<sheet><rows>";
+        for (int r = 1; r <= count; ++r) {
+            sheet += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (int c = 1; c <= cols; ++c)
+                sheet += "<c c=\"" + QByteArray::number(c) + "\"><v>" + QByteArray::number(r * 10 + c) + "</v></c>";
+            sheet += "</row>";
+        }
+        return sheet + "</rows></sheet>";
+    };
+    QstxBuilder longSheet;
+    longSheet.Parts["props.xml"] = kAllowExport;
+    longSheet.Parts["sheets/sheet0.xml"] = rows(30000, 5);
+    // A group whose answers made 60 tabs of 2,000 cells.
+    constexpr int kTabs = 60;
+    QstxBuilder group;
+    group.Parts["props.xml"] = kAllowExport;
+    group.Parts["sheets/sheet0.xml"] = rows(400, 5);
+    QstxHostile::GroupOfItems(group, kTabs);
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        THxAnswer* answer;
+        const char* french;
+        const char* english;
+    } documents[] = {
+        {"one long sheet", longSheet.Pack(), nullptr, "Feuille 1 sur 1 : ligne \\d+ sur 30000",
+         "Sheet 1 of 1: row \\d+ of 30000"},
+        {"a multi-tab group", group.Pack(), &m_answer, "Feuille \\d+ sur \\d+ : ligne \\d+ sur 400",
+         "Sheet \\d+ of \\d+: row \\d+ of 400"},
+    };
+    for (const auto& document : documents) {
+        SCOPED_TRACE(document.name);
+        ASSERT_TRUE(Open(document.bytes, document.answer, m_refresh));
+        ASSERT_TRUE(Shown(Viewer().acExportToXLSX));
+        if (document.answer)
+            ASSERT_EQ(Viewer().Questionnaire().Workbook().GetSheetCount(), kTabs);
+        QTemporaryDir folder;
+        m_save->Answer = folder.filePath(QStringLiteral("Long.xlsx"));
+        // In French where there was no file, in English over a previous one.
+        for (const bool previous : {false, true}) {
+            SCOPED_TRACE(previous);
+            Languages()->SetLanguage(previous ? lgEnglish : lgFrench);
+            if (previous) {
+                QFile file(m_save->Answer);
+                ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+                file.write("previous");
+            }
+            int shown = 0;
+            bool result = false;
+            QString caption, text;
+            // An export let through would end on its result dialog: closed, and noted.
+            QTimer results;
+            results.setInterval(10);
+            QObject::connect(&results, &QTimer::timeout, [&result] {
+                if (auto* dialog = dynamic_cast<TfrmExportToExcelResult*>(QApplication::activeModalWidget())) {
+                    result = true;
+                    dialog->btnOK->click();
+                }
+            });
+            results.start();
+            {
+                TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
+                    ++shown;
+                    caption = dialog.windowTitle();
+                    text = dialog.findChild<QLabel*>(QStringLiteral("text"))->text();
+                    if (qEnvironmentVariableIsSet("HX_SCREENSHOTS"))
+                        dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOTS") + QStringLiteral("/xlsx-progress.png"));
+                    QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+                });
+                Viewer().acExportToXLSX->trigger();
+            }
+            results.stop();
+            EXPECT_EQ(shown, 1);
+            EXPECT_FALSE(result);
+            EXPECT_EQ(caption, previous ? QStringLiteral("Export to Excel") : QStringLiteral("Export Excel"));
+            const QString expected = QStringLiteral("^(%1|%2)$").arg(
+                QString::fromUtf8(previous ? document.english : document.french),
+                previous ? QStringLiteral("Compressing the workbook: \\d+%")
+                         : QStringLiteral("Compression du classeur : \\d+ %"));
+            EXPECT_TRUE(QRegularExpression(expected).match(text).hasMatch()) << text.toStdString();
+            EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+            EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
+                      previous ? QStringList{QStringLiteral("Long.xlsx")} : QStringList{});
+            if (previous) {
+                QFile file(m_save->Answer);
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), QByteArray("previous"));
+            }
+        }
+        delete m_viewer.data();
+    }
+}
+
+// A document whose load lasts shows the progress of its opening, captioned
+// with the document's name; its Cancel (clicked, or Escape typed) ends the
+// load at once: no viewer, no box, nothing left with the owner. The same
+// document let through opens.
+TEST_F(QstViewerTest, ALongLoadShowsItsProgressAndItsCancelClosesTheDocument)
+{
+    constexpr int kRows = 15000;
     QstxBuilder archive;
     archive.Parts["props.xml"] = kAllowExport;
     QByteArray sheet = "<sheet><rows>";
-    for (int r = 1; r <= 30000; ++r) {
-        sheet += "<row r=\"" + QByteArray::number(r) + "\">";
-        for (int c = 1; c <= 5; ++c)
-            sheet += "<c c=\"" + QByteArray::number(c) + "\"><v>" + QByteArray::number(r * 10 + c) + "</v></c>";
-        sheet += "</row>";
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray row = QByteArray::number(r);
+        sheet += "<row r=\"" + row + "\"><c c=\"1\"><v>" + row + "</v></c><c c=\"2\"><f>A" + row
+                 + "*2+1</f></c><c c=\"3\"><f>B" + row + "-A" + row + "</f></c></row>";
     }
     archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
-    ASSERT_TRUE(Open(archive.Pack(), nullptr));
-    ASSERT_TRUE(Shown(Viewer().acExportToXLSX));
-    QTemporaryDir folder;
-    m_save->Answer = folder.filePath(QStringLiteral("Long.xlsx"));
-    // In French where there was no file, in English over a previous one.
-    for (const bool previous : {false, true}) {
-        SCOPED_TRACE(previous);
-        Languages()->SetLanguage(previous ? lgEnglish : lgFrench);
-        if (previous) {
-            QFile file(m_save->Answer);
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write("previous");
-        }
+    const QByteArray bytes = archive.Pack();
+    const struct {
+        unsigned char language;
+        bool escape;
+        const char* text;
+    } cases[] = {{lgFrench, false, "Ouverture du document\u2026"}, {lgEnglish, true, "Opening the document\u2026"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Languages()->SetLanguage(c.language);
+        m_boxes->Texts.clear();
         int shown = 0;
-        bool result = false;
         QString caption, text;
-        // An export let through would end on its result dialog: closed, and noted.
-        QTimer results;
-        results.setInterval(10);
-        QObject::connect(&results, &QTimer::timeout, [&result] {
-            if (auto* dialog = dynamic_cast<TfrmExportToExcelResult*>(QApplication::activeModalWidget())) {
-                result = true;
-                dialog->btnOK->click();
-            }
-        });
-        results.start();
         {
             TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
                 ++shown;
                 caption = dialog.windowTitle();
-                text = dialog.findChild<QLabel*>(QStringLiteral("text"))->text();
-                if (qEnvironmentVariableIsSet("HX_SCREENSHOTS"))
-                    dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOTS") + QStringLiteral("/xlsx-progress.png"));
-                QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+                // As the user would, once the window is up.
+                QTimer::singleShot(0, &dialog, [&dialog, &text, escape = c.escape] {
+                    text = dialog.findChild<QLabel*>(QStringLiteral("text"))->text();
+                    if (qEnvironmentVariableIsSet("HX_SCREENSHOTS"))
+                        dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOTS") + QStringLiteral("/load-progress.png"));
+                    if (escape)
+                        QTest::keyClick(&dialog, Qt::Key_Escape);
+                    else
+                        QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
+                });
             });
-            Viewer().acExportToXLSX->trigger();
+            EXPECT_FALSE(Open(bytes, &m_answer, m_refresh));
         }
-        results.stop();
         EXPECT_EQ(shown, 1);
-        EXPECT_FALSE(result);
-        EXPECT_EQ(caption, previous ? QStringLiteral("Export to Excel") : QStringLiteral("Export Excel"));
-        const QString expected = previous ? QStringLiteral("^(Sheet 1 of 1: row \\d+ of 30000|"
-                                                           "Compressing the workbook: \\d+%)$")
-                                          : QStringLiteral("^(Feuille 1 sur 1 : ligne \\d+ sur 30000|"
-                                                           "Compression du classeur : \\d+ %)$");
-        EXPECT_TRUE(QRegularExpression(expected).match(text).hasMatch()) << text.toStdString();
+        EXPECT_EQ(caption, QStringLiteral("Orders.qstx"));
+        EXPECT_EQ(text, QString::fromUtf8(c.text));
         EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
-        EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden),
-                  previous ? QStringList{QStringLiteral("Long.xlsx")} : QStringList{});
-        if (previous) {
-            QFile file(m_save->Answer);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            EXPECT_EQ(file.readAll(), QByteArray("previous"));
-        }
+        EXPECT_TRUE(ViewersOf(m_owner).isEmpty());
+        EXPECT_EQ(m_owner.ViewerCount(), 0);
     }
+    Languages()->SetLanguage(lgFrench);
+    ASSERT_TRUE(Open(bytes, &m_answer, m_refresh));
+    EXPECT_EQ(Viewer().Questionnaire().Workbook().GetSheet(0)->Cells().Values().GetValue(3, kRows)->AsNumber(), kRows + 1);
 }
 
 // The result dialog's details show only with warnings the document asks to see.

@@ -1,6 +1,7 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxBuilder.h"
 
+#include "common/progress/WorkTurns.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/io/QstReader.h"
@@ -689,6 +690,51 @@ TEST_F(QstReaderTest, FormulasAreCalculatedOnceLoaded)
     ASSERT_TRUE(four && forty);
     EXPECT_EQ(four->AsNumber(), 4);
     EXPECT_EQ(forty->AsNumber(), 40);
+}
+
+// A load gives the progress window its turns as it reads its parts and as it
+// calculates its formulas; a cancel at any turn ends it there, with nothing
+// said and the document left empty.
+TEST_F(QstReaderTest, ACancelledLoadEndsAtItsTurnWithNothingSaid)
+{
+    constexpr int kRows = 1500;
+    QstxBuilder archive;
+    QByteArray sheet = "<sheet><rows>";
+    for (int r = 1; r <= kRows; ++r) {
+        const QByteArray row = QByteArray::number(r);
+        sheet += "<row r=\"" + row + "\"><c c=\"1\"><v>" + row + "</v></c><c c=\"2\"><f>A" + row
+                 + "*2+SUM(A$1:A" + row + ")</f></c></row>";
+    }
+    archive.Parts["sheets/sheet0.xml"] = sheet + "</rows></sheet>";
+    // Every turn of a whole load, counted.
+    int all = 0;
+    {
+        TQuestionnaire q(TQuestionnaire::Design);
+        const TWorkTurns turns([&] { return ++all > 0; }, std::chrono::milliseconds(0));
+        LoadGood(q, archive);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(q.Workbook().GetSheet(0)->Cells().Values().GetValue(2, kRows)->AsNumber(),
+                  2.0 * kRows + kRows * (kRows + 1) / 2.0);
+    }
+    // Each formula calculated is one, after the turns of the reading.
+    ASSERT_GT(all, kRows);
+    for (const int stopAt : {1, all - kRows / 2, all}) {
+        SCOPED_TRACE(stopAt);
+        TQuestionnaire q(TQuestionnaire::Design);
+        int given = 0;
+        const TWorkTurns turns([&] { return ++given < stopAt; }, std::chrono::milliseconds(0));
+        QString message = QStringLiteral("unchanged");
+        EXPECT_FALSE(Load(q, archive.Pack(), message));
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_TRUE(turns.Cancelled());
+        // No turn after the one that cancelled.
+        EXPECT_EQ(given, stopAt);
+        EXPECT_EQ(SheetNames(q), QStringList{QStringLiteral("Feuil1")});
+        EXPECT_EQ(q.Workbook().GetSheet(0)->Cells().Formulas().GetFormula(2, 1), nullptr);
+        EXPECT_FALSE(q.Workbook().IsLoading());
+        EXPECT_FALSE(q.Workbook().IsLocked());
+    }
 }
 
 // Cells get their formulas and merges their areas (once); a picture's

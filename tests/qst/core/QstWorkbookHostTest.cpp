@@ -24,18 +24,6 @@ public:
     QStringList lines;
 };
 
-class TBar : public IProgressBar {
-public:
-    void SetVisible(bool) override {}
-    void BeginUpdate() override {}
-    void EndUpdate() override {}
-    void SetShowPercentText(bool) override {}
-    void SetMax(double) override {}
-    double Position() const override { return position; }
-    void SetPosition(double p) override { position = p; }
-    QObject* OperationWindow() const override { return nullptr; }
-    double position = 0;
-};
 
 TEST(QstWorkbookHost, WorkbookLogLinesReachTheProgramLog)
 {
@@ -65,14 +53,14 @@ TEST(QstWorkbookHost, WorkbookLogLinesReachTheProgramLog)
 TEST(QstWorkbookHost, ProgressEventsMoveTheDocumentsBar)
 {
     TQuestionnaire q(TQuestionnaire::Answer);
-    TBar bar;
+    TProgressPosition bar;
     q.Progress().SetBar(&bar);
     q.Progress().SetMessagePump([] {});
     q.Progress().Start(1);
     q.Workbook().Host().Events()->OnProgressStart(q.Workbook(), 4);
     for (int i = 0; i < 2; ++i)
         q.Workbook().Host().Events()->OnProgressStep(q.Workbook());
-    EXPECT_GT(bar.position, 0);
+    EXPECT_GT(bar.Position(), 0);
     q.Progress().SetBar(nullptr);
 }
 

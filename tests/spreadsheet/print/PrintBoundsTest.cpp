@@ -24,7 +24,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -460,4 +468,121 @@ TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
     EXPECT_TRUE(text.startsWith(QStringLiteral("Page ")) || text == QStringLiteral("Laying out the pages…"))
         << text.toStdString();
     EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+}
+
+// A stop raised while a page's cells are drawn leaves the painter as the page
+// found it: neither the page's scale nor a clip of its cells stays on it.
+TEST_F(PrintBounds, AStopWhileAPageIsDrawnGivesThePainterBack)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 60, 6);
+    TdxComponentPrinter printer;
+    TBasedxReportLink* link = f.AddLink(printer);
+    // Laid out first: the stops below come while cells are drawn.
+    link->OnWorking = nullptr;
+    {
+        QImage image(800, 1100, QImage::Format_RGB32);
+        QPainter painter(&image);
+        link->RenderPage(painter, QRectF(20, 20, 760, 1060), 96, 0, false);
+    }
+    // Stopped at once, and after the rows of a few regions.
+    for (const int stopAt : {1, 40}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        link->OnWorking = [&] {
+            if (++asked == stopAt)
+                throw EPrintCancelled();
+        };
+        QImage image(800, 1100, QImage::Format_RGB32);
+        QPainter painter(&image);
+        painter.translate(3, 4);
+        const QTransform before = painter.worldTransform();
+        EXPECT_THROW(link->RenderPage(painter, QRectF(20, 20, 760, 1060), 96, 0, false), EPrintCancelled);
+        EXPECT_EQ(asked, stopAt);
+        EXPECT_EQ(painter.worldTransform(), before);
+        EXPECT_FALSE(painter.hasClipping());
+        // The painter is whole: the same page draws on it to its end.
+        link->OnWorking = nullptr;
+        link->RenderPage(painter, QRectF(20, 20, 760, 1060), 96, 0, false);
+        EXPECT_EQ(painter.worldTransform(), before);
+    }
+}
+
+namespace {
+
+// The names of the threads of this process.
+QStringList ThreadNames()
+{
+    QStringList names;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromUtf8(comm.readAll()).trimmed();
+    }
+    return names;
+}
+
+} // namespace
+
+// A pass whose document is not read yet (here a pipe no one writes to yet,
+// where qpdf waits as it would over a long read) holds neither its caller's
+// window nor the next export: a stop asked meanwhile returns at once, the
+// next export's start keeps the window answering and can be stopped too, and
+// the program's join ends the finishing thread once the pass is over.
+TEST_F(PrintBounds, AFinishingPassThatHasNotReadItsDocumentHoldsNoWindow)
+{
+    const QByteArray pipe = QFile::encodeName(Path(QStringLiteral("pages.pipe")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    std::atomic<bool> returned{false};
+    std::atomic<bool> writerCame{false};
+    std::mutex mutex;
+    std::condition_variable changed;
+    // The writer comes when both calls have returned, or after ten seconds;
+    // from then on it lets every reader of the pipe through until they have.
+    std::thread writer([&] {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            changed.wait_for(lock, std::chrono::seconds(10), [&] { return returned.load(); });
+        }
+        writerCame = true;
+        for (;;) {
+            const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::unique_lock<std::mutex> lock(mutex);
+            if (changed.wait_for(lock, std::chrono::milliseconds(50), [&] { return returned.load(); }))
+                break;
+        }
+        const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    });
+    int turns = 0;
+    // Stopped at turn `stopAt`; true when the call returned before the writer came.
+    const auto stoppedAt = [&](const QString& target, int stopAt) {
+        turns = 0;
+        EXPECT_THROW(dxPSFinishPDFFile(QFile::decodeName(pipe), Path(target), TdxPSPDFExportOptions(),
+                                       [&] {
+                                           if (++turns == stopAt)
+                                               throw EPrintCancelled();
+                                       }),
+                     EPrintCancelled);
+        return !writerCame;
+    };
+    // The pass has begun at the second turn.
+    const bool stoppedBeforeTheWriter = stoppedAt(QStringLiteral("first.pdf"), 2);
+    // The first turn comes before the start, the next while it waits for the pass before.
+    const bool secondStoppedBeforeTheWriter = stoppedAt(QStringLiteral("second.pdf"), 3);
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        returned = true;
+    }
+    changed.notify_all();
+    writer.join();
+    EXPECT_TRUE(stoppedBeforeTheWriter);
+    EXPECT_TRUE(secondStoppedBeforeTheWriter);
+    EXPECT_EQ(turns, 3);
+    EXPECT_TRUE(ThreadNames().contains(QStringLiteral("hx-pdf-finish")));
+    dxPSJoinStoppedFinishingPasses();
+    EXPECT_FALSE(ThreadNames().contains(QStringLiteral("hx-pdf-finish"))) << ThreadNames().join(u' ').toStdString();
 }

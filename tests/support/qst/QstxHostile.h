@@ -381,6 +381,21 @@ inline QByteArray ManySheets(int count)
     return archive.Pack();
 }
 
+// Makes the first sheet of `archive` the one master of a multi-tab group "G"
+// whose answers list `items` items: each item a copy of the master.
+inline void GroupOfItems(QstxBuilder& archive, int items)
+{
+    archive.Parts["containers.xml"] =
+        "<containers><multitabs><g name=\"G\" adddel=\"1\"><sheets><s i=\"0\"/></sheets></g></multitabs></containers>";
+    QByteArray list = "<items>";
+    for (int i = 0; i < items; ++i)
+        list += "<item>I" + QByteArray::number(i) + "</item>";
+    archive.Extra.push_back({"answers/G/items.xml", list + "</items>"});
+    archive.Extra.push_back({"answers/##root##.xml", "<a/>"});
+    for (int i = 0; i < items; ++i)
+        archive.Extra.push_back({"answers/G/item" + QByteArray::number(i) + "/##root##.xml", "<a/>"});
+}
+
 // A multi-tab group of one master sheet holding `formulas` formulas, whose
 // answers list `items` items: each item a copy of the master.
 inline QByteArray GroupOfFormulas(int items, int formulas)
@@ -394,15 +409,7 @@ inline QByteArray GroupOfFormulas(int items, int formulas)
     }
     QstxBuilder archive;
     archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows>" + rows + "</rows></sheet>";
-    archive.Parts["containers.xml"] =
-        "<containers><multitabs><g name=\"G\" adddel=\"1\"><sheets><s i=\"0\"/></sheets></g></multitabs></containers>";
-    QByteArray list = "<items>";
-    for (int i = 0; i < items; ++i)
-        list += "<item>I" + QByteArray::number(i) + "</item>";
-    archive.Extra.push_back({"answers/G/items.xml", list + "</items>"});
-    archive.Extra.push_back({"answers/##root##.xml", "<a/>"});
-    for (int i = 0; i < items; ++i)
-        archive.Extra.push_back({"answers/G/item" + QByteArray::number(i) + "/##root##.xml", "<a/>"});
+    GroupOfItems(archive, items);
     return archive.Pack();
 }
 

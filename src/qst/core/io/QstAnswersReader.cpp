@@ -2,6 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
+#include "common/progress/WorkTurns.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "common/xml/XmlEventParse.h"
@@ -479,6 +480,9 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
     m_groupCells += copied;
     const int base = m_workbook.IndexOfSheet(masters.front());
     for (int k = 0; k < items.size(); ++k) {
+        // Each item's sheets are copies of whole sheets: the progress window
+        // of the load answers between them.
+        GiveWorkTurn();
         const QString& item = items[k];
         std::vector<TQstSheet*> children;
         for (int i = 0; i < m; ++i) {

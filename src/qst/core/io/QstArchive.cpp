@@ -2,6 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/lang/LanguageManager.h"
+#include "common/progress/WorkTurns.h"
 #include "qst/core/document/QstTexts.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 
@@ -408,6 +409,8 @@ QByteArray TQstArchive::Inflate(int64_t index, const QString& name, int64_t head
         constexpr int64_t kChunk = 65536;
         char* target = filled < declared ? out.data() + filled : &extra;
         const int64_t want = filled < declared ? std::min(kChunk, declared - filled) : 1;
+        // A large entry lets the progress window of its load answer as it is inflated.
+        GiveWorkTurn();
         const zip_int64_t read = zip_fread(file.get(), target, zip_uint64_t(want));
         if (read < 0) {
             const int code = zip_error_code_zip(zip_file_get_error(file.get()));

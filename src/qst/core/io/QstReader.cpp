@@ -1,6 +1,7 @@
 #include "qst/core/io/QstReader.h"
 
 #include "common/base/HxFormat.h"
+#include "common/progress/WorkTurns.h"
 #include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ExecutableFiles.h"
@@ -189,6 +190,7 @@ bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
         } else {
             workbook.Log(llError, message);
         }
+    } catch (const EWorkCancelled&) {
     } catch (const EQstOpenError& e) {
         message = e.Message();
     } catch (const std::bad_alloc&) {
@@ -204,8 +206,30 @@ bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
     CleanUp(failed);
     // The texts the formulas compute share the document's bound with those it read.
     workbook.SetComputedTextBudget(MaxDocumentTextLength - m_textLength);
-    // Nothing calculated while the parts were read: every formula is now.
-    loading.Finish();
+    // Nothing calculated while the parts were read: every formula is now,
+    // unless the user cancelled the load.
+    bool unlocked = false;
+    if (!WorkCancelled()) {
+        unlocked = true;
+        try {
+            loading.Finish();
+        } catch (const EWorkCancelled&) {
+            // The workbook is unlocked, its calculation left midway.
+        }
+    }
+    if (WorkCancelled()) {
+        // Cancelled, whatever a reader made of the stop it met: nothing is
+        // said, and the document is left empty, its clean-up run to its end.
+        message.clear();
+        const TWorkTurnsHeld held;
+        m_questionnaire.Clear();
+        CleanUp(true);
+        if (!unlocked)
+            loading.Finish();
+        workbook.EndLoading();
+        m_questionnaire.Progress().Hide();
+        return false;
+    }
     // Every sheet added while loading was selected in its turn: the one shown
     // is the sheet the answers keep as active, else the first; when the
     // conditions just evaluated hide it, the next visible one (none visible:

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
 
 #include "common/containers/BulkMemory.h"
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/dependencies/QuadTree.h"
@@ -187,7 +188,11 @@ void TssDependencyManager::AddFormulas(std::span<TssFormula* const> formulas)
         m_ranges.BeginFiling(formulas.size(), m_nextOrder);
     const int32_t otherKeys = int32_t(m_dictionary.RangeKeys().size()) + (m_dictionary.Find(VolatileMark()) ? 1 : 0);
     const bool hashHoldsCells = m_dictionary.Count() > otherKeys;
+    size_t filed = 0;
     for (TssFormula* formula : formulas) {
+        // The index of a long list lets the progress window of its calculation answer.
+        if ((++filed & 4095) == 0)
+            GiveWorkTurn();
         if (!formula)
             continue;
         formula->GetPrecedents(nullptr, m_precedents);

@@ -1,6 +1,7 @@
 #include "spreadsheet/model/recalc/ssRecalcManager.h"
 
 #include "common/containers/BulkMemory.h"
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/conditioning/ssConditioningManager.h"
 #include "spreadsheet/model/dependencies/ssDependencyManager.h"
@@ -231,7 +232,11 @@ bool AppendOnePerRow(TssFormulaStorage& store, TPlaces& keys, TFormulaList& out)
     try {
         TssPoint p;
         TssFormula* f = nullptr;
+        size_t seen = 0;
         while (store.HasNext(p, f)) {
+            // A long list lets the progress window of its calculation answer.
+            if ((++seen & 4095) == 0)
+                GiveWorkTurn();
             const size_t row = size_t(p.GetRow());
             if (row >= rows || out[base + row]) {
                 onePerRow = false;
@@ -273,8 +278,11 @@ void AppendSorted(TssFormulaStorage& store, TPlaces& keys, TFormulaList& out)
     try {
         TssPoint p;
         TssFormula* f = nullptr;
-        while (store.HasNext(p, f))
+        while (store.HasNext(p, f)) {
+            if ((cells.size() & 4095) == 4095)
+                GiveWorkTurn();
             cells.emplace_back(RowMajorKey(p), f);
+        }
     } catch (...) {
         store.EndIterate();
         throw;

@@ -4,6 +4,7 @@
 
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
@@ -381,6 +382,9 @@ int TssSheet::GetLastDataRow()
 
 void TssSheet::EvaluateInto(TssFormula* formula, TssPoint p)
 {
+    // Every formula calculated, a precedent read deep inside another included,
+    // lets the progress window of a long calculation answer.
+    GiveWorkTurn();
     // The result goes into the cell's slot without a value object of its own.
     TssValue result;
     const uint64_t refusals = m_workbook->ComputedTextRefusals();
