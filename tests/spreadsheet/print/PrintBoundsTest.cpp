@@ -346,11 +346,13 @@ TEST_F(PrintBounds, AnExportStoppedWhileItsDocumentIsFinishedKeepsThePreviousFil
         return true;
     };
     printer.WorkingEveryMs = 0;
-    printer.OnWorking = [&] { return !(total > 0 && drawn == total && ++askedWhileFinishing == 2); };
+    // Stopped at the first question once every page is drawn: the finishing
+    // pass of so short a document may end before it asks a second time.
+    printer.OnWorking = [&] { return !(total > 0 && drawn == total && ++askedWhileFinishing == 1); };
     QString error = QStringLiteral("unchanged");
     EXPECT_FALSE(printer.ExportToPDF(path, TdxPSPDFExportOptions(), error));
     EXPECT_TRUE(error.isEmpty()) << error.toStdString();
-    EXPECT_EQ(askedWhileFinishing, 2);
+    EXPECT_EQ(askedWhileFinishing, 1);
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), QByteArray("the previous export"));
