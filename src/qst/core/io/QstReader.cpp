@@ -5,6 +5,7 @@
 #include "common/settings/LogWriter.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SAXElement.h"
+#include "common/xml/XmlElementCount.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPatternFilter.h"
@@ -29,6 +30,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -148,7 +150,9 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
 bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
 {
     m_archive.reset();
-    TQstLoading loading(m_questionnaire);
+    TQstLoading loading(m_questionnaire, m_limits.MaxDocumentBytes);
+    m_budget = &loading.Budget();
+    const auto forgetBudget = qScopeGuard([this] { m_budget = nullptr; });
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     bool failed = true;
     m_part.clear();
@@ -227,7 +231,8 @@ void TQstReader::Load()
     m_spanEntries = 0;
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
-    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
+    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); },
+             [this](const QByteArray& part) { CountStyles(part); });
     ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
     m_part = PartEntry(QStringLiteral("components"));
     ReadComponentsPart(*this, m_archive->Extract(m_part));
@@ -274,6 +279,7 @@ void TQstReader::ChargeChartElements(int64_t elements)
 {
     if (elements > MaxDocumentChartElements - m_chartElements)
         throw Exception(LangTextFmt(QstText::ChartElementsTooMany, MaxDocumentChartElements));
+    Budget().Charge(TQstDocumentBudget::ChartElements, elements);
     m_chartElements += elements;
 }
 
@@ -286,6 +292,7 @@ void TQstReader::ChargeSpanEntries(int64_t entries)
 {
     if (entries > MaxDocumentSpanEntries - m_spanEntries)
         throw Exception(LangTextFmt(QstText::SpansTooLong, MaxDocumentSpanEntries));
+    Budget().Charge(TQstDocumentBudget::SpanEntries, entries);
     m_spanEntries += entries;
 }
 
@@ -293,15 +300,18 @@ void TQstReader::CheckChartPoints()
 {
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     int64_t points = 0;
+    m_part.clear();
+    m_partSheet.clear();
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
         TssSheet* sheet = workbook.GetSheet(i);
+        int64_t here = 0;
         for (const auto& chart : sheet->Charts())
-            points += chart->DataCells();
-        if (points > MaxDocumentChartPoints) {
-            m_part.clear();
-            m_partSheet.clear();
+            here += chart->DataCells();
+        points += here;
+        if (points > MaxDocumentChartPoints)
             throw Exception(LangTextFmt(QstText::ChartPointsTooMany, sheet->Name(), points, MaxDocumentChartPoints));
-        }
+        // Laid out and drawn at each paint, print and export of their charts.
+        Budget().Charge(TQstDocumentBudget::ChartPoints, here);
     }
 }
 
@@ -323,11 +333,14 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
     }
 }
 
-void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
+void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
+                          const std::function<void(const QByteArray&)>& count)
 {
     m_part = PartEntry(part);
     m_partSheet.clear();
     const QByteArray bytes = m_archive->Extract(m_part);
+    if (count)
+        count(bytes);
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
@@ -361,6 +374,7 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
     if (sheets->GetChildCount() > MaxSheets)
         throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListSheets), int64_t(sheets->GetChildCount()),
                                int64_t(MaxSheets)));
+    Budget().Charge(TQstDocumentBudget::Sheets, sheets->GetChildCount());
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     QStringList sheetNames;
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
@@ -446,6 +460,34 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 }
 
 } // namespace
+
+void TQstReader::CountStyles(const QByteArray& part)
+{
+    // Counted in the text before any tree is built: a part of a million
+    // styles once took 380 MB to be refused, one of a million fonts 575 MB.
+    struct TList {
+        QByteArrayView Name;
+        const TLanguageStrings& What;
+        int64_t Bound;
+        TQstDocumentBudget::TShare Share;
+    };
+    static const TList kLists[] = {
+        {"formats", QstText::ListNumberFormats, MaxStyles, TQstDocumentBudget::NumberFormats},
+        {"fonts", QstText::ListFonts, MaxFonts, TQstDocumentBudget::Fonts},
+        {"styles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
+        {"dstyles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
+    };
+    std::vector<TXmlListPath> paths;
+    for (const TList& list : kLists)
+        paths.push_back({"styles", list.Name});
+    const TXmlElementCounts counts = CountXmlElements(part, paths);
+    for (size_t i = 0; i < std::size(kLists); ++i)
+        if (counts.Children[i] > kLists[i].Bound)
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(kLists[i].What), counts.Children[i],
+                                        kLists[i].Bound));
+    for (size_t i = 0; i < std::size(kLists); ++i)
+        Budget().Charge(kLists[i].Share, counts.Children[i]);
+}
 
 void TQstReader::ReadNumberFormats(const TSAXElement* list)
 {
@@ -914,6 +956,7 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
                                     int64_t(m_largestPicture.Size.width()), int64_t(m_largestPicture.Size.height()),
                                     key, int64_t(size.width()), int64_t(size.height()), pixelBytes));
     }
+    Budget().ChargeBytes(TQstDocumentBudget::Pictures, 1, bytes);
     m_decodedBytes += bytes;
     ++m_chargedPictures;
     if (bytes > m_largestPicture.Bytes)

@@ -141,8 +141,10 @@ public:
     {
         if (length > MaxDocumentTextLength - m_textLength)
             RaiseTextOverBudget(what());
-        if (keep)
-            m_textLength += length;
+        if (!keep)
+            return;
+        Budget().Charge(TQstDocumentBudget::Texts, length);
+        m_textLength += length;
     }
     // Cells the merged areas of one document mark (every cell of a small
     // area, the anchor of a large one, QstSheetReader.cpp): each mark is a
@@ -156,6 +158,7 @@ public:
     {
         if (cells > MaxMergedCells - m_mergedCells)
             RaiseMergedCellsOverBudget();
+        Budget().Charge(TQstDocumentBudget::MergedCells, cells);
         m_mergedCells += cells;
     }
     [[noreturn]] static void RaiseMergedCellsOverBudget();
@@ -166,12 +169,13 @@ public:
     // a million of one kind took 4 to 33 s and up to 720 MB. This bound,
     // counted as each item starts, loads in well under 2 s and 300 MB.
     static constexpr int64_t MaxDocumentListItems = int64_t(1) << 17;
-    // One more item of `list` (one of QstText's list names); raises past
-    // MaxDocumentListItems.
-    void CountListItem(const TLanguageStrings& list)
+    // One more item of `list` (one of QstText's list names), charged to the
+    // document's budget as `share`; raises past MaxDocumentListItems.
+    void CountListItem(const TLanguageStrings& list, TQstDocumentBudget::TShare share)
     {
         if (++m_listItems > MaxDocumentListItems)
             RaiseListItemsOverBudget(list);
+        Budget().Charge(share, 1);
     }
     // Rows and columns the spans of the views set, one document's worth: a
     // span may cover a whole header, each of its rows set in turn.
@@ -194,6 +198,9 @@ public:
     static constexpr int64_t MaxDocumentChartPoints = int64_t(1) << 17;
     // The characters charged so far in this load.
     qsizetype TextLength() const { return m_textLength; }
+    // What the document being loaded may hold in memory, which every reader
+    // charges as it counts (the load's; outside a load, one of its own).
+    TQstDocumentBudget& Budget() { return m_budget ? *m_budget : m_idleBudget; }
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
     int DecodeCount() const { return m_decodes; }
     // The archive being read (null outside a load).
@@ -218,8 +225,13 @@ public:
 
 private:
     void Load();
-    // Runs `handler` on the root of the part (a missing part raises).
-    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
+    // The lists of the styles part, counted from its text and charged before
+    // any is built; raises for one past its bound.
+    void CountStyles(const QByteArray& part);
+    // Runs `handler` on the root of the part (a missing part raises), after
+    // `count`, when given, has seen the part's text.
+    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
+                  const std::function<void(const QByteArray&)>& count = {});
     void ReadServerInfo(bool& proceed, QString& message);
     // The sheet part of the sheet at `index`: the questionnaire's own, or the
     // view the answers keep of it.
@@ -262,6 +274,8 @@ private:
     [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
     qsizetype m_textLength = 0;
     int64_t m_mergedCells = 0;
+    TQstDocumentBudget* m_budget = nullptr;
+    TQstDocumentBudget m_idleBudget;
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;
     TQuestionnaire& m_questionnaire;
