@@ -393,6 +393,9 @@ const TCase kCases[] = {
     // would pass what a document may hold.
     {"all bounds at once", [] { return QstxHostile::AllBoundsAtOnce(); }},
     {"all bounds at once, 4,096 sheets", [] { return QstxHostile::AllBoundsAtOnce(4096); }},
+    // The same without the picture: what the budget lets through loads,
+    // prints and exports within the same figure.
+    {"all bounds at once but the picture", [] { return QstxHostile::AllBoundsAtOnce(4090, false); }},
     // Lists far past their bound: counted as they stream, refused before
     // they are built.
     {"1,000,000 styles", [] { return QstxHostile::ManyStyles(1, 1000000); }},

@@ -103,7 +103,7 @@ TEST_F(QstDocumentBudgetTest, PartsWithinTheirBoundsAreRefusedTogetherNamingWhat
                                                                          "feuilles : 300 (")},
          {QStringLiteral("the 8 MB a questionnaire"), QStringLiteral("characters of text: 3000000 (6 MB); sheets: 300 (")}},
         // Refused from the picture's header, before it is decoded.
-        {"styles and a picture", StylesAndPicture(4096, 1000), int64_t(6) << 20,
+        {"styles and a picture", StylesAndPicture(4096, 1000), int64_t(5) << 20,
          {QStringLiteral("images : 1 (4 Mo) ; styles : 4096 (")},
          {QStringLiteral("pictures: 1 (4 MB); styles: 4096 (")}},
         {"merged areas and data sources", MergesAndDataSources(20000, 40000), int64_t(16) << 20,

@@ -456,9 +456,9 @@ inline QByteArray ManyComponents(int count)
 // limit: `sheets` sheets, 4,096 fonts and 65,536 styles, and on the first
 // sheet 60,000 data sources, 65,536 merged areas of 2 x 2 cells, a column of
 // 131,056 numbers a chart reads, 960 texts of 32,700 letters (31.4 million
-// characters) and one 8000 x 8000 picture. Every part deflates as real parts
-// do, within the archive's ratio checks.
-inline QByteArray AllBoundsAtOnce(int sheets = 4090)
+// characters) and, with `picture`, one 8000 x 8000 picture. Every part
+// deflates as real parts do, within the archive's ratio checks.
+inline QByteArray AllBoundsAtOnce(int sheets = 4090, bool picture = true)
 {
     constexpr int kPoints = 131056;
     constexpr int kTexts = 960;
@@ -483,8 +483,10 @@ inline QByteArray AllBoundsAtOnce(int sheets = 4090)
     xml += "</merges><datasources>";
     for (int i = 0; i < 60000; ++i)
         xml.append("<d c=\"B").append(QByteArray::number(1001 + i)).append("\" t=\"2\" v=\"Q1!A1:A4\"/>");
-    xml += "</datasources><pictures>" + PictureElement("../medias/big.png") + "</pictures>" + ChartAnchors(1)
-           + "</sheet>";
+    xml += "</datasources>";
+    if (picture)
+        xml += "<pictures>" + PictureElement("../medias/big.png") + "</pictures>";
+    xml += ChartAnchors(1) + "</sheet>";
     QStringList names{QStringLiteral("Q1")};
     for (int i = 1; i < sheets; ++i)
         names << QStringLiteral("S%1").arg(i);
@@ -495,7 +497,8 @@ inline QByteArray AllBoundsAtOnce(int sheets = 4090)
     archive.Extra.push_back({"sheets/sheet0.xml", xml});
     archive.Extra.back().Compressed = RawDeflate(xml, 1);
     archive.Extra.push_back({"charts/chart1.xml", BarChartPart(1, kPoints)});
-    archive.Extra.push_back({"medias/big.png", BlankPng(8000, 8000)});
+    if (picture)
+        archive.Extra.push_back({"medias/big.png", BlankPng(8000, 8000)});
     return archive.Pack();
 }
 

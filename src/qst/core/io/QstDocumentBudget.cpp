@@ -16,16 +16,17 @@ constexpr std::int64_t kMiB = std::int64_t(1) << 20;
 // What one of each share holds once built, in bytes: the resident memory a
 // Release load of many of them adds, divided by their count (a sheet its
 // headers and stores; a style its record, its interned copy and the element
-// read; a formula its compiled body and its cell...).
+// read while the part is parsed; a formula its compiled body and its cell...).
 constexpr std::array<std::int64_t, TQstDocumentBudget::ShareCount> kUnitBytes = {
     14 << 10,  // Sheets
     600,       // Fonts
-    800,       // Styles
+    400,       // Styles
     800,       // NumberFormats
     256,       // Components
     2048,      // Containers
     24,        // Cells
     150,       // Formulas
+    120,       // LineCells
     2,         // Texts: two bytes a character
     200,       // MergedAreas
     100,       // MergedCells
@@ -50,6 +51,7 @@ constexpr std::array<TLanguageStrings, TQstDocumentBudget::ShareCount> kShareNam
     {u"motifs et multi-onglets", u"patterns and multi-tab groups"},
     {u"valeurs de cellules", u"cell values"},
     {u"formules", u"formulas"},
+    {u"cellules des lignes répondues", u"cells of answered lines"},
     {u"caractères de texte", u"characters of text"},
     {u"zones fusionnées", u"merged areas"},
     {u"cellules des zones fusionnées", u"cells of merged areas"},

@@ -28,6 +28,7 @@ public:
         Containers,     // patterns and multi-tab groups
         Cells,          // values read into cells
         Formulas,       // formulas read into cells
+        LineCells,      // cells of the lines answers add to patterns
         Texts,          // characters of text the document keeps
         MergedAreas,
         MergedCells,    // the cells merged areas mark
