@@ -53,6 +53,20 @@ QByteArray SheetsAndTexts(int sheets, int texts, int length)
     return archive.Pack();
 }
 
+// `sheets` sheets and `comments` comments of `length` letters each.
+QByteArray SheetsAndComments(int sheets, int comments, int length)
+{
+    QStringList names{QStringLiteral("Q1")};
+    for (int i = 1; i < sheets; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    QstxBuilder archive;
+    archive.Sheets(names);
+    archive.Parts["tables.xml"] = "<tables><comments>" + QByteArray("<c/>").repeated(comments) + "</comments></tables>";
+    for (int i = 0; i < comments; ++i)
+        archive.Extra.push_back({"comments/" + QByteArray::number(i) + ".rtf", QstxHostile::ProseLetters(length, uint32_t(i))});
+    return archive.Pack();
+}
+
 // `styles` styles and a `side` x `side` picture on the first sheet.
 QByteArray StylesAndPicture(int styles, int side)
 {
@@ -106,6 +120,9 @@ TEST_F(QstDocumentBudgetTest, PartsWithinTheirBoundsAreRefusedTogetherNamingWhat
         {"styles and a picture", StylesAndPicture(4096, 1000), int64_t(5) << 20,
          {QStringLiteral("images : 1 (4 Mo) ; styles : 4096 (")},
          {QStringLiteral("pictures: 1 (4 MB); styles: 4096 (")}},
+        {"sheets and comments", SheetsAndComments(200, 3, 1 << 20), int64_t(5) << 20,
+         {QStringLiteral("commentaires : 3 (3 Mo) ; feuilles : 200 (3 Mo)")},
+         {QStringLiteral("comments: 3 (3 MB); sheets: 200 (3 MB)")}},
         {"merged areas and data sources", MergesAndDataSources(20000, 40000), int64_t(16) << 20,
          {QStringLiteral("cellules des zones fusionnées : 80000"), QStringLiteral("sources de données : "),
           QStringLiteral("zones fusionnées : 20000")},

@@ -39,6 +39,7 @@ constexpr std::array<std::int64_t, TQstDocumentBudget::ShareCount> kUnitBytes = 
     128,       // ChartElements
     64,        // ChartPoints
     0,         // Pictures: the bytes they decode to, given
+    0,         // Comments: the bytes of their texts, given
 };
 
 // The name of each share, in the order of TShare.
@@ -64,6 +65,7 @@ constexpr std::array<TLanguageStrings, TQstDocumentBudget::ShareCount> kShareNam
     {u"éléments de graphiques", u"chart elements"},
     {u"points de graphiques", u"chart points"},
     {u"images", u"pictures"},
+    {u"commentaires", u"comments"},
 }};
 
 // A share: its name, its count and the megabytes it holds; and what

@@ -41,6 +41,7 @@ public:
         ChartElements,  // elements of the chart parts, one part for each chart
         ChartPoints,    // cells the charts read
         Pictures,       // counted one a picture, charged the bytes it decodes to
+        Comments,       // counted one a comment, charged the bytes of its text
         ShareCount
     };
 

@@ -719,6 +719,7 @@ void TQstReader::ReadTables(TSAXElement* root)
             if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
                 comment.Insets = RectAttribute(m->Value());
             comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
+            Budget().ChargeBytes(TQstDocumentBudget::Comments, 1, comment.Content.size());
             m_comments.push_back(workbook.CommentTable().Intern(comment));
         }
     }
