@@ -146,6 +146,17 @@ TEST_F(QstDocumentBudgetTest, PartsWithinTheirBoundsAreRefusedTogetherNamingWhat
             EXPECT_EQ(reader->DecodeCount(), 0);
         });
     }
+    // A text that would pass what is left is refused as it grows, before it is kept.
+    {
+        Language(lgEnglish);
+        TQuestionnaire q(TQuestionnaire::Design);
+        QString message;
+        EXPECT_FALSE(Load(q, SheetsAndTexts(300, 1, 3000000), int64_t(8) << 20, message));
+        EXPECT_TRUE(message.contains(QStringLiteral("The largest: characters of text: "))) << message.toStdString();
+        // Refused at what had grown, not once the whole text was read.
+        EXPECT_FALSE(message.contains(QStringLiteral("characters of text: 3000000"))) << message.toStdString();
+        EXPECT_EQ(reader->TextLength(), 0);
+    }
     // Each alone fits.
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);

@@ -13,35 +13,6 @@ namespace {
 
 constexpr std::int64_t kMiB = std::int64_t(1) << 20;
 
-// What one of each share holds once built, in bytes: the resident memory a
-// Release load of many of them adds, divided by their count (a sheet its
-// headers and stores; a style its record, its interned copy and the element
-// read while the part is parsed; a formula its compiled body and its cell...).
-constexpr std::array<std::int64_t, TQstDocumentBudget::ShareCount> kUnitBytes = {
-    14 << 10,  // Sheets
-    600,       // Fonts
-    400,       // Styles
-    800,       // NumberFormats
-    256,       // Components
-    2048,      // Containers
-    24,        // Cells
-    150,       // Formulas
-    120,       // LineCells
-    2,         // Texts: two bytes a character
-    200,       // MergedAreas
-    100,       // MergedCells
-    530,       // Validations
-    290,       // Hyperlinks
-    170,       // DataSources
-    710,       // ConditionalFormats
-    480,       // Spans
-    8,         // SpanEntries
-    128,       // ChartElements
-    64,        // ChartPoints
-    0,         // Pictures: the bytes they decode to, given
-    0,         // Comments: the bytes of their texts, given
-};
-
 // The name of each share, in the order of TShare.
 constexpr std::array<TLanguageStrings, TQstDocumentBudget::ShareCount> kShareNames = {{
     {u"feuilles", u"sheets"},
@@ -82,7 +53,8 @@ QString LargestShares(const std::array<std::int64_t, TQstDocumentBudget::ShareCo
 {
     std::array<int, TQstDocumentBudget::ShareCount> order{};
     std::iota(order.begin(), order.end(), 0);
-    std::stable_sort(order.begin(), order.end(), [&bytes](int a, int b) { return bytes[size_t(a)] > bytes[size_t(b)]; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&bytes](int a, int b) { return bytes[size_t(a)] > bytes[size_t(b)]; });
     QStringList named;
     for (const int share : order) {
         if (int(named.size()) >= shares || bytes[size_t(share)] <= 0
@@ -95,11 +67,6 @@ QString LargestShares(const std::array<std::int64_t, TQstDocumentBudget::ShareCo
 }
 
 } // namespace
-
-std::int64_t TQstDocumentBudget::UnitBytes(TShare share)
-{
-    return kUnitBytes[share];
-}
 
 QString TQstDocumentBudget::Largest(int shares) const
 {

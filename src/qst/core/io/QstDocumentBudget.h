@@ -52,8 +52,37 @@ public:
 
     explicit TQstDocumentBudget(std::int64_t capacity = DefaultCapacity) : m_capacity(capacity) {}
 
+    // What one of each share holds once built, in bytes: the resident memory a
+    // Release load of many of them adds, divided by their count (a sheet its
+    // headers and stores; a style its record, its interned copy and the element
+    // read while the part is parsed; a formula its compiled body and its cell...).
+    static constexpr std::array<std::int64_t, ShareCount> UnitCosts = {
+        14 << 10,  // Sheets
+        600,       // Fonts
+        400,       // Styles
+        800,       // NumberFormats
+        256,       // Components
+        2048,      // Containers
+        24,        // Cells
+        150,       // Formulas
+        120,       // LineCells
+        2,         // Texts: two bytes a character
+        200,       // MergedAreas
+        100,       // MergedCells
+        530,       // Validations
+        290,       // Hyperlinks
+        170,       // DataSources
+        710,       // ConditionalFormats
+        480,       // Spans
+        8,         // SpanEntries
+        128,       // ChartElements
+        64,        // ChartPoints
+        0,         // Pictures: the bytes they decode to, given
+        0,         // Comments: the bytes of their texts, given
+    };
+
     // What one thing of `share` holds, in bytes.
-    static std::int64_t UnitBytes(TShare share);
+    static constexpr std::int64_t UnitBytes(TShare share) { return UnitCosts[share]; }
 
     // `count` more of `share`, each of UnitBytes. Raises EQstOpenError, in
     // the user's language, when the document would pass the capacity: the
@@ -67,6 +96,14 @@ public:
         m_charged += bytes;
         m_counts[share] += count;
         m_bytes[share] += bytes;
+    }
+
+    // The same check without the charge: `count` more of `share` that are
+    // being read, and must fit in what is left before they are kept.
+    void Require(TShare share, std::int64_t count) const
+    {
+        if (count * UnitBytes(share) > m_capacity - m_charged)
+            Refuse(share, count, count * UnitBytes(share));
     }
 
     std::int64_t Capacity() const { return m_capacity; }

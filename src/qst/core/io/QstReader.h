@@ -141,8 +141,10 @@ public:
     {
         if (length > MaxDocumentTextLength - m_textLength)
             RaiseTextOverBudget(what());
-        if (!keep)
+        if (!keep) {
+            Budget().Require(TQstDocumentBudget::Texts, length);
             return;
+        }
         Budget().Charge(TQstDocumentBudget::Texts, length);
         m_textLength += length;
     }
