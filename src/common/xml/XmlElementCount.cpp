@@ -72,6 +72,8 @@ TXmlElementCounts CountXmlElements(QByteArrayView text, const std::vector<TXmlLi
         bool empty = false;
         for (; end < size; ++end) {
             const char c = data[end];
+            if (c == '<')
+                break;
             if (quote) {
                 if (c == quote)
                     quote = 0;
@@ -79,8 +81,6 @@ TXmlElementCounts CountXmlElements(QByteArrayView text, const std::vector<TXmlLi
                 quote = c;
             } else if (c == '>') {
                 empty = data[end - 1] == '/';
-                break;
-            } else if (c == '<') {
                 break;
             }
         }

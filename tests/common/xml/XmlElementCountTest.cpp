@@ -41,6 +41,8 @@ TEST(XmlElementCountTest, CountsTheChildrenOfEachListItIsAskedFor)
          3, {1, 0}},
         {"a close tag of another name still closes", "<styles><fonts><font/></x><fonts><font/></fonts></styles>", 5,
          {2, 0}},
+        {"a quote left open hides no element", "<styles><fonts><font a=\"x<font/><font/></fonts></styles>", 5,
+         {1, 0}},
         {"a text cut inside a tag counts what it read", "<styles><fonts><font/><font name=\"a", 4, {2, 0}},
         {"no markup", "no markup at all", 0, {0, 0}},
     };

@@ -260,6 +260,7 @@ inline constexpr TLanguageStrings ListLocks{u"de verrous", u"locks"};
 inline constexpr TLanguageStrings ListLegacyFormats{u"d'anciennes mises en forme conditionnelles",
                                                     u"legacy conditional formats"};
 inline constexpr TLanguageStrings ListTranspositions{u"de transpositions", u"transpositions"};
+inline constexpr TLanguageStrings ListElements{u"d'éléments", u"elements"};
 inline constexpr TLanguageStrings ListMergedAreas{u"de zones fusionnées", u"merged areas"};
 inline constexpr TLanguageStrings MergedCellsTooMany{
     u"Les zones fusionnées du document couvrent trop de cellules (au plus %d)",

@@ -485,6 +485,9 @@ void TQstReader::CountStyles(const QByteArray& part)
         if (counts.Children[i] > kLists[i].Bound)
             throw Exception(LangTextFmt(QstText::TooManyOf, LangText(kLists[i].What), counts.Children[i],
                                         kLists[i].Bound));
+    if (counts.Elements > MaxStylesPartElements)
+        throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListElements), counts.Elements,
+                                    MaxStylesPartElements));
     for (size_t i = 0; i < std::size(kLists); ++i)
         Budget().Charge(kLists[i].Share, counts.Children[i]);
 }

@@ -74,6 +74,11 @@ public:
     static constexpr int MaxSheets = 4096;
     static constexpr int MaxFonts = 4096;
     static constexpr int MaxStyles = 65536;
+    // Elements of the styles part, which is read whole into a tree: its
+    // lists at their bounds (their records hold attributes, not elements),
+    // with room to spare. Elements of no list are counted too: a million of
+    // them nested under one element would be built all the same.
+    static constexpr int64_t MaxStylesPartElements = int64_t(1) << 18;
     // The interned record of the styles part's record at `index`; raises
     // "<class>.GetStyle: Index out of bounds" outside the list.
     PssCellStyleRec GetStyle(int index);
