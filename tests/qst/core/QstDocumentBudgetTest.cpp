@@ -192,14 +192,15 @@ TEST_F(QstDocumentBudgetTest, ALargeDocumentWithinTheBudgetLoads)
     EXPECT_EQ(reader->TextLength(), 200 * 32700);
 }
 
-// A styles part whose one element of no list holds `count` elements.
-QByteArray JunkInStyles(int count)
+// The part `part`, its root `root` holding `count` elements, each of its
+// own colour, under its element `list`.
+QByteArray PartOfMany(const QByteArray& part, const QByteArray& root, const QByteArray& list, int count)
 {
-    QByteArray xml = "<styles><junk>";
+    QByteArray xml = "<" + root + "><" + list + ">";
     for (int i = 0; i < count; ++i)
         xml += "<x a=\"" + QstxHostile::VariedColour(uint32_t(i)) + "\"/>";
     QstxBuilder archive;
-    archive.Parts["styles.xml"] = xml + "</junk></styles>";
+    archive.Parts[part] = xml + "</" + list + "></" + root + ">";
     return archive.Pack();
 }
 
@@ -216,8 +217,10 @@ TEST_F(QstDocumentBudgetTest, ListsFarPastTheirBoundAreRefusedFromTheirText)
          QStringLiteral("Invalid part styles.xml: Too many styles: 1000000 (at most 65536)")},
         {"a million fonts", QstxHostile::ManyStyles(1000000, 0),
          QStringLiteral("Invalid part styles.xml: Too many fonts: 1000000 (at most 4096)")},
-        {"a million elements of no list", JunkInStyles(1000000),
+        {"a million elements of no list", PartOfMany("styles.xml", "styles", "junk", 1000000),
          QStringLiteral("Invalid part styles.xml: Too many elements: 1000002 (at most 262144)")},
+        {"one lock past the bound", PartOfMany("tables.xml", "tables", "locks", (1 << 20) + 1),
+         QStringLiteral("Invalid part tables.xml: Too many locks: 1048577 (at most 1048576)")},
         {"one component past the bound", QstxHostile::ManyComponents((1 << 20) + 1),
          QStringLiteral("Too many components: 1048577 (at most 1048576)")},
     };

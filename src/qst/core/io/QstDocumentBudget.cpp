@@ -37,6 +37,7 @@ constexpr std::array<TLanguageStrings, TQstDocumentBudget::ShareCount> kShareNam
     {u"points de graphiques", u"chart points"},
     {u"images", u"pictures"},
     {u"commentaires", u"comments"},
+    {u"verrous, anciennes mises en forme et transpositions", u"locks, legacy formats and transpositions"},
 }};
 
 // A share: its name, its count and the megabytes it holds; and what

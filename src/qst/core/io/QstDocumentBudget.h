@@ -42,6 +42,7 @@ public:
         ChartPoints,    // cells the charts read
         Pictures,       // counted one a picture, charged the bytes it decodes to
         Comments,       // counted one a comment, charged the bytes of its text
+        TableItems,     // locks, legacy conditional formats and transpositions
         ShareCount
     };
 
@@ -79,6 +80,7 @@ public:
         64,        // ChartPoints
         0,         // Pictures: the bytes they decode to, given
         0,         // Comments: the bytes of their texts, given
+        500,       // TableItems
     };
 
     // What one thing of `share` holds, in bytes.

@@ -233,7 +233,8 @@ void TQstReader::Load()
     // These parts' readers come with their issues; each must be present and well formed.
     ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); },
              [this](const QByteArray& part) { CountStyles(part); });
-    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
+    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); },
+             [this](const QByteArray& part) { CountTables(part); });
     m_part = PartEntry(QStringLiteral("components"));
     ReadComponentsPart(*this, m_archive->Extract(m_part));
     ReadMedias();
@@ -461,35 +462,65 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 
 } // namespace
 
+namespace {
+
+// A list of a part read whole into a tree: its element, its name for the
+// user, its bound and its share of the document's budget.
+struct TCountedList {
+    QByteArrayView Name;
+    const TLanguageStrings& What;
+    int64_t Bound;
+    TQstDocumentBudget::TShare Share;
+};
+
+// The lists of `part` under its root `root`, counted in its text before any
+// tree is built, each refused past its bound and charged to `budget`.
+TXmlElementCounts CountLists(const QByteArray& part, QByteArrayView root, std::initializer_list<TCountedList> lists,
+                             TQstDocumentBudget& budget)
+{
+    std::vector<TXmlListPath> paths;
+    for (const TCountedList& list : lists)
+        paths.push_back({root, list.Name});
+    const TXmlElementCounts counts = CountXmlElements(part, paths);
+    size_t i = 0;
+    for (const TCountedList& list : lists) {
+        if (counts.Children[i] > list.Bound)
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(list.What), counts.Children[i], list.Bound));
+        ++i;
+    }
+    i = 0;
+    for (const TCountedList& list : lists)
+        budget.Charge(list.Share, counts.Children[i++]);
+    return counts;
+}
+
+} // namespace
+
 void TQstReader::CountStyles(const QByteArray& part)
 {
-    // Counted in the text before any tree is built: a part of a million
-    // styles once took 380 MB to be refused, one of a million fonts 575 MB.
-    struct TList {
-        QByteArrayView Name;
-        const TLanguageStrings& What;
-        int64_t Bound;
-        TQstDocumentBudget::TShare Share;
-    };
-    static const TList kLists[] = {
-        {"formats", QstText::ListNumberFormats, MaxStyles, TQstDocumentBudget::NumberFormats},
-        {"fonts", QstText::ListFonts, MaxFonts, TQstDocumentBudget::Fonts},
-        {"styles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
-        {"dstyles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
-    };
-    std::vector<TXmlListPath> paths;
-    for (const TList& list : kLists)
-        paths.push_back({"styles", list.Name});
-    const TXmlElementCounts counts = CountXmlElements(part, paths);
-    for (size_t i = 0; i < std::size(kLists); ++i)
-        if (counts.Children[i] > kLists[i].Bound)
-            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(kLists[i].What), counts.Children[i],
-                                        kLists[i].Bound));
+    // A part of a million styles once took 380 MB to be refused, one of a
+    // million fonts 575 MB.
+    const TXmlElementCounts counts =
+        CountLists(part, "styles",
+                   {{"formats", QstText::ListNumberFormats, MaxStyles, TQstDocumentBudget::NumberFormats},
+                    {"fonts", QstText::ListFonts, MaxFonts, TQstDocumentBudget::Fonts},
+                    {"styles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
+                    {"dstyles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles}},
+                   Budget());
     if (counts.Elements > MaxStylesPartElements)
         throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListElements), counts.Elements,
                                     MaxStylesPartElements));
-    for (size_t i = 0; i < std::size(kLists); ++i)
-        Budget().Charge(kLists[i].Share, counts.Children[i]);
+}
+
+void TQstReader::CountTables(const QByteArray& part)
+{
+    // The comments are charged their texts as each is read.
+    CountLists(part, "tables",
+               {{"comments", QstText::ListComments, MaxTableItems, TQstDocumentBudget::Comments},
+                {"locks", QstText::ListLocks, MaxTableItems, TQstDocumentBudget::TableItems},
+                {"mfcs", QstText::ListLegacyFormats, MaxTableItems, TQstDocumentBudget::TableItems},
+                {"transpos", QstText::ListTranspositions, MaxTableItems, TQstDocumentBudget::TableItems}},
+               Budget());
 }
 
 void TQstReader::ReadNumberFormats(const TSAXElement* list)
@@ -722,7 +753,7 @@ void TQstReader::ReadTables(TSAXElement* root)
             if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
                 comment.Insets = RectAttribute(m->Value());
             comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
-            Budget().ChargeBytes(TQstDocumentBudget::Comments, 1, comment.Content.size());
+            Budget().ChargeBytes(TQstDocumentBudget::Comments, 0, comment.Content.size());
             m_comments.push_back(workbook.CommentTable().Intern(comment));
         }
     }

@@ -232,9 +232,10 @@ public:
 
 private:
     void Load();
-    // The lists of the styles part, counted from its text and charged before
-    // any is built; raises for one past its bound.
+    // The lists of the styles and tables parts, counted from their text and
+    // charged before any is built; raise for one past its bound.
     void CountStyles(const QByteArray& part);
+    void CountTables(const QByteArray& part);
     // Runs `handler` on the root of the part (a missing part raises), after
     // `count`, when given, has seen the part's text.
     void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
