@@ -482,6 +482,21 @@ const TCase kCases[] = {
     {"131,072 data sources (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::DataSources, 131072); }},
     {"131,072 row spans (bound)", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::RowSpans, 131072); }},
     {"4,096 sheets", [] { return QstxHostile::ManySheets(4096); }},
+    // Every bound near its top at once: each alone loads, together they
+    // would pass what a document may hold.
+    {"all bounds at once", [] { return QstxHostile::AllBoundsAtOnce(); }},
+    {"all bounds at once, 4,096 sheets", [] { return QstxHostile::AllBoundsAtOnce(4096); }},
+    // The same without the picture: what the budget lets through loads,
+    // prints and exports within the same figure.
+    {"all bounds at once but the picture", [] { return QstxHostile::AllBoundsAtOnce(4090, false); }},
+    // Lists far past their bound: counted as they stream, refused before
+    // they are built.
+    {"1,000,000 styles", [] { return QstxHostile::ManyStyles(1, 1000000); }},
+    {"1,000,000 fonts", [] { return QstxHostile::ManyStyles(1000000, 0); }},
+    {"1,048,577 components", [] { return QstxHostile::ManyComponents((1 << 20) + 1); }},
+    {"65,536 styles, 4,096 fonts (bound)", [] { return QstxHostile::ManyStyles(4096, 65536); }},
+    {"65,536 styles of one font", [] { return QstxHostile::ManyStyles(1, 65536); }},
+    {"4,096 fonts of as many faces", [] { return QstxHostile::ManyStyles(4096, 1); }},
     {"group 4,000 items x 1,000 formulas", [] { return QstxHostile::GroupOfFormulas(4000, 1000); }},
     {"group 524 items x 1,000 formulas (bound)", [] { return QstxHostile::GroupOfFormulas(524, 1000); }},
 };

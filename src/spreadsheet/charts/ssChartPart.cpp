@@ -14,9 +14,11 @@
 
 #include "common/base/HxException.h"
 #include "common/lang/EngineText.h"
+#include "common/xml/XmlElementCount.h"
 
 #include <QStringList>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -87,34 +89,7 @@ void CheckPartBounds(const TssColorXmlElement& element, int depth, int& count)
 
 int TssChart::CountPartElements(const QByteArray& part, int limit)
 {
-    const char* text = part.constData();
-    const qsizetype size = part.size();
-    // Past the next `end` after `from`, or the end of the text.
-    const auto skipPast = [&](qsizetype from, const char* end) {
-        const qsizetype at = part.indexOf(end, from);
-        return at < 0 ? size : at + qsizetype(qstrlen(end));
-    };
-    int count = 0;
-    for (qsizetype i = 0; i < size && count <= limit;) {
-        const char* open = static_cast<const char*>(std::memchr(text + i, '<', size_t(size - i)));
-        if (!open)
-            break;
-        i = open - text + 1;
-        if (i >= size)
-            break;
-        const char next = text[i];
-        if (next == '/')
-            continue;
-        if (next == '?')
-            i = skipPast(i, "?>");
-        else if (part.mid(i, 3) == "!--")
-            i = skipPast(i + 3, "-->");
-        else if (part.mid(i, 8) == "![CDATA[")
-            i = skipPast(i + 8, "]]>");
-        else if (next != '!')
-            ++count;
-    }
-    return count;
+    return int(std::min<std::int64_t>(CountXmlElements(part, {}, limit).Elements, std::int64_t(limit) + 1));
 }
 
 std::int64_t TssChart::DataCells() const

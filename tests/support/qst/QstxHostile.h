@@ -413,4 +413,100 @@ inline QByteArray GroupOfFormulas(int items, int formulas)
     return archive.Pack();
 }
 
+// A colour of six hex digits that varies from one `i` to the next as random
+// digits do: lists of them deflate as real parts do, within the ratio check.
+inline QByteArray VariedColour(uint32_t i)
+{
+    const uint32_t mixed = (i * 2654435761u) >> 8;
+    return QByteArray::number(mixed & 0xFFFFFF, 16).rightJustified(6, '0').toUpper();
+}
+
+// A styles part of `fonts` fonts and `styles` styles (each on a font of the
+// list when there is one), every record of its own colour.
+inline QByteArray StylesPart(int fonts, int styles)
+{
+    QByteArray xml = "<styles><fonts>";
+    xml.reserve(qsizetype(fonts) * 48 + qsizetype(styles) * 48 + 64);
+    for (int i = 0; i < fonts; ++i)
+        xml.append("<font name=\"F").append(QByteArray::number(i)).append("\" sz=\"").append(QByteArray::number(6 + i % 30))
+            .append("\" color=\"").append(VariedColour(uint32_t(i))).append("\"/>");
+    xml += "</fonts><styles>";
+    for (int i = 0; i < styles; ++i) {
+        xml.append("<style");
+        if (fonts > 0)
+            xml.append(" fontIdx=\"").append(QByteArray::number(i % fonts)).append('"');
+        xml.append(" bkColor=\"").append(VariedColour(uint32_t(i) + 7u)).append("\"/>");
+    }
+    return xml + "</styles></styles>";
+}
+
+inline QByteArray ManyStyles(int fonts, int styles)
+{
+    QstxBuilder archive;
+    archive.Parts["styles.xml"] = StylesPart(fonts, styles);
+    return archive.Pack();
+}
+
+// `count` entry components, each of its own name.
+inline QByteArray ManyComponents(int count)
+{
+    QByteArray xml = "<components><components>";
+    xml.reserve(qsizetype(count) * 28 + 64);
+    for (int i = 0; i < count; ++i)
+        xml.append("<c t=\"e\" h=\"C").append(QByteArray::number(i)).append("\"/>");
+    QstxBuilder archive;
+    archive.Parts["components.xml"] = xml + "</components></components>";
+    return archive.Pack();
+}
+
+// Every bound of a document near its top at once, each within its own
+// limit: `sheets` sheets, 4,096 fonts and 65,536 styles, and on the first
+// sheet 60,000 data sources, 65,536 merged areas of 2 x 2 cells, a column of
+// 131,056 numbers a chart reads, 960 texts of 32,700 letters (31.4 million
+// characters) and, with `picture`, one 8000 x 8000 picture. Every part
+// deflates as real parts do, within the archive's ratio checks.
+inline QByteArray AllBoundsAtOnce(int sheets = 4090, bool picture = true)
+{
+    constexpr int kPoints = 131056;
+    constexpr int kTexts = 960;
+    constexpr int kTextLength = 32700;
+    QByteArray xml = "<sheet><view printable=\"1\" area=\"A1:J60\"/><rows>";
+    xml.reserve(qsizetype(kTexts) * (kTextLength + 64) + qsizetype(kPoints) * 48 + (8 << 20));
+    for (int r = 1; r <= kPoints; ++r) {
+        xml.append("<row r=\"").append(QByteArray::number(r)).append("\"><c c=\"1\"><v>")
+            .append(QByteArray::number(r % 97)).append("</v></c>");
+        if (r <= kTexts)
+            xml.append("<c c=\"2\"><v t=\"3\">").append(ProseLetters(kTextLength, uint32_t(r))).append("</v></c>");
+        xml.append("</row>");
+    }
+    xml += "</rows><merges>";
+    // From column C on, two columns and two rows an area.
+    for (int i = 0; i < 65536; ++i) {
+        const int col = 3 + (i % 2040) * 2;
+        const int row = 1 + (i / 2040) * 2;
+        xml.append("<m r=\"").append(QByteArray::number(col)).append(',').append(QByteArray::number(row)).append(',')
+            .append(QByteArray::number(col + 1)).append(',').append(QByteArray::number(row + 1)).append("\"/>");
+    }
+    xml += "</merges><datasources>";
+    for (int i = 0; i < 60000; ++i)
+        xml.append("<d c=\"B").append(QByteArray::number(1001 + i)).append("\" t=\"2\" v=\"Q1!A1:A4\"/>");
+    xml += "</datasources>";
+    if (picture)
+        xml += "<pictures>" + PictureElement("../medias/big.png") + "</pictures>";
+    xml += ChartAnchors(1) + "</sheet>";
+    QStringList names{QStringLiteral("Q1")};
+    for (int i = 1; i < sheets; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    QstxBuilder archive;
+    archive.Sheets(names);
+    archive.Parts.remove("sheets/sheet0.xml");
+    archive.Parts["styles.xml"] = StylesPart(4096, 65536);
+    archive.Extra.push_back({"sheets/sheet0.xml", xml});
+    archive.Extra.back().Compressed = RawDeflate(xml, 1);
+    archive.Extra.push_back({"charts/chart1.xml", BarChartPart(1, kPoints)});
+    if (picture)
+        archive.Extra.push_back({"medias/big.png", BlankPng(8000, 8000)});
+    return archive.Pack();
+}
+
 } // namespace QstxHostile

@@ -256,6 +256,13 @@ inline constexpr TLanguageStrings PatternAnswersTooManyCells{
     u"des %d cellules que les lignes répondues d'un document peuvent remplir",
     u"Pattern \"%s\" of sheet \"%s\": its answers \"%s\" hold more than %d lines, which would fill more than the %d "
     u"cells the answered lines of a document may fill"};
+// A document whose parts together would take more memory than a document
+// may: the megabytes it may take, its largest shares ("characters of text:
+// 31392000 (60 MB); pictures: 1 (244 MB)").
+inline constexpr TLanguageStrings DocumentTooLarge{
+    u"Questionnaire trop lourd : il occuperait en mémoire plus que les %d Mo qu'un questionnaire peut occuper. Le "
+    u"plus lourd : %s.",
+    u"Questionnaire too large: it would take more memory than the %d MB a questionnaire may take. The largest: %s."};
 // A list of a part past its bound: the list's name (one of the names below,
 // the French with its "de"), the count and the bound, as the part is read.
 inline constexpr TLanguageStrings TooManyOf{u"Trop %s : %d (au plus %d)", u"Too many %s: %d (at most %d)"};
@@ -274,6 +281,7 @@ inline constexpr TLanguageStrings ListLocks{u"de verrous", u"locks"};
 inline constexpr TLanguageStrings ListLegacyFormats{u"d'anciennes mises en forme conditionnelles",
                                                     u"legacy conditional formats"};
 inline constexpr TLanguageStrings ListTranspositions{u"de transpositions", u"transpositions"};
+inline constexpr TLanguageStrings ListElements{u"d'éléments", u"elements"};
 inline constexpr TLanguageStrings ListMergedAreas{u"de zones fusionnées", u"merged areas"};
 inline constexpr TLanguageStrings MergedCellsTooMany{
     u"Les zones fusionnées du document couvrent trop de cellules (au plus %d)",

@@ -470,13 +470,20 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
                                group.Name, int64_t(items.size()), int64_t(TQstReader::MaxSheets)));
     // Each item copies its masters' cells, and the copies are the document's
     // cells: checked before any is made.
-    int64_t masterCells = 0;
-    for (TQstSheet* master : masters)
-        masterCells += master->Cells().Formulas().GetCount() + master->Cells().Values().GetCount();
-    const int64_t copied = int64_t(items.size()) * masterCells;
+    int64_t masterFormulas = 0, masterValues = 0;
+    for (TQstSheet* master : masters) {
+        masterFormulas += master->Cells().Formulas().GetCount();
+        masterValues += master->Cells().Values().GetCount();
+    }
+    const int64_t copied = int64_t(items.size()) * (masterFormulas + masterValues);
     if (copied > MaxGroupCells - m_groupCells)
         throw Exception(LangTextFmt(QstText::GroupTooManyCells, group.Name, int64_t(items.size()), copied,
                                     MaxGroupCells));
+    // The copies are the document's sheets and cells as much as those read.
+    TQstDocumentBudget& budget = m_reader.Budget();
+    budget.Charge(TQstDocumentBudget::Sheets, int64_t(items.size()) * m);
+    budget.Charge(TQstDocumentBudget::Formulas, int64_t(items.size()) * masterFormulas);
+    budget.Charge(TQstDocumentBudget::Cells, int64_t(items.size()) * masterValues);
     m_groupCells += copied;
     const int base = m_workbook.IndexOfSheet(masters.front());
     for (int k = 0; k < items.size(); ++k) {
@@ -649,8 +656,10 @@ void TAnswersLoad::ReadLineCounts(TQstSheet& sheet)
             reader->Read(entry, bytes);
         }
         const int lines = reader->LineCount();
-        if (lines > current)
+        if (lines > current) {
+            m_reader.Budget().Charge(TQstDocumentBudget::LineCells, int64_t(lines - current) * lineCells);
             m_answeredCells += int64_t(lines - current) * lineCells;
+        }
         if (lines < current)
             pattern->DeleteLastItems(current - lines);
         else if (lines > current)

@@ -9,6 +9,7 @@
 
 #include "common/base/HxException.h"
 #include "qst/core/document/Questionnaire.h"
+#include "qst/core/io/QstDocumentBudget.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -51,6 +52,9 @@ struct TQstArchiveLimits {
     // The directory is read whole at open: 20,000 entries is ten times the
     // largest questionnaire's media and comments.
     int MaxEntries = 20000;
+    // What the document read may hold in memory in all, as its readers
+    // estimate it while they count (QstDocumentBudget.h).
+    int64_t MaxDocumentBytes = TQstDocumentBudget::DefaultCapacity;
 };
 
 // A failure of the archive itself. `Code` is the archive's error code:

@@ -75,7 +75,8 @@ void LogComputedTextOverBudget(TssQstWorkbook& workbook)
 
 } // namespace
 
-TQstLoading::TQstLoading(TQuestionnaire& questionnaire) : m_questionnaire(questionnaire)
+TQstLoading::TQstLoading(TQuestionnaire& questionnaire, std::int64_t budget)
+    : m_questionnaire(questionnaire), m_budget(budget)
 {
     m_clock.start();
     m_questionnaire.Workbook().Lock();

@@ -6,6 +6,7 @@
 #include "common/settings/LogWriter.h"
 #include "common/system/ExecutableFiles.h"
 #include "common/xml/SAXElement.h"
+#include "common/xml/XmlElementCount.h"
 #include "common/xml/SimpleXmlReader.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPatternFilter.h"
@@ -30,6 +31,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 
 #include <QImageReader>
+#include <QScopeGuard>
 
 #include <algorithm>
 
@@ -156,7 +158,9 @@ bool TQstReader::LoadFromStream(const QByteArray& archive, QString& message)
 bool TQstReader::LoadFromStream(QIODevice& file, QString& message)
 {
     m_archive.reset();
-    TQstLoading loading(m_questionnaire);
+    TQstLoading loading(m_questionnaire, m_limits.MaxDocumentBytes);
+    m_budget = &loading.Budget();
+    const auto forgetBudget = qScopeGuard([this] { m_budget = nullptr; });
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     bool failed = true;
     m_part.clear();
@@ -260,8 +264,10 @@ void TQstReader::Load()
     m_spanEntries = 0;
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
     // These parts' readers come with their issues; each must be present and well formed.
-    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); });
-    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); });
+    ReadPart(QStringLiteral("styles"), [this](TSAXElement* root) { ReadStyles(root); },
+             [this](const QByteArray& part) { CountStyles(part); });
+    ReadPart(QStringLiteral("tables"), [this](TSAXElement* root) { ReadTables(root); },
+             [this](const QByteArray& part) { CountTables(part); });
     m_part = PartEntry(QStringLiteral("components"));
     ReadComponentsPart(*this, m_archive->Extract(m_part));
     ReadMedias();
@@ -307,6 +313,7 @@ void TQstReader::ChargeChartElements(int64_t elements)
 {
     if (elements > MaxDocumentChartElements - m_chartElements)
         throw Exception(LangTextFmt(QstText::ChartElementsTooMany, MaxDocumentChartElements));
+    Budget().Charge(TQstDocumentBudget::ChartElements, elements);
     m_chartElements += elements;
 }
 
@@ -319,6 +326,7 @@ void TQstReader::ChargeSpanEntries(int64_t entries)
 {
     if (entries > MaxDocumentSpanEntries - m_spanEntries)
         throw Exception(LangTextFmt(QstText::SpansTooLong, MaxDocumentSpanEntries));
+    Budget().Charge(TQstDocumentBudget::SpanEntries, entries);
     m_spanEntries += entries;
 }
 
@@ -326,15 +334,18 @@ void TQstReader::CheckChartPoints()
 {
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     int64_t points = 0;
+    m_part.clear();
+    m_partSheet.clear();
     for (int i = 0; i < workbook.GetSheetCount(); ++i) {
         TssSheet* sheet = workbook.GetSheet(i);
+        int64_t here = 0;
         for (const auto& chart : sheet->Charts())
-            points += chart->DataCells();
-        if (points > MaxDocumentChartPoints) {
-            m_part.clear();
-            m_partSheet.clear();
+            here += chart->DataCells();
+        points += here;
+        if (points > MaxDocumentChartPoints)
             throw Exception(LangTextFmt(QstText::ChartPointsTooMany, sheet->Name(), points, MaxDocumentChartPoints));
-        }
+        // Laid out and drawn at each paint, print and export of their charts.
+        Budget().Charge(TQstDocumentBudget::ChartPoints, here);
     }
 }
 
@@ -356,11 +367,14 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
     }
 }
 
-void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler)
+void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
+                          const std::function<void(const QByteArray&)>& count)
 {
     m_part = PartEntry(part);
     m_partSheet.clear();
     const QByteArray bytes = m_archive->Extract(m_part);
+    if (count)
+        count(bytes);
     QBuffer stream;
     stream.setData(bytes);
     stream.open(QIODevice::ReadOnly);
@@ -394,6 +408,7 @@ void TQstReader::ReadWorkbook(TSAXElement* root)
     if (sheets->GetChildCount() > MaxSheets)
         throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListSheets), int64_t(sheets->GetChildCount()),
                                int64_t(MaxSheets)));
+    Budget().Charge(TQstDocumentBudget::Sheets, sheets->GetChildCount());
     TssQstWorkbook& workbook = m_questionnaire.Workbook();
     QStringList sheetNames;
     for (int i = 0; i < sheets->GetChildCount(); ++i) {
@@ -479,6 +494,67 @@ bool BoolAttribute(const TSAXElement& element, const char* name)
 }
 
 } // namespace
+
+namespace {
+
+// A list of a part read whole into a tree: its element, its name for the
+// user, its bound and its share of the document's budget.
+struct TCountedList {
+    QByteArrayView Name;
+    const TLanguageStrings& What;
+    int64_t Bound;
+    TQstDocumentBudget::TShare Share;
+};
+
+// The lists of `part` under its root `root`, counted in its text before any
+// tree is built, each refused past its bound and charged to `budget`.
+TXmlElementCounts CountLists(const QByteArray& part, QByteArrayView root, std::initializer_list<TCountedList> lists,
+                             TQstDocumentBudget& budget)
+{
+    std::vector<TXmlListPath> paths;
+    for (const TCountedList& list : lists)
+        paths.push_back({root, list.Name});
+    const TXmlElementCounts counts = CountXmlElements(part, paths);
+    size_t i = 0;
+    for (const TCountedList& list : lists) {
+        if (counts.Children[i] > list.Bound)
+            throw Exception(LangTextFmt(QstText::TooManyOf, LangText(list.What), counts.Children[i], list.Bound));
+        ++i;
+    }
+    i = 0;
+    for (const TCountedList& list : lists)
+        budget.Charge(list.Share, counts.Children[i++]);
+    return counts;
+}
+
+} // namespace
+
+void TQstReader::CountStyles(const QByteArray& part)
+{
+    // A part of a million styles once took 380 MB to be refused, one of a
+    // million fonts 575 MB.
+    const TXmlElementCounts counts =
+        CountLists(part, "styles",
+                   {{"formats", QstText::ListNumberFormats, MaxStyles, TQstDocumentBudget::NumberFormats},
+                    {"fonts", QstText::ListFonts, MaxFonts, TQstDocumentBudget::Fonts},
+                    {"styles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles},
+                    {"dstyles", QstText::ListStyles, MaxStyles, TQstDocumentBudget::Styles}},
+                   Budget());
+    if (counts.Elements > MaxStylesPartElements)
+        throw Exception(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListElements), counts.Elements,
+                                    MaxStylesPartElements));
+}
+
+void TQstReader::CountTables(const QByteArray& part)
+{
+    // The comments are charged their texts as each is read.
+    CountLists(part, "tables",
+               {{"comments", QstText::ListComments, MaxTableItems, TQstDocumentBudget::Comments},
+                {"locks", QstText::ListLocks, MaxTableItems, TQstDocumentBudget::TableItems},
+                {"mfcs", QstText::ListLegacyFormats, MaxTableItems, TQstDocumentBudget::TableItems},
+                {"transpos", QstText::ListTranspositions, MaxTableItems, TQstDocumentBudget::TableItems}},
+               Budget());
+}
 
 void TQstReader::ReadNumberFormats(const TSAXElement* list)
 {
@@ -733,6 +809,7 @@ void TQstReader::ReadTables(TSAXElement* root)
             if (const TSAXAttribute* m = element.FindAttribute(QStringLiteral("m")))
                 comment.Insets = RectAttribute(m->Value());
             comment.Content = m_archive->Extract(QStringLiteral("comments/%1.rtf").arg(i));
+            Budget().ChargeBytes(TQstDocumentBudget::Comments, 0, comment.Content.size());
             m_comments.push_back(workbook.CommentTable().Intern(comment));
         }
     }
@@ -970,6 +1047,7 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
                                     int64_t(m_largestPicture.Size.width()), int64_t(m_largestPicture.Size.height()),
                                     key, int64_t(size.width()), int64_t(size.height()), pixelBytes));
     }
+    Budget().ChargeBytes(TQstDocumentBudget::Pictures, 1, bytes);
     m_decodedBytes += bytes;
     ++m_chargedPictures;
     if (bytes > m_largestPicture.Bytes)

@@ -75,6 +75,11 @@ public:
     static constexpr int MaxSheets = 4096;
     static constexpr int MaxFonts = 4096;
     static constexpr int MaxStyles = 65536;
+    // Elements of the styles part, which is read whole into a tree: its
+    // lists at their bounds (their records hold attributes, not elements),
+    // with room to spare. Elements of no list are counted too: a million of
+    // them nested under one element would be built all the same.
+    static constexpr int64_t MaxStylesPartElements = int64_t(1) << 18;
     // The interned record of the styles part's record at `index`; raises
     // "<class>.GetStyle: Index out of bounds" outside the list.
     PssCellStyleRec GetStyle(int index);
@@ -142,8 +147,12 @@ public:
     {
         if (length > MaxDocumentTextLength - m_textLength)
             RaiseTextOverBudget(what());
-        if (keep)
-            m_textLength += length;
+        if (!keep) {
+            Budget().Require(TQstDocumentBudget::Texts, length);
+            return;
+        }
+        Budget().Charge(TQstDocumentBudget::Texts, length);
+        m_textLength += length;
     }
     // Cells the merged areas of one document mark (every cell of a small
     // area, the anchor of a large one, QstSheetReader.cpp): each mark is a
@@ -157,6 +166,7 @@ public:
     {
         if (cells > MaxMergedCells - m_mergedCells)
             RaiseMergedCellsOverBudget();
+        Budget().Charge(TQstDocumentBudget::MergedCells, cells);
         m_mergedCells += cells;
     }
     [[noreturn]] static void RaiseMergedCellsOverBudget();
@@ -167,12 +177,13 @@ public:
     // a million of one kind took 4 to 33 s and up to 720 MB. This bound,
     // counted as each item starts, loads in well under 2 s and 300 MB.
     static constexpr int64_t MaxDocumentListItems = int64_t(1) << 17;
-    // One more item of `list` (one of QstText's list names); raises past
-    // MaxDocumentListItems.
-    void CountListItem(const TLanguageStrings& list)
+    // One more item of `list` (one of QstText's list names), charged to the
+    // document's budget as `share`; raises past MaxDocumentListItems.
+    void CountListItem(const TLanguageStrings& list, TQstDocumentBudget::TShare share)
     {
         if (++m_listItems > MaxDocumentListItems)
             RaiseListItemsOverBudget(list);
+        Budget().Charge(share, 1);
     }
     // Rows and columns the spans of the views set, one document's worth: a
     // span may cover a whole header, each of its rows set in turn.
@@ -195,6 +206,9 @@ public:
     static constexpr int64_t MaxDocumentChartPoints = int64_t(1) << 17;
     // The characters charged so far in this load.
     qsizetype TextLength() const { return m_textLength; }
+    // What the document being loaded may hold in memory, which every reader
+    // charges as it counts (the load's; outside a load, one of its own).
+    TQstDocumentBudget& Budget() { return m_budget ? *m_budget : m_idleBudget; }
     // Pictures decoded by this reader (one per media shown, however many pictures show it).
     int DecodeCount() const { return m_decodes; }
     // The archive being read (null outside a load).
@@ -219,8 +233,14 @@ public:
 
 private:
     void Load();
-    // Runs `handler` on the root of the part (a missing part raises).
-    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler);
+    // The lists of the styles and tables parts, counted from their text and
+    // charged before any is built; raise for one past its bound.
+    void CountStyles(const QByteArray& part);
+    void CountTables(const QByteArray& part);
+    // Runs `handler` on the root of the part (a missing part raises), after
+    // `count`, when given, has seen the part's text.
+    void ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
+                  const std::function<void(const QByteArray&)>& count = {});
     void ReadServerInfo(bool& proceed, QString& message);
     // The sheet part of the sheet at `index`: the questionnaire's own, or the
     // view the answers keep of it.
@@ -264,6 +284,8 @@ private:
     [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
     qsizetype m_textLength = 0;
     int64_t m_mergedCells = 0;
+    TQstDocumentBudget* m_budget = nullptr;
+    TQstDocumentBudget m_idleBudget;
     // `text` told within the part being read, unless it names it already.
     QString InPart(const QString& text) const;
     TQuestionnaire& m_questionnaire;

@@ -6,6 +6,7 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/XmlMessages.h"
 #include "qst/core/document/QstComponent.h"
+#include "qst/core/document/QstObjects.h"
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
@@ -117,7 +118,7 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
         switch (states.back()) {
         case qrsRoot:
             if (name == QLatin1String("conditionalFormatting") && !m_answersOnly)
-                m_reader.CountListItem(QstText::ListConditionalFormats);
+                m_reader.CountListItem(QstText::ListConditionalFormats, TQstDocumentBudget::ConditionalFormats);
             if (name == QLatin1String("view")) next = qrsView, keep = true;
             else if (name == QLatin1String("hyperlinks")) next = qrsHyperlinks;
             else if (name == QLatin1String("datasources")) next = qrsDataSources;
@@ -136,7 +137,7 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
             if (name == QLatin1String("cols") || name == QLatin1String("rows"))
                 next = qrsViewHeader;
             break;
-        case qrsViewHeader: m_reader.CountListItem(QstText::ListSpans); break;
+        case qrsViewHeader: m_reader.CountListItem(QstText::ListSpans, TQstDocumentBudget::Spans); break;
         case qrsRows: next = qrsRow, keep = true; break;
         case qrsMerges:
             if (m_answersOnly)
@@ -144,19 +145,19 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
             if (++m_merges > MaxMerges)
                 throw Exception(LangTextFmt(QstText::TooManyAtMost, LangText(QstText::ListMergedAreas),
                                             int64_t(MaxMerges)));
-            m_reader.CountListItem(QstText::ListMergedAreas);
+            m_reader.CountListItem(QstText::ListMergedAreas, TQstDocumentBudget::MergedAreas);
             break;
         case qrsHyperlinks:
             next = qrsHyperlink, keep = true;
-            m_reader.CountListItem(QstText::ListHyperlinks);
+            m_reader.CountListItem(QstText::ListHyperlinks, TQstDocumentBudget::Hyperlinks);
             break;
         case qrsValConstraints:
             next = qrsValConstraint, keep = true;
-            m_reader.CountListItem(QstText::ListValidations);
+            m_reader.CountListItem(QstText::ListValidations, TQstDocumentBudget::Validations);
             break;
         case qrsDataSources:
             next = qrsDataSource, keep = true;
-            m_reader.CountListItem(QstText::ListDataSources);
+            m_reader.CountListItem(QstText::ListDataSources, TQstDocumentBudget::DataSources);
             break;
         case qrsExtLst: next = qrsExt; break;
         case qrsExt:
@@ -165,7 +166,7 @@ void TSAXQstSheetReader::StartElement(TSAXElement* element, bool& keep)
             break;
         case qrsMFC14:
             if (name == QLatin1String("conditionalFormatting"))
-                m_reader.CountListItem(QstText::ListConditionalFormats);
+                m_reader.CountListItem(QstText::ListConditionalFormats, TQstDocumentBudget::ConditionalFormats);
             break;
         default: break;
         }
@@ -380,6 +381,7 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         NoteCellAttributes();
     TssCellStorage& cells = m_sheet.Cells();
     TQuestionnaire& questionnaire = m_sheet.Questionnaire();
+    TQstDocumentBudget& budget = m_reader.Budget();
     for (int i = 0; i < rowElement.GetChildCount(); ++i) {
         const TSAXElement& cell = *rowElement.GetChild(i);
         // A cell has a few of ten possible attributes: they are sorted out in
@@ -444,10 +446,13 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         }
         if (const TSAXElement* conds = cell.FindChild(QStringLiteral("conds")))
             ReadConditions(*conds, col, row);
-        if (const TSAXElement* f = cell.FindChild(QStringLiteral("f")))
+        if (const TSAXElement* f = cell.FindChild(QStringLiteral("f"))) {
+            budget.Charge(TQstDocumentBudget::Formulas, 1);
             cells.Formulas().SetFormula(col, row, m_reader.ParseCellFormula(f->Text(), m_sheet, ssPoint(col, row)).release());
-        else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v")))
+        } else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v"))) {
+            budget.Charge(TQstDocumentBudget::Cells, 1);
             cells.Values().SetValue(col, row, AtCell(ssPoint(col, row), [&] { return m_reader.ReadCellValue(*v); }));
+        }
     }
 }
 
@@ -522,6 +527,9 @@ void TSAXQstSheetReader::ReadCharts(const TSAXElement& charts)
             const QByteArray part = m_reader.ExtractEntry(target);
             m_reader.ChargeChartElements(TssChart::CountPartElements(part, TssChart::MaxPartElements));
             chart->LoadFromXmlText(part);
+        } catch (const EQstOpenError&) {
+            // The document's budget, which names its own cause.
+            throw;
         } catch (const Exception& e) {
             throw Exception(LangTextFmt(QstText::MalformedPart, TQstReader::MediaName(target), e.Message()));
         }

@@ -10,6 +10,7 @@
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "qst/core/document/Questionnaire.h"
+#include "common/xml/XmlElementCount.h"
 
 #include <QBuffer>
 
@@ -32,6 +33,13 @@ void Count(int& count, int limit, const TLanguageStrings& what)
 {
     if (++count > limit)
         throw EQstOpenError(LangTextFmt(QstText::TooManyMoreThan, LangText(what), limit));
+}
+
+// The next pattern or group, counted and charged to the document.
+void CountContainer(TQstReader& reader, int& count, int limit, const TLanguageStrings& what)
+{
+    Count(count, limit, what);
+    reader.Budget().Charge(TQstDocumentBudget::Containers, 1);
 }
 
 } // namespace
@@ -89,7 +97,7 @@ void TSAXComponentsReader::ReadComponent(const TSAXElement& element)
 // ---- containers
 
 TSAXContainersReader::TSAXContainersReader(TQstReader& reader)
-    : TQstCountedReader(reader), m_questionnaire(reader.GetQuestionnaire())
+    : TQstCountedReader(reader), m_reader(reader), m_questionnaire(reader.GetQuestionnaire())
 {
 }
 
@@ -109,12 +117,12 @@ void TSAXContainersReader::StartElement(TSAXElement* element, bool& keep)
                 next = compMultiTabs;
             break;
         case compPatterns:
-            Count(m_patterns, MaxPatterns, QstText::ListPatterns);
+            CountContainer(m_reader, m_patterns, MaxPatterns, QstText::ListPatterns);
             next = compPattern;
             keep = true;
             break;
         case compMultiTabs:
-            Count(m_groups, MaxGroups, QstText::ListGroups);
+            CountContainer(m_reader, m_groups, MaxGroups, QstText::ListGroups);
             next = compMultiTab;
             keep = true;
             break;
@@ -154,6 +162,13 @@ void TSAXContainersReader::ReadGroup(const TSAXElement& element)
 
 void ReadComponentsPart(TQstReader& reader, const QByteArray& part)
 {
+    // Counted in the text before any is built: a part one past the bound
+    // once built a million components, 268 MB, before it was refused.
+    const int64_t count = CountXmlElements(part, {{"components", "components"}}).Children.front();
+    if (count > TSAXComponentsReader::MaxComponents)
+        throw EQstOpenError(LangTextFmt(QstText::TooManyOf, LangText(QstText::ListComponents), count,
+                                        int64_t(TSAXComponentsReader::MaxComponents)));
+    reader.Budget().Charge(TQstDocumentBudget::Components, count);
     TSAXComponentsReader parser(reader);
     ParsePart(parser, part);
 }

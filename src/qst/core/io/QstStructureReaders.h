@@ -53,6 +53,7 @@ protected:
 private:
     void ReadGroup(const TSAXElement& element);
 
+    TQstReader& m_reader;
     TQuestionnaire& m_questionnaire;
     int m_patterns = 0;
     int m_groups = 0;

@@ -114,7 +114,14 @@ PssFontRec TssStyleCache::FindOrAddFont(const QString& face, uint8_t style, TssC
     entry->Rotation = rotation;
     entry->Size = size;
     entry->Charset = charset;
-    entry->Handle = CreateFontHandle(*entry, PointsToScreenPixels(size), false);
+    if (m_resolvedFaces.contains(face) || m_resolvedFaces.size() < MaxResolvedFaces) {
+        m_resolvedFaces.insert(face);
+        entry->Handle = CreateFontHandle(*entry, PointsToScreenPixels(size), false);
+    } else {
+        TssFontRec shown = *entry;
+        shown.SetFaceName(QStringLiteral("Default"));
+        entry->Handle = CreateFontHandle(shown, PointsToScreenPixels(size), false);
+    }
     MeasureFontMetrics(*entry);
     m_fonts.push_back(std::move(entry));
     return m_fonts.back().get();
@@ -137,6 +144,7 @@ void TssStyleCache::ClearFonts()
     m_default->Font = nullptr;
     AddRecord(m_default.get());
     m_fonts.clear();
+    m_resolvedFaces.clear();
 }
 
 // ---- record set ----
@@ -345,6 +353,9 @@ void TssStyleCache::Reset()
         m_fonts.clear();
         def->Font = nullptr;
     }
+    m_resolvedFaces.clear();
+    if (def->Font)
+        m_resolvedFaces.insert(def->Font->GetFaceName());
     def->RefCount = 1;
     CreateDictionary();
     AddRecord(def);

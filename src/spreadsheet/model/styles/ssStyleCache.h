@@ -7,6 +7,9 @@
 #include "common/containers/CustomHashSet.h"
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
+#include <QSet>
+#include <QString>
+
 #include <functional>
 #include <memory>
 #include <unordered_set>
@@ -47,7 +50,13 @@ public:
     PssCellStyleRec GetDefaultRec() const { return m_default.get(); }
     TssDefaultStyle* GetDefaultStyle() const { return m_defaultStyle.get(); }
 
-    // Fonts: searched linearly (a workbook uses few of them).
+    // Fonts: searched linearly (a workbook uses few of them). A new font's
+    // screen handle is made and measured at once; its face is looked for by
+    // the font system the first time, some 0.5 ms for a face it does not
+    // hold (4,096 fonts of as many faces took 2 s). Past MaxResolvedFaces
+    // distinct faces, a new face's handle is the default face's: the entry
+    // keeps its own name, which every file written from it keeps.
+    static constexpr int MaxResolvedFaces = 256;
     PssFontRec FindOrAddFont(const QString& face, uint8_t style, TssColor color, int16_t rotation, int8_t size,
                              uint8_t charset);
     PssFontRec FindOrAddFontRec(const TssFontRec& entry);
@@ -100,6 +109,7 @@ private:
 
     std::unique_ptr<TssDefaultStyle> m_defaultStyle;
     std::vector<std::unique_ptr<TssFontRec>> m_fonts;
+    QSet<QString> m_resolvedFaces;
     TssWorkbook* m_workbook;
     std::unique_ptr<TssCellStyleRec> m_default;
     std::unique_ptr<TRecordSet> m_set;

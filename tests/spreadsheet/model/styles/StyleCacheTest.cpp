@@ -170,6 +170,25 @@ TEST_F(StyleCacheTest, FontsAreInternedByTheirFields)
     EXPECT_EQ(cache->GetFontCount(), count);
 }
 
+TEST_F(StyleCacheTest, FacesPastTheBoundAreShownWithTheDefaultFaceAndKeepTheirNames)
+{
+    // The default font's face is the first resolved; then one face a font.
+    for (int i = 1; i < TssStyleCache::MaxResolvedFaces; ++i)
+        EXPECT_EQ(cache->FindOrAddFont(QStringLiteral("Face %1").arg(i), 0, 0, 0, 10, 0)->Handle.family(),
+                  QStringLiteral("Face %1").arg(i));
+    const PssFontRec past = cache->FindOrAddFont(QStringLiteral("One face too many"), fsBold, 0, 0, 12, 0);
+    EXPECT_EQ(past->GetFaceName(), QStringLiteral("One face too many"));
+    EXPECT_EQ(past->Handle.family(), QStringLiteral("Arial"));
+    EXPECT_TRUE(past->Handle.bold());
+    // A face already resolved keeps its own, in any size or style.
+    EXPECT_EQ(cache->FindOrAddFont(QStringLiteral("Face 7"), fsItalic, 0, 0, 20, 0)->Handle.family(),
+              QStringLiteral("Face 7"));
+    // A cache emptied of its fonts resolves faces anew.
+    cache->ClearFonts();
+    EXPECT_EQ(cache->FindOrAddFont(QStringLiteral("One face too many"), 0, 0, 0, 10, 0)->Handle.family(),
+              QStringLiteral("One face too many"));
+}
+
 TEST_F(StyleCacheTest, LoadStyleRecordsInternsEqualRecordsOnce)
 {
     const PssFontRec font = cache->FindOrAddFont(QStringLiteral("Verdana"), 0, 0, 0, 9, 1);
