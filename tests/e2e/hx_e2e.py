@@ -2952,9 +2952,11 @@ COMPLETE_ANNEX_INPUTS = [
 ]
 # The inputs reached with a click, per sheet: (point in the viewer, bad texts
 # with their messages, good text). A list of fixed items goes to the item its
-# keys spell; the date editor takes the date typed.
+# keys spell (keys typed apart, a pause between them, start the spelling
+# over: "N", then "o" goes to "Ouest", not "Nord"); the date editor takes the
+# date typed.
 COMPLETE_IDENTITY_CLICKED = [
-    ((345, 187), [], "Su"),                                                                    # B6, the region
+    ((345, 187), [], ("N", "o")),                                                              # B6, the region
     ((345, 265), [("01/01/1990", "La date doit être comprise entre le")], "15/03/2020"),     # B10, the date
     ((345, 363), [], "Chiffres provisoires"),                                                  # B15, the remark
 ]
@@ -2981,7 +2983,7 @@ COMPLETE_LINKS_IN = [
 ]
 # The unit price is not exportable: the export leaves it out, the view shows it.
 COMPLETE_XLSX_CELLS = {
-    "Identité": {"B3": "Siege social", "B4": 300, "B5": 45, "B6": "Sud", "B10": "2020-03-15",
+    "Identité": {"B3": "Siege social", "B4": 300, "B5": 45, "B6": "Ouest", "B10": "2020-03-15",
                  "B15": "Chiffres provisoires"},
     "Lignes": {"A5": "Toner", "B5": 25, "C5": None, "D5": "Logiciel", "E5": "boite", "B10": "Maintenance"},
     "Graphiques": {"B7": "Sans objet"},
@@ -3003,10 +3005,15 @@ def message_box_text(run, window):
 
 def complete_input(run, viewer, text, message=None, step=""):
     """`text` typed key by key into the cell that has the keyboard, then
-    Return. With `message`, the box that must open says it and is closed,
-    and the edit left with Escape; without, no window may open."""
+    Return; a tuple of texts is typed one after the other with a pause of
+    well over the keyboard's input interval between them. With `message`,
+    the box that must open says it and is closed, and the edit left with
+    Escape; without, no window may open."""
     known = run.program_windows()
-    run.type(text)
+    for n, piece in enumerate(text if isinstance(text, tuple) else (text,)):
+        if n:
+            time.sleep(1.5)
+        run.type(piece)
     run.key("Return")
     run.settle(0.8)
     new = [w for w in run.program_windows() if w not in known]
