@@ -530,6 +530,9 @@ int PdfPageCount(const QString& path)
     return int(QString::fromLatin1(file.readAll()).count(kPage));
 }
 
+// How soon the progress window's Cancel must answer during a long step, in ms.
+constexpr double kCancelGoalMs = 500;
+
 // The longest the program left its events unserved (the progress window's
 // Cancel unreachable) during `step`, in ms: a timer of 10 ms notes when it
 // is served, which only happens where the step lets events through.
@@ -676,11 +679,11 @@ int RunCase(const TCase& c)
                 printWait);
     if (!printed)
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(TQstPrintingSystem::Of(q).LastError)));
-    // A document of many pages may print for longer than the goal: its
-    // print shows its progress with Cancel, and what it must hold to is a
-    // memory bounded by a page and a steady time a page.
+    // A large document may print for longer than the goal: its print shows
+    // its progress with a Cancel that answers within half a second, and what
+    // it must hold to is a memory bounded by a page and a steady time a page.
     const int pages = printed ? PdfPageCount(pdf) : 0;
-    const bool longPrint = pages > 1 && print.PeakMB < 300 && print.Seconds >= 2;
+    const bool longPrint = print.PeakMB < 300 && print.Seconds >= 2 && printWait <= kCancelGoalMs;
     if (pages > 0)
         std::printf("%-30s   %d pages: %.1f ms and %.3f MB a page\n", "", pages, print.Seconds * 1000 / pages,
                     print.PeakMB / pages);
@@ -711,8 +714,8 @@ int RunCase(const TCase& c)
         std::printf("%-30s   %lld warnings, the first: %s\n", "", static_cast<long long>(warnings.size()),
                     qPrintable(OneLine(warnings.front())));
     // The workbook of a large document is written with its progress and
-    // Cancel as a print is: its bound is memory.
-    const bool longExport = exported && exportStep.PeakMB < 300 && exportStep.Seconds >= 2 && pages > 1;
+    // Cancel as a print is: its bounds are memory and how soon Cancel answers.
+    const bool longExport = exported && exportStep.PeakMB < 300 && exportStep.Seconds >= 2 && exportWait <= kCancelGoalMs;
     within = within && ((exportStep.Seconds < 2 && exportStep.PeakMB < 300) || longExport);
     std::printf("%-30s   verdict: %s%s\n", "", within ? "loads, prints, exports" : "OVER GOAL",
                 within && (longPrint || longExport) ? " (a large document: long steps show their progress)" : "");

@@ -362,11 +362,23 @@ bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString
     return metrics.horizontalAdvance(text) <= room;
 }
 
-double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room)
+double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room,
+                           double cap)
 {
     const double bound = WidthBound(font, metrics, text, room);
     if (bound >= 0 && bound <= room)
         return bound;
+    // A text of tens of thousands of characters costs a shaping of them all,
+    // for a run that stops at the page's last column: its start, shaped in
+    // growing pieces, tells as soon as it passes `cap`.
+    constexpr qsizetype kFirstPiece = 256;
+    if (cap < std::numeric_limits<double>::infinity())
+        for (qsizetype piece = kFirstPiece; piece < text.size(); piece *= 4) {
+            const qsizetype cut = text[piece - 1].isHighSurrogate() ? piece - 1 : piece;
+            const double start = metrics.horizontalAdvance(text.left(cut));
+            if (start > cap)
+                return start;
+        }
     return metrics.horizontalAdvance(text);
 }
 

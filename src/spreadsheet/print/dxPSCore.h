@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -252,8 +253,10 @@ QString dxPSExpandPageTitle(const QString& text, const TdxPSPageNumbers& numbers
 class QFontMetricsF;
 bool dxPSTextFits(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
 // The width of `text` in `font` when it may exceed `room`; a bound not above
-// `room` when it surely fits.
-double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room);
+// `room` when it surely fits. Past `cap` the width is not wanted: a longer
+// text gives a width above `cap` (that of its start) without being shaped whole.
+double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, const QString& text, double room,
+                           double cap = std::numeric_limits<double>::infinity());
 // What of a long `text` drawn in `rect` with `flags` (alignment, word wrap)
 // the rect can show, with a margin of hidden text around it, and the rect to
 // draw that part in with the same flags: a page must not shape and store

@@ -743,6 +743,11 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
     TssSheet* sheet = Sheet();
     double beyond = 0;
     const int lastGridCol = m_colCount - 1;
+    // A text runs on over one more page's width at most: a longer run is
+    // read by nobody across sheets of paper, and a text of millions of
+    // characters appended thousands of columns, hundreds of pages of them.
+    const double maxBeyond =
+        std::max(PageContentSize().width() * 100.0 / std::clamp(ScalePercent, 10, 500), 1.0);
     for (int gr = m_firstRow; gr < m_rowCount; ++gr) {
         // Hundreds of thousands of rows take seconds: the progress window answers meanwhile.
         if (OnWorking)
@@ -765,7 +770,9 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
             // A text narrower than what its run already offers adds nothing: it need not be shaped.
             const double offered = (effective == 1 ? 2 * runWidth - own : runWidth) - 4;
             const QFont font = CellFont(rec, object->DisplayInfo, color);
-            const double width = dxPSTextWidthBeyond(font, QFontMetricsF(font), object->Text, offered) + 4;
+            // Runs stop one page's width past the last column (below): no wider text is wanted.
+            const double width =
+                dxPSTextWidthBeyond(font, QFontMetricsF(font), object->Text, offered, 2 * (runWidth + maxBeyond)) + 4;
             const double need = effective == 1 ? (width - own) / 2 : width - own;
             beyond = std::max(beyond, need - (runWidth - own));
             break;
@@ -775,11 +782,7 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
     }
     if (beyond <= 0)
         return;
-    // A text runs on over one more page's width at most: a longer run is
-    // read by nobody across sheets of paper, and a text of millions of
-    // characters appended thousands of columns, hundreds of pages of them.
-    const double pageWidth = PageContentSize().width() * 100.0 / std::clamp(ScalePercent, 10, 500);
-    beyond = std::min(beyond, std::max(pageWidth, 1.0));
+    beyond = std::min(beyond, maxBeyond);
     const double step = std::max(1.0, ScreenUnits(sheet->GetDefaultColWidth()));
     int extra = int(std::ceil(beyond / step));
     // Never more than the sheet has, nor past the report's size bound.
@@ -803,6 +806,11 @@ void TCustomdxGridSheetReportLink::AppendColumns(TdxPSReportGrid&)
 void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid, int firstRow, int lastRow)
 {
     const int cols = grid.ColCount();
+    // No run reaches past the grid on either side: a text's width beyond
+    // its cell and twice the grid's need not be known.
+    double gridWidth = 0;
+    for (const double w : grid.ColWidths)
+        gridWidth += w;
     for (int rr = firstRow; rr <= lastRow; ++rr) {
         for (int rc = 0; rc < cols; ++rc) {
             TdxReportCellSSString* cell = m_adapter.Cell(rc, rr);
@@ -814,7 +822,8 @@ void TCustomdxGridSheetReportLink::CalcOverflow(TdxPSReportGrid& grid, int first
             const double own = grid.ColWidths[size_t(rc)];
             const QFont& font = FontPool().Get(cell->FontIndex);
             const double width =
-                dxPSTextWidthBeyond(font, QFontMetricsF(font), cell->Text, own - 2 * cell->TextMargin) + 2 * cell->TextMargin;
+                dxPSTextWidthBeyond(font, QFontMetricsF(font), cell->Text, own - 2 * cell->TextMargin, own + 2 * gridWidth) +
+                2 * cell->TextMargin;
             if (width <= own)
                 continue;
             const double needRight = kind == 1 ? width - own : kind == 2 ? (width - own) / 2 : 0;

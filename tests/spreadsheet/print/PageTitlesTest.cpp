@@ -78,6 +78,28 @@ TEST(TextFit, AgreesWithTheShapedWidth)
     }
 }
 
+// A width wanted only up to a cap: exact at or below it, above it past it,
+// whatever the text's length (its start is shaped, never a shorter width).
+TEST(TextFit, AWidthWantedUpToACapIsExactUnderItAndAboveItPast)
+{
+    const QFont font;
+    const QFontMetricsF metrics(font);
+    const QString lines = QStringLiteral("ab").repeated(16383);
+    const QString wide = QStringLiteral("\u00e9W").repeated(300) + QStringLiteral("\U0001F600").repeated(2000);
+    for (const QString& t : {QStringLiteral("short text"), lines, wide, lines.left(255) + QStringLiteral("\U0001F600")}) {
+        const double exact = metrics.horizontalAdvance(t);
+        for (double cap : {0.0, 100.0, exact / 3, exact - 1, exact, exact + 1, exact * 2}) {
+            SCOPED_TRACE(std::to_string(t.size()) + " characters, cap " + std::to_string(cap));
+            const double width = dxPSTextWidthBeyond(font, metrics, t, 10, cap);
+            if (exact <= cap)
+                EXPECT_DOUBLE_EQ(width, exact);
+            else
+                EXPECT_GT(width, cap);
+            EXPECT_LE(width, exact + 1);
+        }
+    }
+}
+
 // Words of two to eleven letters from a fixed seed: `count` of them.
 QString Prose(int count, QChar between = u' ')
 {
