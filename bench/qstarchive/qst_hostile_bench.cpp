@@ -15,7 +15,9 @@
 // new case is one line there.
 //
 // Usage: bench_qst_hostile [text]    runs the cases whose name holds `text`
-// HX_HOSTILE_TIMEOUT (s, 300) and HX_HOSTILE_MEMORY (MiB, 6144) set the child's bounds.
+// HX_HOSTILE_TIMEOUT (s, 300) and HX_HOSTILE_MEMORY (MiB, 6144) set the child's bounds;
+// with HX_HOSTILE_KEEP naming a folder, each case's archive made in memory is
+// written there as case-N.qstx, to be opened in the program.
 
 #include "ProcessMemory.h"
 #include "QstxHostile.h"
@@ -621,6 +623,12 @@ int RunCase(const TCase& c)
         load = Measure([&] { loadWait = LongestTurnGapMs([&] { loaded = q.LoadFromStream(file, false, message); }); });
     } else {
         QByteArray bytes = c.Make();
+        // Kept for a look in the program itself (`hxclient FILE.qstx`).
+        if (const QString keep = qEnvironmentVariable("HX_HOSTILE_KEEP"); !keep.isEmpty()) {
+            QFile kept(QDir(keep).filePath(QStringLiteral("case-%1.qstx").arg(&c - kCases)));
+            if (!kept.open(QIODevice::WriteOnly) || kept.write(bytes) != bytes.size())
+                std::printf("  cannot keep the archive in %s\n", qPrintable(keep));
+        }
         size = bytes.size();
         unpacked = UnpackedBytes(bytes);
         QBuffer stream(&bytes);

@@ -15,6 +15,57 @@
 
 namespace {
 
+// A long line is shaped whole by every draw, for the few pixels of it a
+// cell shows: a cell of 32,766 characters cost milliseconds a paint, a
+// screen of them seconds. The part of a line that reaches past `width`
+// pixels from one end is found by shaping growing pieces of that end; a
+// line in which any character reads right to left (whose visual order is
+// not its text's) is drawn whole.
+constexpr qsizetype kFirstShapedPiece = 256;
+
+bool ReadsLeftToRight(const QString& text)
+{
+    for (const QChar c : text)
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirFSI:
+        case QChar::DirAN:
+            return false;
+        default:
+            break;
+        }
+    return true;
+}
+
+// The start (`fromStart`) or the end of `text` whose width passes `width`,
+// with that width when `partWidth` asks it; the whole text when none
+// shorter does.
+QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, bool fromStart, int* partWidth = nullptr)
+{
+    if (text.size() > kFirstShapedPiece && ReadsLeftToRight(text))
+        for (qsizetype piece = kFirstShapedPiece; piece < text.size(); piece *= 4) {
+            qsizetype length = piece;
+            if (fromStart && text[length - 1].isHighSurrogate())
+                --length;
+            if (!fromStart && text[text.size() - length].isLowSurrogate())
+                ++length;
+            QString part = fromStart ? text.left(length) : text.right(length);
+            const int measured = fm.horizontalAdvance(part);
+            if (measured > width) {
+                if (partWidth)
+                    *partWidth = measured;
+                return part;
+            }
+        }
+    if (partWidth)
+        *partWidth = fm.horizontalAdvance(text);
+    return text;
+}
+
 constexpr std::array<std::array<uint8_t, 8>, 18> kFillPatterns = {{
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, // solid
     {0xAA, 0x00, 0x55, 0x00, 0xAA, 0x00, 0x55, 0x00}, // darkGray
@@ -614,9 +665,18 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
             }
         }
         int x = line.X;
-        if (params.HorzAlign == haCenter || params.HorzAlign == haRight) {
-            const int w = fm.horizontalAdvance(line.Text);
-            x -= params.HorzAlign == haCenter ? w / 2 : w;
+        if (params.HorzAlign == haCenter) {
+            x -= fm.horizontalAdvance(line.Text) / 2;
+        } else if (params.HorzAlign == haRight) {
+            // Drawn from its end, leftwards: only what reaches the clip's left.
+            int w = 0;
+            const QString shown = ReachingPart(fm, line.Text, line.X - clip.Left + 1, false, &w);
+            p.drawText(QPoint(x - w, line.Y + ascent), shown);
+            continue;
+        } else {
+            // Drawn from its start, rightwards: only what reaches the clip's right.
+            p.drawText(QPoint(x, line.Y + ascent), ReachingPart(fm, line.Text, clip.Right - x + 1, true));
+            continue;
         }
         p.drawText(QPoint(x, line.Y + ascent), line.Text);
     }

@@ -226,6 +226,16 @@ std::pair<int, int> InkSpan(const QImage& image, int top, int bottom)
     return {first, last};
 }
 
+// The pixels darker than mid-grey.
+int InkCount(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += qGray(image.pixel(x, y)) < 128;
+    return count;
+}
+
 TEST_F(CanvasWrapperTest, JustifiedLinesFillTheWidthButTheLastStaysLeft)
 {
     const TssFontRec rec = FontRecord(14, 17);
@@ -252,6 +262,53 @@ TEST_F(CanvasWrapperTest, JustifiedLinesFillTheWidthButTheLastStaysLeft)
     const auto [first, last] = InkSpan(image, tail.Y, tail.Y + 17);
     EXPECT_NEAR(last, tail.X + canvas.TextWidth(tail.Text), 2);
     EXPECT_LT(last, right - 10);
+}
+
+// A line of thousands of characters shows in its cell as the whole line
+// would, drawn from its start (left) or its end (right), though only the part
+// that reaches the clip is shaped; one holding a right-to-left letter too.
+TEST_F(CanvasWrapperTest, ALongLineShowsAsTheWholeLineWould)
+{
+    const TssFontRec rec = FontRecord(12, 14);
+    const QString latin = QStringLiteral("Wave AV To fi ").repeated(700);
+    const QString mixed = latin.left(3000) + QStringLiteral("\u05D0") + latin.left(3000);
+    const QString astral = QStringLiteral("a\U0001F600").repeated(255) + latin;
+    const TRect clip = MakeRect(20, 0, 219, 19);
+    for (const QString& text : {latin, mixed, astral})
+        for (const uint8_t align : {uint8_t(haLeft), uint8_t(haRight), uint8_t(haGeneral)}) {
+            SCOPED_TRACE(std::to_string(text.size()) + " characters, alignment " + std::to_string(align));
+            TssTextParameters params;
+            params.Font = rec.Handle;
+            params.HorzAlign = align;
+            params.Lines = {TssTextBrick{align == haRight ? 200 : 30, 2, text}};
+            QImage drawn = hxtest::GoldenCanvas(240, 20);
+            {
+                QPainter painter(&drawn);
+                canvas.Attach(&painter);
+                canvas.DrawText(clip, params);
+                canvas.Attach(nullptr);
+            }
+            QImage whole = hxtest::GoldenCanvas(240, 20);
+            {
+                QPainter painter(&whole);
+                painter.setFont(rec.Handle);
+                painter.setClipRect(QRect(20, 0, 200, 20));
+                const QFontMetrics metrics(rec.Handle);
+                const int x = align == haRight ? 200 - metrics.horizontalAdvance(text) : 30;
+                painter.drawText(QPoint(x, 2 + metrics.ascent()), text);
+            }
+            if (align != haRight) {
+                EXPECT_EQ(drawn, whole);
+                continue;
+            }
+            // From its end, the glyphs lie where the whole line puts them but
+            // for the rounding of its width: a pixel at most.
+            const auto [first, last] = InkSpan(drawn, 0, 19);
+            const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, 19);
+            EXPECT_NEAR(first, wholeFirst, 1);
+            EXPECT_NEAR(last, wholeLast, 1);
+            EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+        }
 }
 
 // --- fills ------------------------------------------------------------------
