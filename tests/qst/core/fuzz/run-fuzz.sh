@@ -24,7 +24,10 @@ case $(basename "$bin") in
     qst_display_fuzz | qst_print_fuzz | qst_part_fuzz)
         options="-max_len=262144 -timeout=30 -dict=$gui/display.dict" ;;
     qst_paste_fuzz)
-        options="-max_len=65536 -timeout=30" ;;
+        # Its seeds are a few lines: libFuzzer would lengthen them only a
+        # few bytes at a time, and the pastes of many rows and columns
+        # (pattern items inserted, cells past the sheet's) need more at once.
+        options="-max_len=16384 -len_control=0 -timeout=30" ;;
     hxclient_user_list_fuzz)
         options="-max_len=8192 -timeout=10 -dict=$here/../../../common/xml/fuzz/xml.dict" ;;
     qst_archive_fuzz_full | qst_picture_fuzz)
