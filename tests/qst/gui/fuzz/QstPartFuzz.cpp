@@ -14,7 +14,10 @@
 // the text of one attribute value or element, kept free of markup so that
 // the XML stays well formed (and a number a number), now and then all of
 // them as libFuzzer does; and now and then it starts again from another part
-// as it is.
+// as it is. An input the reader refused stays in the corpus for the paths
+// of its refusal, but most changes made from it start again from its part
+// as it is: else the corpus fills with refused inputs whose changes are
+// refused too.
 
 #include "QstDisplayFuzzInput.h"
 #include "QstPrintFuzzSteps.h"
@@ -30,6 +33,8 @@
 #include <cstdint>
 #include <cstring>
 #include <random>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
@@ -171,6 +176,14 @@ size_t MutateTextSpan(uint8_t* body, size_t size, size_t maxSize, std::minstd_ra
     return changed.size();
 }
 
+// The inputs the reader refused, by their hash; forgotten past a bound.
+std::unordered_set<size_t> g_refused;
+
+size_t HashOf(const uint8_t* data, size_t size)
+{
+    return std::hash<std::string_view>()(std::string_view(reinterpret_cast<const char*>(data), size));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
@@ -199,7 +212,13 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     if (choice.Body >= maxSize)
         return size;
     uint8_t* body = data + choice.Body;
-    const size_t bodySize = size - choice.Body, bodyMax = maxSize - choice.Body;
+    size_t bodySize = size - choice.Body;
+    const size_t bodyMax = maxSize - choice.Body;
+    if (g_refused.count(HashOf(data, size)) && random() % 4 != 0) {
+        const QByteArray& part = QstDisplayDocuments()[size_t(choice.Document)].second[choice.Part].second;
+        bodySize = std::min<size_t>(size_t(part.size()), bodyMax);
+        std::memcpy(body, part.constData(), bodySize);
+    }
     const size_t changed =
         random() % 8 ? MutateTextSpan(body, bodySize, bodyMax, random) : LLVMFuzzerMutate(body, bodySize, bodyMax);
     return choice.Body + changed;
@@ -215,6 +234,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TQstArchiveParts parts = QstDisplayDocuments()[size_t(choice.Document)].second;
     parts[choice.Part].second =
         QByteArray(reinterpret_cast<const char*>(data) + choice.Body, qsizetype(size - choice.Body));
-    RunQstPrintSteps(LoadQstDisplayParts(parts, nullptr));
+    std::unique_ptr<TQuestionnaire> q = LoadQstDisplayParts(parts, nullptr);
+    if (!q) {
+        constexpr size_t kMostRemembered = 1 << 20;
+        if (g_refused.size() >= kMostRemembered)
+            g_refused.clear();
+        g_refused.insert(HashOf(data, size));
+    }
+    RunQstPrintSteps(std::move(q));
     return 0;
 }
