@@ -106,6 +106,25 @@ endfunction()
 # small machine's time. Long runs are for the run-fuzz.sh scripts.
 set(HX_FUZZ_SHORT_SECONDS 15)
 
+# hx_add_fuzz_target(name SOURCES files... DEPS targets... WORK folder RUNS n):
+# a libFuzzer target of the test build and its short run "<name>_short"
+# (label "fuzz") through tests/qst/core/fuzz/run-fuzz.sh, which holds its
+# options and seeds its corpus in WORK (below the current binary folder).
+# The sources see the tests' folder and HX_SOURCE_DIR.
+function(hx_add_fuzz_target name)
+  cmake_parse_arguments(A "" "WORK;RUNS" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE ${A_DEPS})
+  target_compile_definitions(${name} PRIVATE HX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+  add_test(NAME ${name}_short
+           COMMAND ${PROJECT_SOURCE_DIR}/tests/qst/core/fuzz/run-fuzz.sh
+                   ${CMAKE_CURRENT_BINARY_DIR}/${A_WORK} -runs=${A_RUNS} -max_total_time=${HX_FUZZ_SHORT_SECONDS})
+  set_tests_properties(${name}_short PROPERTIES LABELS fuzz TIMEOUT 1800 COST 100
+                       ENVIRONMENT "HX_QST_FUZZ_BIN=$<TARGET_FILE:${name}>")
+endfunction()
+
 # hx_link_qpdf_at_start(target): a program that exports PDF has libqpdf
 # from its start. The export loads it at its first use; at exit LeakSanitizer's
 # tracer trips over the thread storage of the libraries it brings (GnuTLS)

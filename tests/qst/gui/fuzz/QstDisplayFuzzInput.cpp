@@ -46,52 +46,28 @@ QByteArray FileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// The input form of the files below each folder, later folders adding to the earlier ones.
-QByteArray PartsOfFolders(const QStringList& folders)
+// The files below each folder as parts, later folders adding to the earlier ones.
+TQstArchiveParts PartsOfFolders(const QStringList& folders)
 {
-    QByteArray input;
+    TQstArchiveParts parts;
     for (const QString& folder : folders)
         for (const QString& entry : QstxFolderEntries(folder))
-            input += kPartMark + entry.toUtf8() + '\n' + FileBytes(folder + QLatin1Char('/') + entry);
+            parts.push_back({entry, FileBytes(folder + QLatin1Char('/') + entry)});
+    return parts;
+}
+
+QByteArray InputOfParts(const TQstArchiveParts& parts)
+{
+    QByteArray input;
+    for (const auto& [name, bytes] : parts)
+        input += kPartMark + name.toUtf8() + '\n' + bytes;
     return input;
 }
 
-void WriteSeeds(const QString& folder)
-{
-    QDir().mkpath(folder);
-    std::vector<std::pair<QString, QByteArray>> seeds;
-    const QDir demo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires"));
-    const QStringList models = demo.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& model : models)
-        if (model != QLatin1String("answers"))
-            seeds.push_back({QStringLiteral("demo_") + model, PartsOfFolders({demo.filePath(model)})});
-    // An answer is its model's parts with its answers folder added, as the demo packs it.
-    const QDir answers(demo.filePath(QStringLiteral("answers")));
-    for (const QString& answer : answers.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        QString model = answer.section(QLatin1Char('-'), 0, 0);
-        if (model == QLatin1String("budget"))
-            model = QStringLiteral("budget-2027");
-        if (models.contains(model))
-            seeds.push_back({QStringLiteral("demo_answer_") + answer,
-                             PartsOfFolders({demo.filePath(model), answers.filePath(answer)})});
-    }
-    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
-    for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        seeds.push_back({QStringLiteral("fixture_") + name, PartsOfFolders({fixtures.filePath(name)})});
-    // Inputs that once failed past the readers, each kept to be tried again:
-    // a style without a font (and a child of another name among the styles),
-    // which the XLSX export met as a style with no font at all.
-    seeds.push_back({QStringLiteral("found_style_without_font"),
-                     kPartMark + "styles.xml\n<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts>"
-                                 "<styles><style/><x/><style/></styles></styles>" +
-                         PartsOfFolders({fixtures.filePath(QStringLiteral("minimal"))})});
-    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".parts"));
-}
-
 // The parts of an input, in its order; a name given twice keeps its first part.
-QList<QPair<QString, QByteArray>> InputParts(const QByteArray& input)
+TQstArchiveParts InputParts(const QByteArray& input)
 {
-    QList<QPair<QString, QByteArray>> parts;
+    TQstArchiveParts parts;
     QSet<QString> names;
     qsizetype at = input.indexOf(kPartMark);
     while (at >= 0) {
@@ -109,9 +85,57 @@ QList<QPair<QString, QByteArray>> InputParts(const QByteArray& input)
     return parts;
 }
 
+// The documents of QstDisplayDocuments, read from their folders.
+std::vector<std::pair<QString, TQstArchiveParts>> ReadDocuments()
+{
+    std::vector<std::pair<QString, TQstArchiveParts>> documents;
+    const QDir demo(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires"));
+    const QStringList models = demo.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString& model : models)
+        if (model != QLatin1String("answers"))
+            documents.push_back({QStringLiteral("demo_") + model, PartsOfFolders({demo.filePath(model)})});
+    // An answer is its model's parts with its answers folder added, as the demo packs it.
+    const QDir answers(demo.filePath(QStringLiteral("answers")));
+    for (const QString& answer : answers.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QString model = answer.section(QLatin1Char('-'), 0, 0);
+        if (model == QLatin1String("budget"))
+            model = QStringLiteral("budget-2027");
+        if (models.contains(model))
+            documents.push_back({QStringLiteral("demo_answer_") + answer,
+                                 PartsOfFolders({demo.filePath(model), answers.filePath(answer)})});
+    }
+    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
+    for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        documents.push_back({QStringLiteral("fixture_") + name, PartsOfFolders({fixtures.filePath(name)})});
+    return documents;
+}
+
 } // namespace
 
-void StartQstDisplayTarget(int* argc, char*** argv)
+const std::vector<std::pair<QString, TQstArchiveParts>>& QstDisplayDocuments()
+{
+    static const std::vector<std::pair<QString, TQstArchiveParts>> documents = ReadDocuments();
+    return documents;
+}
+
+void WriteQstDisplaySeeds(const QString& folder)
+{
+    QDir().mkpath(folder);
+    std::vector<std::pair<QString, QByteArray>> seeds;
+    for (const auto& [name, parts] : QstDisplayDocuments())
+        seeds.push_back({name, InputOfParts(parts)});
+    // Inputs that once failed past the readers, each kept to be tried again:
+    // a style without a font (and a child of another name among the styles),
+    // which the XLSX export met as a style with no font at all.
+    const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
+    seeds.push_back({QStringLiteral("found_style_without_font"),
+                     kPartMark + "styles.xml\n<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts>"
+                                 "<styles><style/><x/><style/></styles></styles>" +
+                         InputOfParts(PartsOfFolders({fixtures.filePath(QStringLiteral("minimal"))}))});
+    WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".parts"));
+}
+
+void StartQstDisplayTarget(int* argc, char*** argv, void (*writeSeeds)(const QString& folder))
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     // Never destroyed: at the process's exit Qt's GUI is gone before a
@@ -123,7 +147,7 @@ void StartQstDisplayTarget(int* argc, char*** argv)
     TChartPatternVocabulary::Initialize();
     InstallChartGraphics();
     RegisterTabControlPainters();
-    StartQstFuzzTarget(WriteSeeds);
+    StartQstFuzzTarget(writeSeeds);
     InstallPrintingTexts(*Languages());
     QstComponentRegistry::RegisterStandardKinds();
     LoadAttachmentBitmaps();
@@ -133,8 +157,12 @@ void StartQstDisplayTarget(int* argc, char*** argv)
 
 std::unique_ptr<TQuestionnaire> LoadQstDisplayInput(const uint8_t* data, size_t size, IssSheetViewFactory* shown)
 {
-    const QList<QPair<QString, QByteArray>> parts =
-        InputParts(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size)));
+    return LoadQstDisplayParts(InputParts(QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size))),
+                               shown);
+}
+
+std::unique_ptr<TQuestionnaire> LoadQstDisplayParts(const TQstArchiveParts& parts, IssSheetViewFactory* shown)
+{
     if (parts.isEmpty())
         return nullptr;
     // Stored, not deflated: the reader inflates through libzip either way,
