@@ -62,6 +62,9 @@ PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026"
 
 # How long a window or a request may take to come under the sanitizers.
 WAIT_SECONDS = 30
+# A viewer window is at least this wide; the progress window of its load,
+# which bears the same caption, is narrower.
+VIEWER_MIN_WIDTH = 500
 # The display of the smallest screen the program is made for: a laptop's.
 SCREEN = "1366x768x24"
 # The display numbers the runs take theirs from (xvfb-run's own start at 99).
@@ -324,10 +327,16 @@ class Run:
                            capture_output=True, text=True, env=self.env)
         return r.stdout.split()
 
-    def wait_window(self, caption_regex, why=""):
+    def wide_enough(self, windows, min_width):
+        """Those of `windows` at least `min_width` pixels wide: a viewer's
+        load that takes a while shows a small progress window under the
+        viewer's own caption, which goes when the load ends."""
+        return [w for w in windows if not min_width or self.window_geometry(w)[2] >= min_width]
+
+    def wait_window(self, caption_regex, why="", min_width=0):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
-            windows = self.find_window(caption_regex)
+            windows = self.wide_enough(self.find_window(caption_regex), min_width)
             if windows:
                 # There is no window manager on the virtual display: the
                 # window gets the keyboard from the test.
@@ -346,11 +355,12 @@ class Run:
                            capture_output=True, text=True, env=self.env)
         return set(r.stdout.split())
 
-    def wait_new_window(self, known, why=""):
-        """Waits for a window of the program not among `known` and gives it the keyboard."""
+    def wait_new_window(self, known, why="", min_width=0):
+        """Waits for a window of the program not among `known` (at least
+        `min_width` wide) and gives it the keyboard."""
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
-            new = self.program_windows() - known
+            new = set(self.wide_enough(self.program_windows() - known, min_width))
             if new:
                 window = max(new, key=int)
                 self.xdotool("windowfocus", "--sync", window, check=False)
@@ -739,7 +749,7 @@ def wait_desktop_viewer(run, caption_regex, why):
     """The viewer window that the desktop's "open" of a questionnaire
     brought: a window of another process of this build's program, which the
     run ends with it. Returns the window."""
-    window = run.wait_window(caption_regex, why)
+    window = run.wait_window(caption_regex, why, min_width=VIEWER_MIN_WIDTH)
     pid = int(run.xdotool("getwindowpid", window).strip())
     if run.program and pid == run.program.pid:
         raise Failure(f"the questionnaire opened in the program itself, not through the desktop ({why})")
@@ -936,7 +946,7 @@ def flow_answers_validate(run):
     popup(run, 3)  # "Visualiser la réponse"
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
     answer_id = run.requests()[i][2]
-    viewer = run.wait_new_window(known, "the viewer")
+    viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     run.shot("viewer")
     if not run.window_name(viewer).endswith(".qstx"):
@@ -966,7 +976,7 @@ def flow_answers_validate(run):
     run.settle(0.3)
     popup(run, 4)  # "Visualiser le questionnaire envoyé"
     run.wait_request(VIEW_SENT, after, "the questionnaire sent")
-    viewer = run.wait_new_window(known, "the viewer of the questionnaire sent")
+    viewer = run.wait_new_window(known, "the viewer of the questionnaire sent", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     run.shot("sent-questionnaire")
     close_viewer(run, viewer, answer=False)
@@ -1066,7 +1076,7 @@ def open_answer_in_viewer(run):
     known = run.program_windows()
     popup(run, 3)  # "Visualiser la réponse"
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
-    viewer = run.wait_new_window(known, "the viewer")
+    viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     return answers, viewer, run.requests()[i][2]
 
@@ -1568,7 +1578,7 @@ def flow_polling(run):
     answer_id = run.requests()[i][2]
     if answer_id in DEMO_ANSWER_IDS:
         raise Failure(f"the answer viewed is not the one the polling brought: {answer_id}")
-    viewer = run.wait_new_window(known, "the viewer of the new answer")
+    viewer = run.wait_new_window(known, "the viewer of the new answer", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     run.shot("new-answer")
     close_viewer(run, viewer, button="one-sheet-close")
@@ -2415,7 +2425,7 @@ class WindowWalk(Walk):
                 time.sleep(0.1)
         codes = run.codes()[after:]
         if {VIEW_ANSWER, VIEW_SENT} & set(codes):
-            viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened")
+            viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened", min_width=VIEWER_MIN_WIDTH)
             run.settle(1.5)
             run.shot(f"{len(self.seen):02d}-viewer")
             close_viewer(run, viewer, answer=VIEW_ANSWER in codes)
@@ -2525,7 +2535,7 @@ def open_walked_viewer(run, answers, steps, code):
     known = run.program_windows()
     popup(run, steps)
     run.wait_request(code, after, "the document in the viewer")
-    viewer = run.wait_new_window(known, "the viewer")
+    viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     run.shot("viewer")
     return viewer
@@ -2593,7 +2603,7 @@ def open_demo_answer(run, name, language, locale):
     document = run.outputs / f"{name}.qstx"
     shutil.copyfile(source, document)
     start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
-    viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file")
+    viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file", min_width=VIEWER_MIN_WIDTH)
     run.settle(1.5)
     run.shot("viewer")
     return viewer
@@ -3151,7 +3161,7 @@ def flow_viewer_complete(run):
     select_entity_answer(run, answers, 0, False)
     known = run.program_windows()
     popup(run, 3)  # "Visualiser la réponse"
-    viewer = run.wait_new_window(known, "the viewer of the complete answer")
+    viewer = run.wait_new_window(known, "the viewer of the complete answer", min_width=VIEWER_MIN_WIDTH)
     run.settle(2)
     if "Questionnaire complet" not in run.window_name(viewer) and ".qstx" not in run.window_name(viewer):
         raise Failure(f"the viewer's caption: {run.window_name(viewer)!r}")
