@@ -1,5 +1,7 @@
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
+#include "spreadsheet/paint/ssTextPieces.h"
+
 #include <QBitmap>
 #include <QGuiApplication>
 #include <QImage>
@@ -16,13 +18,9 @@
 namespace {
 
 // A long line is shaped whole by every draw, for the few pixels of it a
-// cell shows: a cell of 32,766 characters cost milliseconds a paint, a
-// screen of them seconds. The part of a line that reaches past `width`
-// pixels from one end is found by shaping growing pieces of that end; a
-// line in which any character reads right to left (whose visual order is
-// not its text's) is drawn whole.
-constexpr qsizetype kFirstShapedPiece = 256;
-
+// cell shows: only the part that reaches past the clip from the line's start
+// or end is drawn (TextPiecePassing); a line in which any character reads
+// right to left (whose visual order is not its text's) is drawn whole.
 bool ReadsLeftToRight(const QString& text)
 {
     for (const QChar c : text)
@@ -46,20 +44,11 @@ bool ReadsLeftToRight(const QString& text)
 // shorter does.
 QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, bool fromStart, int* partWidth = nullptr)
 {
-    if (text.size() > kFirstShapedPiece && ReadsLeftToRight(text))
-        for (qsizetype piece = kFirstShapedPiece; piece < text.size(); piece *= 4) {
-            qsizetype length = piece;
-            if (fromStart && text[length - 1].isHighSurrogate())
-                --length;
-            if (!fromStart && text[text.size() - length].isLowSurrogate())
-                ++length;
-            QString part = fromStart ? text.left(length) : text.right(length);
-            const int measured = fm.horizontalAdvance(part);
-            if (measured > width) {
-                if (partWidth)
-                    *partWidth = measured;
-                return part;
-            }
+    if (text.size() > ssFirstTextPiece && ReadsLeftToRight(text))
+        if (auto piece = TextPiecePassing(fm, text, width, fromStart)) {
+            if (partWidth)
+                *partWidth = piece->second;
+            return std::move(piece->first);
         }
     if (partWidth)
         *partWidth = fm.horizontalAdvance(text);

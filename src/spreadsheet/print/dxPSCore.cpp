@@ -9,6 +9,7 @@
 #include "common/system/SystemErrorText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/gui/ProgressDialog.h"
+#include "spreadsheet/paint/ssTextPieces.h"
 #include "spreadsheet/print/dxPSPreview.h"
 
 #include <QApplication>
@@ -369,16 +370,11 @@ double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, cons
     if (bound >= 0 && bound <= room)
         return bound;
     // A text of tens of thousands of characters costs a shaping of them all,
-    // for a run that stops at the page's last column: its start, shaped in
-    // growing pieces, tells as soon as it passes `cap`.
-    constexpr qsizetype kFirstPiece = 256;
+    // for a run that stops at the page's last column: its start tells as
+    // soon as it passes `cap`.
     if (cap < std::numeric_limits<double>::infinity())
-        for (qsizetype piece = kFirstPiece; piece < text.size(); piece *= 4) {
-            const qsizetype cut = text[piece - 1].isHighSurrogate() ? piece - 1 : piece;
-            const double start = metrics.horizontalAdvance(text.left(cut));
-            if (start > cap)
-                return start;
-        }
+        if (const auto start = TextPiecePassing(metrics, text, cap, true))
+            return start->second;
     return metrics.horizontalAdvance(text);
 }
 

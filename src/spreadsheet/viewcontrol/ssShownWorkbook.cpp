@@ -5,6 +5,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 
@@ -32,12 +33,7 @@ struct TFlagRaised {
 // The colour the tab painter fills a tab with: the sheet's own colour (red
 // in the low byte), or none for the default colour and the system's colours,
 // which leave the painter its default.
-QColor TabBarColor(uint32_t color)
-{
-    if ((color >> 24) != 0)
-        return QColor();
-    return QColor(int(color & 0xFF), int((color >> 8) & 0xFF), int((color >> 16) & 0xFF));
-}
+QColor TabBarColor(uint32_t color) { return (color >> 24) != 0 ? QColor() : ToQColor(TssColor(color)); }
 
 } // namespace
 
