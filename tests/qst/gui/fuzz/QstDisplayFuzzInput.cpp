@@ -147,12 +147,14 @@ void StartQstDisplayTarget(int* argc, char*** argv, void (*writeSeeds)(const QSt
     TChartPatternVocabulary::Initialize();
     InstallChartGraphics();
     RegisterTabControlPainters();
-    StartQstFuzzTarget(writeSeeds);
+    StartQstFuzzTarget([](const QString&) {});
     InstallPrintingTexts(*Languages());
     QstComponentRegistry::RegisterStandardKinds();
     LoadAttachmentBitmaps();
     TQuestionnaire::SetDefaultReaders(std::make_shared<TQstDocumentReaders>());
     SetMessageBoxPresenter(std::make_shared<TSilentBoxes>());
+    // Last: a target may load its documents to choose its seeds.
+    StartQstFuzzTarget(writeSeeds);
 }
 
 std::unique_ptr<TQuestionnaire> LoadQstDisplayInput(const uint8_t* data, size_t size, IssSheetViewFactory* shown)

@@ -8,7 +8,9 @@
 //
 // An input is the name of a document of QstDisplayDocuments, a line feed,
 // the name of one of its parts, a line feed, and the bytes that part is
-// given. An input naming no known document or part is only counted.
+// given. Only the documents that have something to print as they are take
+// part: the others would stop every change at the reader's end. An input
+// naming no such document or no known part is only counted.
 //
 // The mutator keeps the two names: it changes the part's bytes, mostly only
 // the text of one attribute value or element, kept free of markup so that
@@ -24,6 +26,7 @@
 
 #include "../../core/fuzz/QstFuzzSeeds.h"
 #include "qst/core/document/Questionnaire.h"
+#include "qst/print/QstPrinting.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -40,6 +43,26 @@
 extern "C" size_t LLVMFuzzerMutate(uint8_t* data, size_t size, size_t maxSize);
 
 namespace {
+
+// The documents of QstDisplayDocuments that load and have pages to print
+// as they are, by their index.
+std::vector<int> FindPrintableDocuments()
+{
+    std::vector<int> printable;
+    const auto& documents = QstDisplayDocuments();
+    for (size_t d = 0; d < documents.size(); ++d) {
+        std::unique_ptr<TQuestionnaire> q = LoadQstDisplayParts(documents[d].second, nullptr);
+        if (q && TQstPrintingSystem::Of(*q).PrepareLinks(nullptr))
+            printable.push_back(int(d));
+    }
+    return printable;
+}
+
+const std::vector<int>& PrintableDocuments()
+{
+    static const std::vector<int> printable = FindPrintableDocuments();
+    return printable;
+}
 
 struct TPartChoice {
     int Document = -1;
@@ -60,13 +83,13 @@ TPartChoice ChoiceOf(const uint8_t* data, size_t size)
     const QString document = QString::fromUtf8(text, end1 - text);
     const QString part = QString::fromUtf8(end1 + 1, end2 - end1 - 1);
     const auto& documents = QstDisplayDocuments();
-    for (size_t d = 0; d < documents.size(); ++d) {
-        if (documents[d].first != document)
+    for (const int d : PrintableDocuments()) {
+        if (documents[size_t(d)].first != document)
             continue;
-        const TQstArchiveParts& parts = documents[d].second;
+        const TQstArchiveParts& parts = documents[size_t(d)].second;
         for (qsizetype p = 0; p < parts.size(); ++p) {
             if (parts[p].first == part) {
-                choice.Document = int(d);
+                choice.Document = d;
                 choice.Part = int(p);
                 choice.Body = size_t(end2 + 1 - text);
             }
@@ -91,8 +114,8 @@ void WriteSeeds(const QString& folder)
     QSet<QString> kinds;
     const QRegularExpression numbers(QStringLiteral("[0-9]+"));
     const auto& documents = QstDisplayDocuments();
-    for (size_t d = 0; d < documents.size(); ++d) {
-        const TQstArchiveParts& parts = documents[d].second;
+    for (const int d : PrintableDocuments()) {
+        const TQstArchiveParts& parts = documents[size_t(d)].second;
         bool sheet = false;
         for (qsizetype p = 0; p < parts.size(); ++p) {
             const QString kind = QString(parts[p].first).remove(numbers);
@@ -101,9 +124,9 @@ void WriteSeeds(const QString& folder)
             if (kinds.contains(kind) && !firstSheet)
                 continue;
             kinds.insert(kind);
-            QString seed = documents[d].first + u'_' + parts[p].first;
+            QString seed = documents[size_t(d)].first + u'_' + parts[p].first;
             seed.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_.-]")), QStringLiteral("_"));
-            seeds.push_back({seed, InputOf(int(d), int(p))});
+            seeds.push_back({seed, InputOf(d, int(p))});
         }
     }
     WriteQstFuzzSeeds(folder, seeds, QStringLiteral(".part"));
@@ -199,9 +222,11 @@ extern "C" size_t LLVMFuzzerCustomMutator(uint8_t* data, size_t size, size_t max
     const TPartChoice choice = ChoiceOf(data, size);
     if (choice.Document < 0 || random() % 64 == 0) {
         // Another part as it is.
-        const auto& documents = QstDisplayDocuments();
-        const int document = int(random() % documents.size());
-        const TQstArchiveParts& parts = documents[size_t(document)].second;
+        const std::vector<int>& printable = PrintableDocuments();
+        if (printable.empty())
+            return size;
+        const int document = printable[random() % printable.size()];
+        const TQstArchiveParts& parts = QstDisplayDocuments()[size_t(document)].second;
         if (parts.isEmpty())
             return size;
         const QByteArray input = InputOf(document, int(random() % size_t(parts.size())));
