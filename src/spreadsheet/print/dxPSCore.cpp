@@ -761,16 +761,49 @@ void TBasedxReportLink::Paginate()
     m_paginated = true;
 }
 
+int TBasedxReportLink::BandRowsOf(const TdxPSPage& page) const
+{
+    if (m_built || !m_layoutKept)
+        return 0;
+    const long long cols = (long long)(page.LastCol - page.FirstCol + 1) + (page.WithFixedCols ? m_grid.FixedCols : 0);
+    const long long rows = page.LastRow - page.FirstRow + 1;
+    if (cols <= 0 || cols * rows <= MaxCellsBuiltAtOnce)
+        return 0;
+    return int(std::max(1LL, MaxCellsBuiltAtOnce / cols));
+}
+
+void TBasedxReportLink::PaintPageInBands(const TdxPSRenderInfo& info, const TdxPSPage& page, int bandRows)
+{
+    const int fc = page.WithFixedCols ? m_grid.FixedCols : 0;
+    const int fr = page.WithFixedRows ? m_grid.FixedRows : 0;
+    const double fw = m_grid.ColLeft(fc), fh = m_grid.RowTop(fr);
+    const double bw = m_grid.ColLeft(page.LastCol + 1) - m_grid.ColLeft(page.FirstCol);
+    for (int first = page.FirstRow; first <= page.LastRow; first += bandRows) {
+        TdxPSPage band = page;
+        band.FirstRow = first;
+        band.LastRow = std::min(page.LastRow, first + bandRows - 1);
+        PrepareRowsOf(band);
+        const double y = fh + m_grid.RowTop(band.FirstRow) - m_grid.RowTop(page.FirstRow);
+        const double h = m_grid.RowTop(band.LastRow + 1) - m_grid.RowTop(band.FirstRow);
+        const unsigned edges = (first > page.FirstRow ? BandAbove : NoBandEdge) |
+                               (band.LastRow < page.LastRow ? BandBelow : NoBandEdge);
+        PaintRegion(info, 0, fc - 1, band.FirstRow, band.LastRow, QPointF(0, y), QSizeF(fw, h), edges);
+        PaintRegion(info, page.FirstCol, page.LastCol, band.FirstRow, band.LastRow, QPointF(fw, y), QSizeF(bw, h),
+                    edges);
+    }
+}
+
 void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
-                                    const QSizeF& size) const
+                                    const QSizeF& size, unsigned bandEdges) const
 {
     if (c1 < c0 || r1 < r0 || size.width() <= 0 || size.height() <= 0)
         return;
     QPainter& p = *info.Painter;
     // A stop asked between rows leaves the painter as it found it.
     const TPainterState state(p);
-    p.setClipRect(QRectF(at, size).adjusted(-info.LineThickness, -info.LineThickness, info.LineThickness,
-                                            info.LineThickness),
+    const double line = info.LineThickness;
+    p.setClipRect(QRectF(at, size).adjusted(-line, (bandEdges & BandAbove) ? 0 : -line, line,
+                                            (bandEdges & BandBelow) ? 0 : line),
                   Qt::IntersectClip);
     const double x0 = at.x() - m_grid.ColLeft(c0);
     const double y0 = at.y() - m_grid.RowTop(r0);
@@ -789,19 +822,28 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
         return o.Right >= c0 && o.Left <= c1 && o.Bottom >= r0 && o.Top <= r1;
     };
     for (int pass = 0; pass < 3; ++pass) {
-        for (int r = r0; r <= r1; ++r) {
+        // The lines on an edge between bands are drawn half by each: the
+        // borders of the row past each such edge are drawn too.
+        const int first = pass == 2 && (bandEdges & BandAbove) && r0 > 0 ? r0 - 1 : r0;
+        const int last = pass == 2 && (bandEdges & BandBelow) && r1 + 1 < m_grid.RowCount() ? r1 + 1 : r1;
+        for (int r = first; r <= last; ++r) {
             // A page of a hundred thousand cells takes a while to draw: the
             // progress window answers between its rows.
             if (OnWorking)
                 OnWorking();
             if (m_grid.RowHeights[size_t(r)] <= 0)
                 continue;
+            const double top = r < r0   ? ys[0] - m_grid.RowHeights[size_t(r)]
+                               : r > r1 ? ys[size_t(r1 - r0 + 1)]
+                                        : ys[size_t(r - r0)];
+            const double bottom = r < r0   ? ys[0]
+                                  : r > r1 ? ys[size_t(r1 - r0 + 1)] + m_grid.RowHeights[size_t(r)]
+                                           : ys[size_t(r - r0 + 1)];
             for (int c = c0; c <= c1; ++c) {
                 const TdxReportCell* cell = m_grid.Cell(c, r);
                 if (!cell || m_grid.ColWidths[size_t(c)] <= 0)
                     continue;
-                const QRectF rect(QPointF(xs[size_t(c - c0)], ys[size_t(r - r0)]),
-                                  QPointF(xs[size_t(c - c0 + 1)], ys[size_t(r - r0 + 1)]));
+                const QRectF rect(QPointF(xs[size_t(c - c0)], top), QPointF(xs[size_t(c - c0 + 1)], bottom));
                 if (pass == 0)
                     cell->DrawBackground(info, rect);
                 else if (pass == 1)
@@ -894,8 +936,13 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
     if (pageIndex < 0 || pageIndex >= int(pages.size()))
         return;
     const TdxPSPage& page = pages[size_t(pageIndex)];
-    if (!m_built && m_layoutKept)
-        PrepareRowsOf(page);
+    const int bandRows = BandRowsOf(page);
+    if (!m_built && m_layoutKept) {
+        TdxPSPage firstBand = page;
+        if (bandRows > 0)
+            firstBand.LastRow = std::min(page.LastRow, page.FirstRow + bandRows - 1);
+        PrepareRowsOf(firstBand);
+    }
     const double ppi = TScreenMetrics::PixelsPerInch();
     const double scale = deviceDpi / ppi * m_pagesScale;
     {
@@ -921,8 +968,13 @@ void TBasedxReportLink::RenderPage(QPainter& painter, const QRectF& devicePaintR
         const double bh = m_grid.RowTop(page.LastRow + 1) - m_grid.RowTop(page.FirstRow);
         PaintRegion(info, 0, fc - 1, 0, fr - 1, QPointF(0, 0), QSizeF(fw, fh));
         PaintRegion(info, page.FirstCol, page.LastCol, 0, fr - 1, QPointF(fw, 0), QSizeF(bw, fh));
-        PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
-        PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh), QSizeF(bw, bh));
+        if (bandRows > 0) {
+            PaintPageInBands(info, page, bandRows);
+        } else {
+            PaintRegion(info, 0, fc - 1, page.FirstRow, page.LastRow, QPointF(0, fh), QSizeF(fw, bh));
+            PaintRegion(info, page.FirstCol, page.LastCol, page.FirstRow, page.LastRow, QPointF(fw, fh),
+                        QSizeF(bw, bh));
+        }
         if (OnCustomDrawPage) {
             TdxPSPageDrawInfo drawInfo;
             drawInfo.Painter = &painter;

@@ -60,6 +60,9 @@ inline constexpr int dxMaxPrintedPages = 10'000;
 // fitted to the paper's width took seven), and a print area of millions of
 // cells is one set by mistake. Refused before the first page too.
 inline constexpr long long dxMaxPrintedCells = 2'000'000;
+// The most cells of one page a long print builds at once: a larger page is
+// built and drawn in bands of rows.
+inline constexpr long long dxMaxCellsBuiltAtOnce = 32'768;
 // "The document would have N pages, more than the M ..." in the language in force.
 QString TooManyPagesText(long long pages);
 // "The document would print N cells, more than the M ..." likewise.
@@ -365,6 +368,9 @@ public:
     int FitPagesWide = 0;
     int FitPagesTall = 0;
     double LineThickness = 1;
+    // The most cells of a page built at once when the pages are built apart;
+    // a page of more is built and drawn in bands of rows.
+    long long MaxCellsBuiltAtOnce = dxMaxCellsBuiltAtOnce;
     TdxPSPageTitle PageHeader;
     TdxPSPageTitle PageFooter;
     // Even pages show the titles' left and right texts swapped (facing pages).
@@ -418,8 +424,21 @@ private:
     // The cells of the page's rows (and of the rows next to them, which its
     // borders look at), built alone when the link can.
     void PrepareRowsOf(const TdxPSPage& page);
+    // A band of a page's rows drawn apart: its edges that meet another band.
+    enum TBandEdges : unsigned { NoBandEdge = 0, BandAbove = 1, BandBelow = 2 };
+    // The cells of columns c0..c1 and rows r0..r1 drawn at `at`, clipped a
+    // line's width past the region. An edge that meets another band is
+    // clipped where they meet, so that nothing is drawn twice there; the
+    // borders of the row past such an edge are drawn too, for the half of
+    // their lines that falls in this band.
     void PaintRegion(const TdxPSRenderInfo& info, int c0, int c1, int r0, int r1, const QPointF& at,
-                     const QSizeF& size) const;
+                     const QSizeF& size, unsigned bandEdges = NoBandEdge) const;
+    // The rows of a band of `page` when its cells are too many to build at
+    // once (a long print's), else 0.
+    int BandRowsOf(const TdxPSPage& page) const;
+    // The body of `page` drawn band of rows by band, each band's cells built
+    // as it is drawn: a page at a small scale holds a million cells.
+    void PaintPageInBands(const TdxPSRenderInfo& info, const TdxPSPage& page, int bandRows);
     void PaintTitles(QPainter& painter, double deviceDpi, const TdxPSPageNumbers& numbers) const;
 
     TdxPSReportGrid m_grid;

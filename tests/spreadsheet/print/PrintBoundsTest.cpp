@@ -67,6 +67,18 @@ protected:
     QTemporaryDir dir;
 };
 
+// The pixels where two images of one size differ (all of them when their sizes differ).
+int DifferingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height() + 1;
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            count += a.pixel(x, y) != b.pixel(x, y);
+    return count;
+}
+
 } // namespace
 
 // Drawn page by page (each page from the cells of its rows and the rows next
@@ -80,7 +92,15 @@ TEST_F(PrintBounds, PagesFromTheirOwnRowsDrawWhatTheWholeReportDraws)
     const struct {
         const char* name;
         bool headersOnEveryPage, overThenDown;
-    } cases[] = {{"plain", false, false}, {"headings on every page", true, false}, {"over then down", true, true}};
+        long long cellsAtOnce; // 0: the link's own bound
+    } cases[] = {{"plain", false, false, 0},
+                 {"headings on every page", true, false, 0},
+                 {"over then down", true, true, 0},
+                 // A page of more cells than are built at once is built and
+                 // drawn band of rows by band: its borders, double lines and
+                 // merged areas across the bands' edges as the page draws them.
+                 {"in bands of three rows", true, false, 3 * 17},
+                 {"in bands of one row", false, false, 1}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TPrintFixture f;
@@ -93,12 +113,16 @@ TEST_F(PrintBounds, PagesFromTheirOwnRowsDrawWhatTheWholeReportDraws)
         auto* link = f.AddLink(printer);
         link->HeadersOnEveryPage = c.headersOnEveryPage;
         link->OverThenDown = c.overThenDown;
+        if (c.cellsAtOnce > 0)
+            link->MaxCellsBuiltAtOnce = c.cellsAtOnce;
         printer.DatePrinted = QDate(2026, 12, 16);
-        int mostRows = 0, pagesDrawn = 0;
+        int mostRows = 0, mostBand = 0, pagesDrawn = 0;
         link->OnCustomDrawPage = [&](TBasedxReportLink& l, const TdxPSPageDrawInfo& info) {
             ++pagesDrawn;
-            if (!l.IsBuilt())
+            if (!l.IsBuilt()) {
                 mostRows = std::max(mostRows, l.RowsHoldingCells() - (info.Page->LastRow - info.Page->FirstRow + 1));
+                mostBand = std::max(mostBand, l.RowsHoldingCells());
+            }
         };
         link->Report();
         const QByteArray whole = printer.RenderPDF();
@@ -109,6 +133,12 @@ TEST_F(PrintBounds, PagesFromTheirOwnRowsDrawWhatTheWholeReportDraws)
         // The page's rows, the one above, the one below and the heading row.
         EXPECT_GT(pagesDrawn, 4);
         EXPECT_LE(mostRows, 3);
+        // Drawn in bands, the rows held are a band's (and those the sheet's
+        // cells around it need), not a page's.
+        if (c.cellsAtOnce > 0)
+            EXPECT_LT(mostBand, 25);
+        else
+            EXPECT_GT(mostBand, 45);
         for (const auto& [name, bytes] : {std::pair{QStringLiteral("whole"), whole}, std::pair{QStringLiteral("apart"), apart}}) {
             QFile file(Path(name + QStringLiteral(".pdf")));
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -118,8 +148,18 @@ TEST_F(PrintBounds, PagesFromTheirOwnRowsDrawWhatTheWholeReportDraws)
         const auto b = Pages(Path(QStringLiteral("apart.pdf")), QStringLiteral("apart"));
         ASSERT_EQ(a.size(), b.size());
         ASSERT_GT(a.size(), 4u);
-        for (size_t i = 0; i < a.size(); ++i)
-            EXPECT_TRUE(a[i] == b[i]) << "page " << i + 1;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (c.cellsAtOnce == 0) {
+                EXPECT_TRUE(a[i] == b[i]) << "page " << i + 1;
+                continue;
+            }
+            // Each band is clipped where it meets the next: the smoothing of
+            // the lines that cross that edge may differ there, by a pixel or
+            // two an edge; a band misplaced, left out or drawn over its
+            // neighbour's would differ by thousands.
+            const TdxPSPage& page = link->Pages()[i];
+            EXPECT_LE(DifferingPixels(a[i], b[i]), 2 * (page.LastRow - page.FirstRow + 1)) << "page " << i + 1;
+        }
         for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
             QFile::remove(dir.filePath(file));
     }
