@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -287,6 +288,23 @@ namespace {
 // The most dots an inch a printed picture keeps: what a printer's eye sees.
 constexpr double kPictureDotsPerInch = 300;
 
+// What the smooth scaling of a printed picture may take at 32 bits a pixel.
+constexpr int64_t kMostScalingBytes = int64_t(64) << 20;
+
+// The pixels of `source` in `picture`, sharing its memory where its pixels
+// start on whole bytes (a copy otherwise: of one bit a pixel at most).
+QImage PixelsOf(const QImage& picture, const QRect& source)
+{
+    const int bits = picture.depth();
+    if (bits < 8 || bits % 8 != 0)
+        return picture.copy(source);
+    const uchar* first = picture.constScanLine(source.top()) + qsizetype(source.left()) * (bits / 8);
+    QImage view(first, source.width(), source.height(), picture.bytesPerLine(), picture.format());
+    if (picture.format() == QImage::Format_Indexed8)
+        view.setColorTable(picture.colorTable());
+    return view;
+}
+
 // The part of `picture` (drawn over `target`) that the page shows within
 // `clip`, at most kPictureDotsPerInch of the device: a page holds and hands
 // to the device only the pixels it shows, whatever the picture's size (a
@@ -307,19 +325,30 @@ void DrawPicturePart(QPainter& p, const QRectF& target, const QRectF& clip, cons
         return;
     const QRectF drawn(target.left() + source.left() / sx, target.top() + source.top() / sy, source.width() / sx,
                        source.height() / sy);
-    QImage part = picture.copy(source);
     const double dpi = p.device() ? std::max(1, p.device()->logicalDpiX()) : 96.0;
     const QSizeF onDevice = p.worldTransform().mapRect(drawn).size() * std::min(1.0, kPictureDotsPerInch / dpi);
     const QSize most(std::max(1, int(std::ceil(onDevice.width()))), std::max(1, int(std::ceil(onDevice.height()))));
-    if (part.width() > most.width() || part.height() > most.height()) {
-        // A smooth scaling works on 32 bits a pixel: it starts from twice
-        // the size, which a plain one reaches without changing the pixels' format.
-        const QSize twice = most * 2;
-        if (part.width() > twice.width() && part.height() > twice.height())
-            part = part.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
-        part = part.scaled(most.boundedTo(part.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (source.width() <= most.width() && source.height() <= most.height()) {
+        // No more pixels than the device shows: a page's worth at most.
+        p.drawImage(drawn, picture.copy(source));
+        return;
     }
-    p.drawImage(drawn, part);
+    // Scaled down from the picture's own pixels, never from a copy of
+    // them: a picture scaled to a page is read where it lies, and only the
+    // page's pixels are made.
+    QImage part = PixelsOf(picture, source);
+    // A smooth scaling works on 32 bits a pixel: it starts from twice the
+    // size, which a plain one reaches without changing the pixels' format,
+    // unless twice a page's pixels at 32 bits would pass what a page may
+    // take; the plain scaling then goes to the page's pixels at once.
+    const QSize twice = most * 2;
+    if (int64_t(twice.width()) * twice.height() * 4 > kMostScalingBytes) {
+        p.drawImage(drawn, part.scaled(most, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        return;
+    }
+    if (part.width() > twice.width() && part.height() > twice.height())
+        part = part.scaled(twice, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    p.drawImage(drawn, part.scaled(most.boundedTo(part.size()), Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 } // namespace

@@ -151,3 +151,72 @@ TEST_F(QstPrintBounds, APictureKeepsALongPrintToAPageOfRows)
             redPixels += apart.pixelColor(x, y) == QColor(Qt::red);
     EXPECT_GT(redPixels, 1000);
 }
+
+// A large picture printed smaller than its pixels is scaled from its own
+// pixels where they lie, whatever their format: a picture across a page's
+// bottom edge shows on the next page the part below that edge, as the same
+// picture at 32 bits a pixel does.
+TEST_F(QstPrintBounds, APictureScaledDownPrintsAsItsPixelsAtAnyFormat)
+{
+    Load(QstxHostile::ManyValues(3000));
+    auto* sheet = q.Workbook().QstSheet(0);
+    TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
+    ASSERT_TRUE(printing.PrepareLinks(nullptr));
+    TCustomdxGridSheetReportLink& link = *printing.Links().front();
+    const int firstPageRows = link.Pages().front().LastRow;
+    // Ten times its shown size, in three bands: red, blue, green from the top.
+    QImage bands(1000, 6000, QImage::Format_ARGB32);
+    bands.fill(Qt::red);
+    for (int y = 2000; y < 6000; ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            bands.setPixelColor(x, y, y < 4000 ? QColor(Qt::blue) : QColor(Qt::green));
+    ISheetPicturePtr picture = AddRedPicture(*sheet, ssPoint(3, std::max(1, firstPageRows - 4)), 100, 600);
+    const auto secondPage = [&](const QImage& graphic) {
+        picture->SetGraphic(graphic);
+        link.PaginateWithoutCells();
+        QImage image(600, 850, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        link.RenderPage(painter, QRectF(0, 0, 600, 850), 72, 1, false);
+        return image;
+    };
+    const QImage expected = secondPage(bands);
+    int blue = 0;
+    for (int y = 0; y < expected.height(); ++y)
+        for (int x = 0; x < expected.width(); ++x)
+            blue += expected.pixelColor(x, y) == QColor(Qt::blue);
+    ASSERT_GT(blue, 1000);
+    QImage mono(bands.size(), QImage::Format_Mono);
+    mono.setColorTable({QColor(Qt::red).rgb(), QColor(Qt::blue).rgb()});
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            mono.setPixel(x, y, y < 2000 ? 0 : 1);
+    QImage twoColours(bands.size(), QImage::Format_ARGB32);
+    for (int y = 0; y < bands.height(); ++y)
+        for (int x = 0; x < bands.width(); ++x)
+            twoColours.setPixelColor(x, y, y < 2000 ? QColor(Qt::red) : QColor(Qt::blue));
+    const struct {
+        const char* Name;
+        QImage Graphic, Reference;
+    } cases[] = {
+        {"RGB 8 bits a channel", bands.convertToFormat(QImage::Format_RGB888), bands},
+        {"indexed", bands.convertToFormat(QImage::Format_Indexed8), bands},
+        {"grey", bands.convertToFormat(QImage::Format_Grayscale8),
+         bands.convertToFormat(QImage::Format_Grayscale8).convertToFormat(QImage::Format_ARGB32)},
+        {"one bit a pixel", mono, twoColours},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QImage want = secondPage(c.Reference);
+        const QImage got = secondPage(c.Graphic);
+        int differing = 0;
+        for (int y = 0; y < want.height(); ++y)
+            for (int x = 0; x < want.width(); ++x) {
+                const QColor a = want.pixelColor(x, y), b = got.pixelColor(x, y);
+                differing += std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                                 std::abs(a.blue() - b.blue()) > 24;
+            }
+        // The bands' edges may be smoothed apart by a few pixels.
+        EXPECT_LT(differing, 200);
+    }
+}
