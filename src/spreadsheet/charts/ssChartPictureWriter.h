@@ -5,12 +5,14 @@
 // drawings writer implements it; the chart layer cannot see that writer.
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 class IssChartPictureWriter {
 public:
     virtual ~IssChartPictureWriter() = default;
     // `picture` holds the encoded image, `extension` its file extension
-    // without dot ("png"); the answer is the relationship id ("rId1").
-    virtual QString AddPicture(const QByteArray& picture, const QString& extension) = 0;
+    // without dot ("png"), `decoded` the image the chart shows from it when
+    // it was decoded (null otherwise); the answer is the relationship id ("rId1").
+    virtual QString AddPicture(const QByteArray& picture, const QString& extension, const QImage& decoded) = 0;
 };

@@ -474,8 +474,8 @@ void TssBlipFill::SaveToXml(IssChartXmlWriter& writer)
         QBuffer buffer(&m_picture);
         buffer.open(QIODevice::ReadOnly);
         const QByteArray format = QImageReader::imageFormat(&buffer);
-        relationshipId = context.Pictures->AddPicture(m_picture, format.isEmpty() ? QStringLiteral("png")
-                                                                                          : QString::fromLatin1(format));
+        relationshipId = context.Pictures->AddPicture(
+            m_picture, format.isEmpty() ? QStringLiteral("png") : QString::fromLatin1(format), m_image);
     }
     if (target.isEmpty() && relationshipId.isEmpty()) {
         // Nothing could name the picture: the element would point nowhere.

@@ -16,11 +16,11 @@ namespace {
 class TChartPartPictures final : public IssChartPictureWriter {
 public:
     explicit TChartPartPictures(TssXLSXMedia& media) : m_media(media) {}
-    QString AddPicture(const QByteArray& picture, const QString& extension) override
+    QString AddPicture(const QByteArray& picture, const QString& extension, const QImage& decoded) override
     {
         const QString id = FormatRelationshipId(++m_count);
         m_rels.Add(id, ssXLSXNs::RelType(QStringLiteral("image")),
-                   QStringLiteral("../media/") + m_media.AddPicture(picture, extension));
+                   QStringLiteral("../media/") + m_media.AddPicture(picture, extension, decoded));
         return id;
     }
     const TssXLSXRelationShips& Relationships() const { return m_rels; }

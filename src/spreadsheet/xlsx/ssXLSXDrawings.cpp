@@ -109,7 +109,7 @@ std::int64_t EmuAsPixels(std::int64_t emu)
 
 // ---------------------------------------------------------------- media
 
-QString TssXLSXMedia::AddPicture(const QByteArray& picture, const QString& extension)
+QString TssXLSXMedia::AddPicture(const QByteArray& picture, const QString& extension, const QImage& decoded)
 {
     if (const QString stored = Stored(picture); !stored.isEmpty())
         return stored;
@@ -117,10 +117,20 @@ QString TssXLSXMedia::AddPicture(const QByteArray& picture, const QString& exten
     if (ext == QLatin1String("wmf") || ext == QLatin1String("emf"))
         return Store(picture, picture, ext);
     if (HasContentType(ext)) {
-        QImage probe;
-        ++m_decodes;
-        if (probe.loadFromData(picture, ext.toLatin1().constData()))
+        // Bytes a picture was decoded from need no second decoding (as large
+        // as the picture itself) to be known for what their header says.
+        if (!decoded.isNull() && HeaderNames(picture, ext))
             return Store(picture, picture, ext);
+        if (decoded.isNull()) {
+            QImage probe;
+            ++m_decodes;
+            if (probe.loadFromData(picture, ext.toLatin1().constData()))
+                return Store(picture, picture, ext);
+        }
+    }
+    if (!decoded.isNull()) {
+        ++m_encodes;
+        return Store(picture, EncodePng(decoded), QStringLiteral("png"));
     }
     QImage image;
     ++m_decodes;

@@ -28,8 +28,11 @@ public:
     // The file name ("image1.png") `picture` is stored under in "xl/media";
     // equal bytes are stored once, and looked at once. A format without a
     // content type of the package's own, or bytes that are no picture of that
-    // format, go as PNG of the decoded picture; bytes that decode as nothing raise.
-    QString AddPicture(const QByteArray& picture, const QString& extension);
+    // format, go as PNG of the decoded picture; bytes that decode as nothing
+    // raise. `decoded`, when not null, is the picture the bytes were decoded
+    // to already: their header naming their format is then check enough, and
+    // a PNG is made from it rather than from a second decoding.
+    QString AddPicture(const QByteArray& picture, const QString& extension, const QImage& decoded = QImage());
     // The encoded form of a sheet's picture: its own bytes when it keeps them, else PNG.
     QString AddPicture(const ISheetPicture& picture);
     int NextChartNumber() { return m_nextChart++; }

@@ -313,7 +313,7 @@ TEST_F(ChartObjectTest, ChartPartRoundTripsInBothForms)
 // A package's picture store double: each picture gets the next relationship id.
 class TChartPicturesDouble final : public IssChartPictureWriter {
 public:
-    QString AddPicture(const QByteArray& picture, const QString& /*extension*/) override
+    QString AddPicture(const QByteArray& picture, const QString& /*extension*/, const QImage& /*decoded*/) override
     {
         media.append(picture);
         return QStringLiteral("rId%1").arg(media.size());

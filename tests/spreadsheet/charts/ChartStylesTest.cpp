@@ -180,7 +180,7 @@ TEST_F(ChartStylesTest, FontsReadAndWriteTheirRunProperties)
 
 class TPictureWriterDouble : public IssChartPictureWriter {
 public:
-    QString AddPicture(const QByteArray& picture, const QString& extension) override
+    QString AddPicture(const QByteArray& picture, const QString& extension, const QImage& /*decoded*/) override
     {
         pictures.append(picture);
         extensions.append(extension);

@@ -35,7 +35,7 @@ class TFuzzHost : public IssWorkbookHost {};
 // The package side of an XLSX save: pictures dropped.
 class TFuzzPictures final : public IssChartPictureWriter {
 public:
-    QString AddPicture(const QByteArray& /*picture*/, const QString& /*extension*/) override
+    QString AddPicture(const QByteArray& /*picture*/, const QString& /*extension*/, const QImage& /*decoded*/) override
     {
         return QStringLiteral("rId1");
     }

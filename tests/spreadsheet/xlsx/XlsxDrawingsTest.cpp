@@ -267,6 +267,29 @@ TEST(XlsxDrawings, APictureShownManyTimesIsLookedAtOnce)
         EXPECT_EQ(media.AddPicture(QByteArray(png), QStringLiteral("png")), QStringLiteral("image1.png"));
     EXPECT_EQ(media.DecodeCount(), 1);
     EXPECT_EQ(media.EncodeCount(), 0);
+    // Bytes of a fill the chart shows decoded are never decoded again: their
+    // header is enough, and a format of no content type of the package goes
+    // as PNG of what the chart shows.
+    const struct {
+        const char* Name;
+        QByteArray Bytes;
+        QString Extension;
+        QString Stored;
+        int Encodes;
+    } fills[] = {
+        {"PNG shown", png, QStringLiteral("png"), QStringLiteral("image1.png"), 0},
+        {"JPEG said PNG, shown", jpeg, QStringLiteral("png"), QStringLiteral("image1.png"), 1},
+        {"PPM shown", Encoded(green, "PPM"), QStringLiteral("ppm"), QStringLiteral("image1.png"), 1},
+    };
+    for (const auto& f : fills) {
+        SCOPED_TRACE(f.Name);
+        TssXLSXPackage shownPackage;
+        TssXLSXMedia shown(shownPackage);
+        for (int i = 0; i < 40; ++i)
+            EXPECT_EQ(shown.AddPicture(QByteArray(f.Bytes), f.Extension, green), f.Stored);
+        EXPECT_EQ(shown.DecodeCount(), 0);
+        EXPECT_EQ(shown.EncodeCount(), f.Encodes);
+    }
 }
 
 TEST(XlsxDrawings, APictureWithoutAnImageIsLeftOutAndLogged)
