@@ -125,6 +125,16 @@ QByteArray TallPrintArea(int rows)
     return WithSheet(sheet);
 }
 
+// A used range of `cols` columns and `rows` rows (two values at its
+// corners), printed fit to the page's width: a page at the smallest scale
+// holds thousands of columns and rows of cells.
+QByteArray WideFitPage(int cols, int rows)
+{
+    QByteArray sheet = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row><row r=\""
+                       + QByteArray::number(rows) + "\"><c c=\"" + QByteArray::number(cols) + "\"><v>2</v></c></row></rows></sheet>";
+    return WithSheet(sheet);
+}
+
 // `count` texts of `size` bytes, one a row.
 QByteArray Texts(int count, qsizetype size)
 {
@@ -204,7 +214,9 @@ QByteArray HugeFormula(qsizetype size)
 
 // `count` distinct grey JPEGs of `side` x `side` pixels, each shown once: a
 // few KiB that decode to side x side bytes each.
-QByteArray GreyJpegs(int count, int side)
+// `count` grey JPEGs of `side` pixels; `shown`: each shown at its size, else
+// anchored without a size (read and decoded, never drawn).
+QByteArray GreyJpegs(int count, int side, bool shown = false)
 {
     QstxBuilder archive;
     QByteArray pictures;
@@ -218,7 +230,8 @@ QByteArray GreyJpegs(int count, int side)
         const QByteArray name = "medias/g" + QByteArray::number(i) + ".jpg";
         archive.Extra.push_back({name, jpeg});
         pictures += "<p target=\"../" + name + "\"><sizesinfo type=\"2\" topLeft=\"" + QByteArray::number(2 + 40 * i)
-                    + ",3\"/></p>";
+                    + ",3\"" + (shown ? " w=\"" + QByteArray::number(qint64(side) * 9525) + "\" h=\"" + QByteArray::number(qint64(side) * 9525) + "\"" : QByteArray())
+                    + "/></p>";
     }
     // A value past the pictures' far corner: the printed range covers them.
     archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
@@ -401,6 +414,9 @@ const TCase kCases[] = {
     {"answered lines 500,000", [] { return AnsweredLines(500000); }},
     {"answered lines 1,000,000", [] { return AnsweredLines(1000000); }},
     {"print area 9.9 M cells", [] { return TallPrintArea(990000); }},
+    // Fitted to the paper's width at the smallest scale, a page holds some
+    // 1,100 columns by 1,400 rows: it is built and drawn in bands of rows.
+    {"page of 1,400 x 1,400 cells fit to width", [] { return WideFitPage(1400, 1400); }},
     {"1,000,000 values", [] { return Values(1000000); }},
     {"one text of 100 MB", [] { return Texts(1, 100 << 20); }},
     {"200 texts of 1 MB", [] { return Texts(200, 1 << 20); }},
@@ -445,6 +461,9 @@ const TCase kCases[] = {
     {"900 MB archive, small parts, design", [] { return QstxBuilder().Pack(); }, TQuestionnaire::Design, 0,
      qint64(900) << 20},
     {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
+    // The same shown at their size, the sheet printed on one page: what a
+    // page draws of a picture is made from its pixels where they lie.
+    {"grey JPEG 8000x8000 x 4 shown", [] { return GreyJpegs(4, 8000, true); }},
     {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
     {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
     // Texts the formulas compute: what they may hold together is bounded
