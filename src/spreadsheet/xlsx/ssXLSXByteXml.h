@@ -35,6 +35,16 @@ public:
 
     // The bytes; every element must have been ended.
     QByteArray Take();
+    // The bytes written so far, handed to `sink(data, size)`; the writer
+    // goes on from an empty buffer (elements may stay open).
+    template <class TSink>
+    void Drain(TSink&& sink)
+    {
+        if (m_size > 0)
+            sink(m_out.constData(), m_size);
+        m_size = 0;
+    }
+    qsizetype Size() const { return m_size; }
 
 private:
     void CloseStartTag();

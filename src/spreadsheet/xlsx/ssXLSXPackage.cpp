@@ -9,10 +9,14 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
+#include <cstring>
 #include <exception>
 #include <new>
+#include <utility>
 
 #include <zip.h>
+#include <zlib.h>
 
 namespace ssXLSXNs {
 const QString Main = QStringLiteral("http://schemas.openxmlformats.org/spreadsheetml/2006/main");
@@ -59,6 +63,165 @@ const TLanguageStrings kZipFault{u"erreur de la bibliothèque libzip", u"error o
 }
 
 [[noreturn]] void RaiseArchive(const QString& what, zip_t* archive) { Raise(what, zip_get_error(archive)); }
+} // namespace
+
+// ---------------------------------------------------------------- deflated parts
+
+namespace {
+// The level the archive deflates its other entries at.
+constexpr int kDeflateLevel = 6;
+// What one call to zlib takes in: a piece of a few MB is deflated in steps.
+constexpr qsizetype kDeflateStep = 1 << 18;
+} // namespace
+
+TssXLSXDeflated::TssXLSXDeflated() : m_stream(new z_stream_s{})
+{
+    // Raw deflate (no zlib header), as a ZIP entry holds it.
+    if (deflateInit2(m_stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        delete m_stream;
+        m_stream = nullptr;
+        throw std::bad_alloc();
+    }
+    m_crc = quint32(crc32(0, nullptr, 0));
+}
+
+TssXLSXDeflated::~TssXLSXDeflated()
+{
+    if (m_stream) {
+        deflateEnd(m_stream);
+        delete m_stream;
+    }
+}
+
+TssXLSXDeflated::TssXLSXDeflated(TssXLSXDeflated&& other) noexcept
+    : m_stream(std::exchange(other.m_stream, nullptr)), m_out(std::move(other.m_out)), m_crc(other.m_crc),
+      m_size(other.m_size)
+{
+}
+
+TssXLSXDeflated& TssXLSXDeflated::operator=(TssXLSXDeflated&& other) noexcept
+{
+    if (this != &other) {
+        if (m_stream) {
+            deflateEnd(m_stream);
+            delete m_stream;
+        }
+        m_stream = std::exchange(other.m_stream, nullptr);
+        m_out = std::move(other.m_out);
+        m_crc = other.m_crc;
+        m_size = other.m_size;
+    }
+    return *this;
+}
+
+void TssXLSXDeflated::Append(const char* bytes, qsizetype size)
+{
+    if (!m_stream)
+        throw Exception(QStringLiteral("XLSX part: deflated piece already ended"));
+    for (qsizetype at = 0; at < size; at += kDeflateStep) {
+        const qsizetype step = std::min(kDeflateStep, size - at);
+        m_crc = quint32(crc32(m_crc, reinterpret_cast<const Bytef*>(bytes + at), uInt(step)));
+        m_size += quint64(step);
+        Deflate(bytes + at, step, Z_NO_FLUSH);
+    }
+}
+
+void TssXLSXDeflated::End(bool last)
+{
+    if (!m_stream)
+        throw Exception(QStringLiteral("XLSX part: deflated piece already ended"));
+    // A full flush ends on a byte boundary and leaves the next piece no
+    // reference into this one; only the stream's end marks its block last.
+    Deflate(nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH);
+    deflateEnd(m_stream);
+    delete m_stream;
+    m_stream = nullptr;
+    m_out.squeeze();
+}
+
+void TssXLSXDeflated::Deflate(const char* bytes, qsizetype size, int flush)
+{
+    m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
+    m_stream->avail_in = uInt(size);
+    do {
+        const qsizetype room = qsizetype(deflateBound(m_stream, uLong(m_stream->avail_in))) + 64;
+        const qsizetype before = m_out.size();
+        m_out.resize(before + room);
+        m_stream->next_out = reinterpret_cast<Bytef*>(m_out.data() + before);
+        m_stream->avail_out = uInt(room);
+        const int result = deflate(m_stream, flush);
+        m_out.resize(before + room - qsizetype(m_stream->avail_out));
+        if (result == Z_STREAM_ERROR)
+            throw Exception(QStringLiteral("XLSX part: deflate failed"));
+        if (flush == Z_FINISH ? result == Z_STREAM_END : m_stream->avail_out != 0)
+            break;
+    } while (true);
+}
+
+// The entry's deflated bytes served to the library as they are, with the
+// sizes and checksum of what they inflate to: the library stores them
+// without deflating them again.
+struct TssXLSXArchive::TDeflatedEntry {
+    TDeflatedEntry() { zip_error_init(&Error); }
+    ~TDeflatedEntry() { zip_error_fini(&Error); }
+    TDeflatedEntry(const TDeflatedEntry&) = delete;
+    TDeflatedEntry& operator=(const TDeflatedEntry&) = delete;
+
+    QByteArray Bytes;
+    quint32 Crc = 0;
+    quint64 Size = 0;
+    qint64 At = 0;
+    zip_error_t Error;
+};
+
+namespace {
+zip_int64_t DeflatedSourceCall(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* entry = static_cast<TssXLSXArchive::TDeflatedEntry*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        entry->At = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const qint64 left = entry->Bytes.size() - entry->At;
+        const qint64 count = std::min<qint64>(left, qint64(std::min<zip_uint64_t>(length, zip_uint64_t(1) << 30)));
+        if (count <= 0)
+            return 0;
+        std::memcpy(data, entry->Bytes.constData() + entry->At, size_t(count));
+        entry->At += count;
+        return count;
+    }
+    case ZIP_SOURCE_CLOSE:
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        if (length < sizeof(zip_stat_t)) {
+            zip_error_fini(&entry->Error);
+            zip_error_init_with_code(&entry->Error, ZIP_ER_INVAL);
+            return -1;
+        }
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = entry->Size;
+        stat->comp_size = zip_uint64_t(entry->Bytes.size());
+        stat->crc = entry->Crc;
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->mtime = 0;
+        stat->valid |= ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_CRC | ZIP_STAT_COMP_METHOD;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&entry->Error, data, length);
+    case ZIP_SOURCE_FREE:
+        // The entry stays with the archive, which frees it.
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return ZIP_SOURCE_SUPPORTS_READABLE;
+    default:
+        zip_error_fini(&entry->Error);
+        zip_error_init_with_code(&entry->Error, ZIP_ER_OPNOTSUPP);
+        return -1;
+    }
+}
 } // namespace
 
 TssXLSXArchive::TssXLSXArchive()
@@ -110,6 +273,32 @@ void TssXLSXArchive::Add(const QString& name, const std::vector<QByteArray>& pie
     }
     AddSource(name, zip_source_buffer_fragment(m_archive, fragments.data(), fragments.size(), 0),
               compress ? TPacking::Deflate : TPacking::Store);
+}
+
+void TssXLSXArchive::AddDeflated(const QString& name, std::vector<TssXLSXDeflated> pieces)
+{
+    if (!m_archive)
+        throw Exception(QStringLiteral("XLSX archive: already closed"));
+    auto entry = std::make_unique<TDeflatedEntry>();
+    entry->Crc = quint32(crc32(0, nullptr, 0));
+    qsizetype total = 0;
+    for (const TssXLSXDeflated& piece : pieces)
+        total += piece.Bytes().size();
+    entry->Bytes.reserve(total);
+    for (const TssXLSXDeflated& piece : pieces) {
+        entry->Bytes += piece.Bytes();
+        entry->Crc = quint32(crc32_combine(entry->Crc, piece.Crc(), z_off_t(piece.Size())));
+        entry->Size += piece.Size();
+    }
+    pieces.clear();
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_function_create(DeflatedSourceCall, entry.get(), &error);
+    if (!source)
+        RaiseZip(name, &error);
+    zip_error_fini(&error);
+    m_deflated.push_back(std::move(entry));
+    AddSource(name, source, TPacking::AsSource);
 }
 
 void TssXLSXArchive::AddStoredCopy(const QString& name, zip_t* from, quint64 index)
@@ -218,6 +407,7 @@ QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
         RaiseArchive(QStringLiteral("close"), m_archive);
     m_archive = nullptr;
     m_pending.clear();
+    m_deflated.clear();
     QByteArray out;
     if (zip_source_open(m_source) < 0)
         throw Exception(QStringLiteral("XLSX archive: cannot read back the package"));
@@ -242,6 +432,13 @@ void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const
 void TssXLSXPackage::AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType)
 {
     m_archive.Add(name, pieces);
+    if (!contentType.isEmpty())
+        m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
+}
+
+void TssXLSXPackage::AddPart(const QString& name, std::vector<TssXLSXDeflated> pieces, const QString& contentType)
+{
+    m_archive.AddDeflated(name, std::move(pieces));
     if (!contentType.isEmpty())
         m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }

@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TSimpleXMLWriter;
@@ -34,6 +35,39 @@ public:
 
 struct zip;
 struct zip_source;
+struct z_stream_s;
+
+// A part's bytes deflated as they come, so that only the deflated bytes
+// are kept: a sheet of a million cells would otherwise hold tens of MB of
+// XML until the package is closed. Pieces deflated apart join into one
+// stream: each but the last ends on a byte boundary with no block marked
+// last, and the checksums combine.
+class TssXLSXDeflated {
+public:
+    TssXLSXDeflated();
+    ~TssXLSXDeflated();
+    TssXLSXDeflated(const TssXLSXDeflated&) = delete;
+    TssXLSXDeflated& operator=(const TssXLSXDeflated&) = delete;
+    TssXLSXDeflated(TssXLSXDeflated&&) noexcept;
+    TssXLSXDeflated& operator=(TssXLSXDeflated&&) noexcept;
+
+    void Append(const char* bytes, qsizetype size);
+    void Append(const QByteArray& bytes) { Append(bytes.constData(), bytes.size()); }
+    // Ends this piece of the stream (`last`: the stream's end); nothing may be appended afterwards.
+    void End(bool last);
+
+    const QByteArray& Bytes() const { return m_out; }
+    quint32 Crc() const { return m_crc; }
+    quint64 Size() const { return m_size; }
+
+private:
+    void Deflate(const char* bytes, qsizetype size, int flush);
+
+    z_stream_s* m_stream = nullptr;
+    QByteArray m_out;
+    quint32 m_crc = 0;
+    quint64 m_size = 0;
+};
 
 // A ZIP archive built in memory. Entries keep the order they were added in,
 // are deflated and carry a fixed time and fixed attributes, so the same parts
@@ -49,6 +83,9 @@ public:
     void Add(const QString& name, const QByteArray& bytes, bool compress = true);
     // One entry of the pieces one after the other, none of them copied.
     void Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress = true);
+    // One entry of pieces deflated already, joined as they are (the last one
+    // ended as the stream's end).
+    void AddDeflated(const QString& name, std::vector<TssXLSXDeflated> pieces);
     // Entry `index` of the open archive `from` as it is stored there: its
     // compressed bytes are copied, not inflated and deflated again. `from`
     // stays open until Finish.
@@ -59,6 +96,9 @@ public:
     QByteArray Finish(const std::function<bool(double)>& deflating = {});
     QStringList Names() const;
 
+    // What a deflated entry's source serves (defined with it).
+    struct TDeflatedEntry;
+
 private:
     enum class TPacking { Deflate, Store, AsSource };
     void AddSource(const QString& name, zip_source* source, TPacking packing);
@@ -67,6 +107,7 @@ private:
     zip* m_archive = nullptr;
     // The entries' bytes must live until the archive is closed.
     std::vector<QByteArray> m_pending;
+    std::vector<std::unique_ptr<TDeflatedEntry>> m_deflated;
     QStringList m_names;
 };
 
@@ -79,6 +120,8 @@ public:
                  bool compress = true);
     // The part made of the pieces one after the other (a large part written in parts).
     void AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType);
+    // The part made of pieces deflated as they were written.
+    void AddPart(const QString& name, std::vector<TssXLSXDeflated> pieces, const QString& contentType);
     // Adds the content-types part and gives the package's bytes; `progress`
     // hears of the deflating (a false answer raises EssXLSXCancelled).
     QByteArray Finish(const TssXLSXProgressHook& progress = {});

@@ -134,7 +134,7 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
                  QStringLiteral("../drawings/vmlDrawing%1.vml").arg(m_number));
     }
     TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex());
-    QByteArray sheetData;
+    TssXLSXDeflated sheetData;
     const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("worksheet"));
         xml.AddAttribute(QStringLiteral("xmlns"), ssXLSXNs::Main);
@@ -166,8 +166,16 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
     const qsizetype at = bytes.indexOf(SheetDataPlaceholder);
     if (at < 0)
         throw Exception(QStringLiteral("XLSX worksheet part without its cells"));
-    package.AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(m_number),
-                    {bytes.left(at), sheetData, bytes.mid(at + qsizetype(sizeof SheetDataPlaceholder) - 1)},
+    // The part is the text before the placeholder, the cells deflated as
+    // they were written, and the text after it, each deflated apart.
+    std::vector<TssXLSXDeflated> pieces;
+    pieces.emplace_back().Append(bytes.constData(), at);
+    pieces.back().End(false);
+    pieces.push_back(std::move(sheetData));
+    const qsizetype after = at + qsizetype(sizeof SheetDataPlaceholder) - 1;
+    pieces.emplace_back().Append(bytes.constData() + after, bytes.size() - after);
+    pieces.back().End(true);
+    package.AddPart(QStringLiteral("xl/worksheets/sheet%1.xml").arg(m_number), std::move(pieces),
                     QStringLiteral("application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml"));
 }
 
@@ -322,7 +330,7 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
     xml.EndElement();
 }
 
-QByteArray TssXLSXWorksheetPart::WriteSheetData()
+TssXLSXDeflated TssXLSXWorksheetPart::WriteSheetData()
 {
     TssCellStorage& cells = m_sheet.Cells();
     const TssCellStyleRec* defaultRec = m_context.Workbook().StyleCache().GetDefaultRec();
@@ -343,9 +351,14 @@ QByteArray TssXLSXWorksheetPart::WriteSheetData()
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
 
-    // About what a numeric cell takes, so that the buffer is reserved once.
+    // About what a numeric cell takes, so that the buffer is reserved once;
+    // past a few MB the rows are deflated as they are written, and the
+    // buffer holds one step of them.
     constexpr qsizetype BytesPerCell = 40;
-    TssXLSXByteXml xml(qsizetype(points.size()) * BytesPerCell + 64);
+    constexpr qsizetype DeflateEvery = qsizetype(1) << 20;
+    TssXLSXByteXml xml(std::min(qsizetype(points.size()) * BytesPerCell + 64, DeflateEvery * 2));
+    TssXLSXDeflated deflated;
+    const auto deflate = [&deflated](const char* bytes, qsizetype size) { deflated.Append(bytes, size); };
     const TssSheetHeader& rows = m_sheet.RowHeader();
     size_t next = 0;
     const auto writeRow = [&](int row, bool withItem) {
@@ -356,6 +369,8 @@ QByteArray TssXLSXWorksheetPart::WriteSheetData()
         for (; next < points.size() && int(points[next] >> 12) == row; ++next)
             WriteCell(ssPoint(int(points[next] & 0xFFF), row), xml);
         xml.EndElement();
+        if (xml.Size() >= DeflateEvery)
+            xml.Drain(deflate);
     };
     // The rows are told as they are written, every few thousand cells: a
     // progress window follows and its Cancel stops the write between rows.
@@ -394,8 +409,10 @@ QByteArray TssXLSXWorksheetPart::WriteSheetData()
         written(row);
     }
     xml.EndElement();
+    deflated.Append(xml.Take());
+    deflated.End(false);
     tell(lastRow);
-    return xml.Take();
+    return deflated;
 }
 
 void TssXLSXWorksheetPart::WriteProtection(TSimpleXMLWriter& xml)

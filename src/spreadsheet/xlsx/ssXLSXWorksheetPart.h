@@ -40,7 +40,8 @@ private:
     void WriteFormat(TSimpleXMLWriter& xml);
     void WriteCols(TSimpleXMLWriter& xml);
     // The "sheetData" element, as UTF-8 bytes.
-    QByteArray WriteSheetData();
+    // The cells' element, deflated as its rows are written (a piece of the part, not its end).
+    TssXLSXDeflated WriteSheetData();
     void WriteCell(const TssPoint& p, TssXLSXByteXml& xml);
     // False, with the loss told, for a formula longer than readers take.
     bool FormulaFits(const TssPoint& p, const QString& formula);

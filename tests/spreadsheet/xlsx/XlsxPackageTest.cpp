@@ -4,7 +4,25 @@
 
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 
+#include <zlib.h>
+
 namespace {
+
+// The checksum the central directory gives the entry `name` (0 when absent).
+quint32 DirectoryCrc(const QByteArray& zip, const QByteArray& name)
+{
+    const auto word = [&zip](qsizetype at, int bytes) {
+        quint32 value = 0;
+        for (int i = bytes - 1; i >= 0; --i)
+            value = value << 8 | quint8(zip[at + i]);
+        return value;
+    };
+    for (qsizetype at = zip.indexOf("PK\x01\x02"); at >= 0 && at + 46 <= zip.size();
+         at = zip.indexOf("PK\x01\x02", at + 46))
+        if (zip.mid(at + 46, qsizetype(word(at + 28, 2))) == name)
+            return word(at + 16, 4);
+    return 0;
+}
 
 TEST(XlsxPackage, EntriesComeInFixedOrder)
 {
@@ -56,6 +74,51 @@ TEST(XlsxPackage, PartsKeepTheirOrderAndTheContentTypesComeLast)
     EXPECT_TRUE(types.contains(QLatin1String("<Override PartName=\"/b.xml\" ContentType=\"type/b\"/>")))
         << types.toStdString();
     EXPECT_FALSE(types.contains(QLatin1String("/a.xml")));
+}
+
+// A part deflated in pieces as it is written reads back as its bytes joined:
+// pieces empty, small, and larger than one step of the deflating, in any
+// number, the last one ending the stream.
+TEST(XlsxPackage, APartDeflatedInPiecesReadsAsItsBytesJoined)
+{
+    QByteArray large;
+    for (int i = 0; large.size() < (3 << 20); ++i)
+        large += "<c r=\"A" + QByteArray::number(i) + "\"><v>" + QByteArray::number(i * 7919 % 100003) + "</v></c>";
+    const struct {
+        const char* Name;
+        std::vector<QByteArray> Pieces;
+    } cases[] = {
+        {"one piece", {QByteArray("<a/>")}},
+        {"empty pieces around", {QByteArray(), QByteArray("<a>"), QByteArray(), QByteArray("</a>")}},
+        {"a large piece between small ones", {QByteArray("<rows>"), large, QByteArray("</rows>")}},
+        {"all empty", {QByteArray(), QByteArray()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TssXLSXDeflated> pieces;
+        QByteArray whole;
+        for (size_t i = 0; i < c.Pieces.size(); ++i) {
+            // The large piece comes in uneven slices, as rows are drained.
+            TssXLSXDeflated& piece = pieces.emplace_back();
+            for (qsizetype at = 0; at < c.Pieces[i].size(); at += 777777)
+                piece.Append(c.Pieces[i].mid(at, 777777));
+            piece.End(i + 1 == c.Pieces.size());
+            whole += c.Pieces[i];
+        }
+        TssXLSXPackage package;
+        package.AddPart(QStringLiteral("xl/part.xml"), std::move(pieces), QStringLiteral("type/part"));
+        package.AddPart(QStringLiteral("b.xml"), QByteArray("<b/>"));
+        const QByteArray bytes = package.Finish();
+        const TPackage p = ReadPackage(bytes);
+        EXPECT_EQ(p.order, (QStringList{"xl/part.xml", "b.xml", "[Content_Types].xml"}));
+        EXPECT_TRUE(p.parts.value(QStringLiteral("xl/part.xml")) == whole);
+        EXPECT_EQ(DirectoryCrc(bytes, "xl/part.xml"),
+                  quint32(crc32(crc32(0, nullptr, 0), reinterpret_cast<const Bytef*>(whole.constData()), uInt(whole.size()))));
+        EXPECT_EQ(p.parts.value(QStringLiteral("b.xml")), QByteArray("<b/>"));
+        // Deflated, not stored: the large part takes a fraction of its size.
+        if (whole.size() > (1 << 20))
+            EXPECT_LT(bytes.size(), whole.size() / 3);
+    }
 }
 
 } // namespace
