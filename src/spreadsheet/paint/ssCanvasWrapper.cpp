@@ -1,6 +1,6 @@
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 
-#include "spreadsheet/paint/ssTextPieces.h"
+#include "spreadsheet/paint/ssLongLine.h"
 
 #include <QBitmap>
 #include <QGuiApplication>
@@ -19,7 +19,7 @@ namespace {
 
 // A long line is shaped whole by every draw, for the few pixels of it a
 // cell shows: only the part that reaches past the clip from the line's start
-// or end is drawn (TextPiecePassing); a line in which any character reads
+// or end is drawn (LineStretchPassing); a line in which any character reads
 // right to left (whose visual order is not its text's) is drawn whole.
 bool ReadsLeftToRight(const QString& text)
 {
@@ -44,11 +44,11 @@ bool ReadsLeftToRight(const QString& text)
 // shorter does.
 QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, bool fromStart, int* partWidth = nullptr)
 {
-    if (text.size() > ssFirstTextPiece && ReadsLeftToRight(text))
-        if (auto piece = TextPiecePassing(fm, text, width, fromStart)) {
+    if (text.size() > ssFirstLineStretch && ReadsLeftToRight(text))
+        if (auto stretch = LineStretchPassing(fm, text, width, fromStart)) {
             if (partWidth)
-                *partWidth = piece->second;
-            return std::move(piece->first);
+                *partWidth = stretch->second;
+            return std::move(stretch->first);
         }
     if (partWidth)
         *partWidth = fm.horizontalAdvance(text);

@@ -9,7 +9,7 @@
 #include "common/system/SystemErrorText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/gui/ProgressDialog.h"
-#include "spreadsheet/paint/ssTextPieces.h"
+#include "spreadsheet/paint/ssLongLine.h"
 #include "spreadsheet/print/dxPSPreview.h"
 
 #include <QApplication>
@@ -373,7 +373,7 @@ double dxPSTextWidthBeyond(const QFont& font, const QFontMetricsF& metrics, cons
     // for a run that stops at the page's last column: its start tells as
     // soon as it passes `cap`.
     if (cap < std::numeric_limits<double>::infinity())
-        if (const auto start = TextPiecePassing(metrics, text, cap, true))
+        if (const auto start = LineStretchPassing(metrics, text, cap, true))
             return start->second;
     return metrics.horizontalAdvance(text);
 }

@@ -74,44 +74,20 @@ constexpr int kDeflateLevel = 6;
 constexpr qsizetype kDeflateStep = 1 << 18;
 } // namespace
 
-TssXLSXDeflated::TssXLSXDeflated() : m_stream(new z_stream_s{})
+void TssXLSXDeflated::TStreamEnd::operator()(z_stream_s* stream) const
 {
+    deflateEnd(stream);
+    delete stream;
+}
+
+TssXLSXDeflated::TssXLSXDeflated()
+{
+    auto stream = std::make_unique<z_stream_s>();
     // Raw deflate (no zlib header), as a ZIP entry holds it.
-    if (deflateInit2(m_stream, kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-        delete m_stream;
-        m_stream = nullptr;
+    if (deflateInit2(stream.get(), kDeflateLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
         throw std::bad_alloc();
-    }
+    m_stream.reset(stream.release());
     m_crc = quint32(crc32(0, nullptr, 0));
-}
-
-TssXLSXDeflated::~TssXLSXDeflated()
-{
-    if (m_stream) {
-        deflateEnd(m_stream);
-        delete m_stream;
-    }
-}
-
-TssXLSXDeflated::TssXLSXDeflated(TssXLSXDeflated&& other) noexcept
-    : m_stream(std::exchange(other.m_stream, nullptr)), m_out(std::move(other.m_out)), m_crc(other.m_crc),
-      m_size(other.m_size)
-{
-}
-
-TssXLSXDeflated& TssXLSXDeflated::operator=(TssXLSXDeflated&& other) noexcept
-{
-    if (this != &other) {
-        if (m_stream) {
-            deflateEnd(m_stream);
-            delete m_stream;
-        }
-        m_stream = std::exchange(other.m_stream, nullptr);
-        m_out = std::move(other.m_out);
-        m_crc = other.m_crc;
-        m_size = other.m_size;
-    }
-    return *this;
 }
 
 void TssXLSXDeflated::Append(const char* bytes, qsizetype size)
@@ -133,9 +109,7 @@ void TssXLSXDeflated::End(bool last)
     // A full flush ends on a byte boundary and leaves the next piece no
     // reference into this one; only the stream's end marks its block last.
     Deflate(nullptr, 0, last ? Z_FINISH : Z_FULL_FLUSH);
-    deflateEnd(m_stream);
-    delete m_stream;
-    m_stream = nullptr;
+    m_stream.reset();
     m_out.squeeze();
 }
 
@@ -144,12 +118,12 @@ void TssXLSXDeflated::Deflate(const char* bytes, qsizetype size, int flush)
     m_stream->next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes));
     m_stream->avail_in = uInt(size);
     do {
-        const qsizetype room = qsizetype(deflateBound(m_stream, uLong(m_stream->avail_in))) + 64;
+        const qsizetype room = qsizetype(deflateBound(m_stream.get(), uLong(m_stream->avail_in))) + 64;
         const qsizetype before = m_out.size();
         m_out.resize(before + room);
         m_stream->next_out = reinterpret_cast<Bytef*>(m_out.data() + before);
         m_stream->avail_out = uInt(room);
-        const int result = deflate(m_stream, flush);
+        const int result = deflate(m_stream.get(), flush);
         m_out.resize(before + room - qsizetype(m_stream->avail_out));
         if (result == Z_STREAM_ERROR)
             throw Exception(QStringLiteral("XLSX part: deflate failed"));
@@ -256,22 +230,6 @@ void TssXLSXArchive::Add(const QString& name, const QByteArray& bytes, bool comp
     m_pending.push_back(bytes);
     const QByteArray& kept = m_pending.back();
     AddSource(name, zip_source_buffer(m_archive, kept.constData(), zip_uint64_t(kept.size()), 0),
-              compress ? TPacking::Deflate : TPacking::Store);
-}
-
-void TssXLSXArchive::Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress)
-{
-    if (!m_archive)
-        throw Exception(QStringLiteral("XLSX archive: already closed"));
-    std::vector<zip_buffer_fragment_t> fragments;
-    for (const QByteArray& piece : pieces) {
-        // A copy shares the bytes: they stay where the fragment points.
-        m_pending.push_back(piece);
-        const QByteArray& kept = m_pending.back();
-        fragments.push_back({reinterpret_cast<zip_uint8_t*>(const_cast<char*>(kept.constData())),
-                             zip_uint64_t(kept.size())});
-    }
-    AddSource(name, zip_source_buffer_fragment(m_archive, fragments.data(), fragments.size(), 0),
               compress ? TPacking::Deflate : TPacking::Store);
 }
 
@@ -425,13 +383,6 @@ QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
 void TssXLSXPackage::AddPart(const QString& name, const QByteArray& bytes, const QString& contentType, bool compress)
 {
     m_archive.Add(name, bytes, compress);
-    if (!contentType.isEmpty())
-        m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
-}
-
-void TssXLSXPackage::AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType)
-{
-    m_archive.Add(name, pieces);
     if (!contentType.isEmpty())
         m_contentTypes.AddOverride(QLatin1Char('/') + name, contentType);
 }

@@ -45,11 +45,6 @@ struct z_stream_s;
 class TssXLSXDeflated {
 public:
     TssXLSXDeflated();
-    ~TssXLSXDeflated();
-    TssXLSXDeflated(const TssXLSXDeflated&) = delete;
-    TssXLSXDeflated& operator=(const TssXLSXDeflated&) = delete;
-    TssXLSXDeflated(TssXLSXDeflated&&) noexcept;
-    TssXLSXDeflated& operator=(TssXLSXDeflated&&) noexcept;
 
     void Append(const char* bytes, qsizetype size);
     void Append(const QByteArray& bytes) { Append(bytes.constData(), bytes.size()); }
@@ -63,7 +58,11 @@ public:
 private:
     void Deflate(const char* bytes, qsizetype size, int flush);
 
-    z_stream_s* m_stream = nullptr;
+    // Ended (deflateEnd) as it goes; none once the piece is ended.
+    struct TStreamEnd {
+        void operator()(z_stream_s* stream) const;
+    };
+    std::unique_ptr<z_stream_s, TStreamEnd> m_stream;
     QByteArray m_out;
     quint32 m_crc = 0;
     quint64 m_size = 0;
@@ -81,8 +80,6 @@ public:
 
     // Raises on a libzip failure.
     void Add(const QString& name, const QByteArray& bytes, bool compress = true);
-    // One entry of the pieces one after the other, none of them copied.
-    void Add(const QString& name, const std::vector<QByteArray>& pieces, bool compress = true);
     // One entry of pieces deflated already, joined as they are (the last one
     // ended as the stream's end).
     void AddDeflated(const QString& name, std::vector<TssXLSXDeflated> pieces);
@@ -118,8 +115,6 @@ public:
     // Pictures already compressed are stored as they are (`compress` false).
     void AddPart(const QString& name, const QByteArray& bytes, const QString& contentType = QString(),
                  bool compress = true);
-    // The part made of the pieces one after the other (a large part written in parts).
-    void AddPart(const QString& name, const std::vector<QByteArray>& pieces, const QString& contentType);
     // The part made of pieces deflated as they were written.
     void AddPart(const QString& name, std::vector<TssXLSXDeflated> pieces, const QString& contentType);
     // Adds the content-types part and gives the package's bytes; `progress`

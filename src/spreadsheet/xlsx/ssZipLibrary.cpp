@@ -33,7 +33,6 @@
     X(zip_register_progress_callback_with_state, 5) \
     X(zip_set_file_compression, 4)                \
     X(zip_source_buffer, 4)                       \
-    X(zip_source_buffer_fragment, 4)              \
     X(zip_source_buffer_create, 4)                \
     X(zip_source_close, 1)                        \
     R(zip_source_free, 1)                         \

@@ -8,19 +8,19 @@
 #include <optional>
 #include <utility>
 
-// The first piece: a text no longer is measured whole, as it always was.
-inline constexpr qsizetype ssFirstTextPiece = 256;
+// The shortest stretch measured: a text no longer is measured whole, as it always was.
+inline constexpr qsizetype ssFirstLineStretch = 256;
 
 // The start (`fromStart`) or the end of `text`, grown 256, 1,024, 4,096...
 // characters at a time (never splitting a surrogate pair), whose width in
-// `metrics` passes `width`, with that width; nothing when no piece shorter
+// `metrics` passes `width`, with that width; nothing when no stretch shorter
 // than the text does. `Metrics` is QFontMetrics or QFontMetricsF.
 template <typename Metrics>
-auto TextPiecePassing(const Metrics& metrics, const QString& text, decltype(metrics.horizontalAdvance(text)) width,
+auto LineStretchPassing(const Metrics& metrics, const QString& text, decltype(metrics.horizontalAdvance(text)) width,
                       bool fromStart) -> std::optional<std::pair<QString, decltype(metrics.horizontalAdvance(text))>>
 {
-    for (qsizetype piece = ssFirstTextPiece; piece < text.size(); piece *= 4) {
-        qsizetype length = piece;
+    for (qsizetype stretch = ssFirstLineStretch; stretch < text.size(); stretch *= 4) {
+        qsizetype length = stretch;
         if (fromStart && text[length - 1].isHighSurrogate())
             --length;
         if (!fromStart && text[text.size() - length].isLowSurrogate())
