@@ -278,16 +278,6 @@ int TssSlantedTabBar::TabUnder(const QPoint& pos) const
     return tabAt(pos);
 }
 
-QSize TssSlantedTabBar::tabSizeHint(int index) const
-{
-    QSize size = ShapeSizeHint(index);
-    if (IsVertical(shape()))
-        size.setHeight(std::max(1, size.height() - Overlap()));
-    else
-        size.setWidth(std::max(1, size.width() - Overlap()));
-    return size;
-}
-
 QSize TssSlantedTabBar::sizeHint() const
 {
     // The last tab reaches past its step.

@@ -71,12 +71,13 @@ public:
     QColor FrameColor() const;
 };
 
-// A tab bar for the painter: each tab reaches over its neighbours' slants
-// as TabSpacing says, drawn over the one before it and under the one after
-// it, the selected tab over both. QTabBar lays its tabs out side by side: it
-// is given each tab's step along the bar (its size less the overlap), and a
-// tab is drawn over its whole shape and a click goes to the tab drawn on top
-// where it lands. Under another style the tabs lie side by side.
+// A tab bar for the painter: each tab reaches over the next one's slant as
+// TabSpacing says, drawn over the tab before it and under the one after it,
+// the selected tab over both. QTabBar lays its tabs out side by side, each
+// as wide as its caption and margins: that is a tab's step along the bar,
+// and the tab is drawn over its step and the overlap past it, and a click
+// goes to the tab drawn on top where it lands. Under another style the tabs
+// lie side by side.
 class TssSlantedTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
@@ -91,9 +92,6 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
-    // A tab's whole size along and across the bar.
-    virtual QSize ShapeSizeHint(int index) const { return QTabBar::tabSizeHint(index); }
-    QSize tabSizeHint(int index) const override;
     void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -63,15 +63,15 @@ public:
     }
 
 protected:
-    QSize ShapeSizeHint(int index) const override
+    QSize tabSizeHint(int index) const override
     {
         // The minimum is the hint of the elided caption, which the bar sets
         // on the tab meanwhile: that one is measured.
         if (m_eliding || !InStep(index))
-            return TssSlantedTabBar::ShapeSizeHint(index);
+            return TssSlantedTabBar::tabSizeHint(index);
         QSize& hint = m_sizes[size_t(index)].Hint;
         if (!hint.isValid())
-            hint = TssSlantedTabBar::ShapeSizeHint(index);
+            hint = TssSlantedTabBar::tabSizeHint(index);
         return hint;
     }
     QSize minimumTabSizeHint(int index) const override
