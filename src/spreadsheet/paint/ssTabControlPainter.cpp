@@ -313,34 +313,30 @@ std::unique_ptr<QMouseEvent> TssSlantedTabBar::OnTheTabOnTop(const QMouseEvent& 
                                          event.modifiers(), event.pointingDevice());
 }
 
-void TssSlantedTabBar::mousePressEvent(QMouseEvent* event)
+void TssSlantedTabBar::Deliver(QMouseEvent& event, const std::function<void(QMouseEvent*)>& handler)
 {
-    if (const std::unique_ptr<QMouseEvent> moved = OnTheTabOnTop(*event)) {
-        QTabBar::mousePressEvent(moved.get());
-        event->setAccepted(moved->isAccepted());
+    const std::unique_ptr<QMouseEvent> moved = OnTheTabOnTop(event);
+    if (!moved) {
+        handler(&event);
         return;
     }
-    QTabBar::mousePressEvent(event);
+    handler(moved.get());
+    event.setAccepted(moved->isAccepted());
+}
+
+void TssSlantedTabBar::mousePressEvent(QMouseEvent* event)
+{
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mousePressEvent(e); });
 }
 
 void TssSlantedTabBar::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (const std::unique_ptr<QMouseEvent> moved = OnTheTabOnTop(*event)) {
-        QTabBar::mouseReleaseEvent(moved.get());
-        event->setAccepted(moved->isAccepted());
-        return;
-    }
-    QTabBar::mouseReleaseEvent(event);
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mouseReleaseEvent(e); });
 }
 
 void TssSlantedTabBar::mouseDoubleClickEvent(QMouseEvent* event)
 {
-    if (const std::unique_ptr<QMouseEvent> moved = OnTheTabOnTop(*event)) {
-        QTabBar::mouseDoubleClickEvent(moved.get());
-        event->setAccepted(moved->isAccepted());
-        return;
-    }
-    QTabBar::mouseDoubleClickEvent(event);
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mouseDoubleClickEvent(e); });
 }
 
 bool TssSlantedTabBar::event(QEvent* event)

@@ -106,6 +106,8 @@ private:
     // `event` moved into the step of the tab drawn on top where it landed,
     // when QTabBar would take it for another tab; none when it would not.
     std::unique_ptr<QMouseEvent> OnTheTabOnTop(const QMouseEvent& event) const;
+    // `event` handed to QTabBar's `handler`, moved onto the tab drawn on top.
+    void Deliver(QMouseEvent& event, const std::function<void(QMouseEvent*)>& handler);
 
     int m_hovered = -1;
 };
