@@ -16,9 +16,10 @@ namespace {
 const QString kEllipsis = QStringLiteral("\u2026");
 const TLanguageStrings kLeftOut{u"(texte coupé : il compte %d caractères)", u"(text cut: it holds %d characters)"};
 const TLanguageStrings kMoreInTheDetails{u"\u2026 (la suite dans les détails)", u"\u2026 (more in the details)"};
-// No line of a dialog shows more characters than this: a paragraph is cut
-// to this many for each line that is left before it is laid out, so that
-// laying out a paragraph of megabytes costs what the shown lines hold.
+// No line of a dialog shows more characters than this, nor more than it
+// has pixels (but for marks that take no room): a paragraph is cut to what
+// the lines left can hold before it is laid out, so that laying out a
+// paragraph of megabytes costs what the shown lines hold.
 constexpr qsizetype kLongestMeasuredLine = 4096;
 
 // The first `lineCount` lines at most of `paragraph` wrapped at `width`,
@@ -27,7 +28,7 @@ constexpr qsizetype kLongestMeasuredLine = 4096;
 // is broken here where it reaches the edge instead, so that it shows.
 bool WrapParagraph(const QString& paragraph, const QFont& font, int width, qsizetype lineCount, QStringList& lines)
 {
-    qsizetype kept = std::min(paragraph.size(), lineCount * kLongestMeasuredLine);
+    qsizetype kept = std::min(paragraph.size(), lineCount * std::min<qsizetype>(kLongestMeasuredLine, width));
     // A character of two units is kept whole or left out.
     if (kept < paragraph.size() && kept > 0 && paragraph[kept - 1].isHighSurrogate())
         --kept;

@@ -64,6 +64,7 @@ int TextWidth(QMessageBox& box, const QRect& area)
     QLayout* layout = box.layout();
     if (!label || !layout)
         return boxWidth - 100;
+    // Laid out without a text of its own, which would widen it.
     label->setText(QString());
     layout->setGeometry(QRect(0, 0, boxWidth, area.height()));
     const int indent = std::max(0, label->indent());
