@@ -105,7 +105,7 @@ void TfrmErrorWithLogDetails::Prepare(const QString& message, const QString& det
     // A message longer than the screen holds is cut; its whole text leads the details.
     // Neither the message nor the details hold more than some pages of text.
     const QString whole = BoundedDetails(WithLineFeeds(message));
-    const TFittedMessage shown = FitMessage(whole, QFontMetrics(lblMsg->font()), MessageRoom(s));
+    const TFittedMessage shown = FitMessage(whole, lblMsg->font(), MessageRoom(s));
     lblMsg->setText(shown.Text);
     lblMsg->adjustSize();
     memoDetails->hide();

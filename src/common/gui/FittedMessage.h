@@ -5,7 +5,7 @@
 // cannot be reached. The dialogs show the cut message and keep the whole text
 // behind their details button.
 
-#include <QFontMetrics>
+#include <QFont>
 #include <QSize>
 #include <QString>
 
@@ -17,10 +17,16 @@ struct TFittedMessage {
     bool Cut = false;
 };
 
-// `text` (lines broken by line feeds) in lines no wider than `room.width()`
-// and no more of them than `room.height()` holds; a cut line ends in an
-// ellipsis, and a last line "…" stands for the lines left out.
-TFittedMessage FitMessage(const QString& text, const QFontMetrics& metrics, const QSize& room);
+// `text` (paragraphs broken by line feeds) wrapped in `font` at
+// `room.width()` as a word-wrapping label wraps it, at word boundaries, a
+// word wider than the room broken where it reaches the edge: the lines are
+// joined by line feeds, so that a label at least that wide shows those very
+// lines. Only the lines past what `room.height()` holds are left out; the
+// last line that fits then says that more follows (MoreInTheDetails).
+TFittedMessage FitMessage(const QString& text, const QFont& font, const QSize& room);
+
+// The last line of a cut message: more follows, in the details.
+QString MoreInTheDetails();
 
 // What a dialog may show of `text`: its first MostDetailsCharacters, and a
 // last line saying that the text was cut and how long it was. A message may

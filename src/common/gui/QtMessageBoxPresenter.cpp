@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
 
 #include <algorithm>
@@ -51,6 +53,24 @@ QWidget* BoxOwner()
     return ApplicationMainForm();
 }
 
+// How wide the box lays out its text. The box opens as wide as its text
+// needs up to half the screen (500 pixels at most) and wraps the text at
+// what that width leaves beside its icon: a message wrapped at that width
+// beforehand keeps its lines in the box.
+int TextWidth(QMessageBox& box, const QRect& area)
+{
+    const int boxWidth = std::min(area.width() / 2, 500);
+    QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    QLayout* layout = box.layout();
+    if (!label || !layout)
+        return boxWidth - 100;
+    // Laid out without a text of its own, which would widen it.
+    label->setText(QString());
+    layout->setGeometry(QRect(0, 0, boxWidth, area.height()));
+    const int indent = std::max(0, label->indent());
+    return std::max(1, label->contentsRect().width() - 2 * label->margin() - indent);
+}
+
 } // namespace
 
 QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QString& caption, unsigned flags)
@@ -74,13 +94,13 @@ QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QStrin
 
 void TQtMessageBoxPresenter::ShowWithinTheScreen(QMessageBox& box, const QString& text)
 {
-    // The box lays its text out at most half a screen wide; its height must
-    // leave room for its buttons and its details.
+    // The box's height must leave room for its buttons and its details.
     const QRect area = DialogScreenArea(box.parentWidget());
-    const QSize room(std::min(area.width() / 2, 1000) - 100, area.height() * 9 / 10 - 40 - 80 - 200);
+    const QLabel* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    const QSize room(TextWidth(box, area), area.height() * 9 / 10 - 40 - 80 - 200);
     // The details hold some pages at most, whatever the message quotes.
     const QString bounded = BoundedDetails(text);
-    const TFittedMessage fitted = FitMessage(bounded, box.fontMetrics(), room);
+    const TFittedMessage fitted = FitMessage(bounded, label ? label->font() : box.font(), room);
     box.setText(fitted.Text);
     if (!fitted.Cut)
         return;

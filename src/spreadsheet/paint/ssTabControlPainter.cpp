@@ -1,6 +1,7 @@
 #include "spreadsheet/paint/ssTabControlPainter.h"
 
 #include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -120,22 +121,23 @@ void TssTabControlPainter::DrawTab(QPainter& painter, const QStyleOptionTab& opt
     const QColor face = ButtonFace();
     const QColor tabColor = TabColor(ownColor, parentBackground, face, parentColor, selected, hot);
 
-    // Neighbours overlap by half a slant on each side: the tab's outline
-    // reaches that far beyond its rectangle at the side it hangs from.
+    // The side the tab hangs from spans its rectangle; the slants narrow it
+    // by their width towards its tip, where the neighbours' rectangles reach
+    // (the bar lays them out overlapping by TabSpacing).
     const QRect r = option.rect;
-    const int half = SlantWidth / 2;
+    const int slant = SlantWidth;
     QPolygon outline;
     if (vertical) {
         const bool east = option.shape == QTabBar::RoundedEast || option.shape == QTabBar::TriangularEast;
         const int base = east ? r.left() : r.right() + 1;
         const int tip = east ? r.right() + 1 : r.left();
-        outline << QPoint(base, r.top() - half) << QPoint(base, r.bottom() + 1 + half)
-                << QPoint(tip, r.bottom() + 1 - half) << QPoint(tip, r.top() + half);
+        outline << QPoint(base, r.top()) << QPoint(base, r.bottom() + 1) << QPoint(tip, r.bottom() + 1 - slant)
+                << QPoint(tip, r.top() + slant);
     } else {
         const int base = upsideDown ? r.top() : r.bottom() + 1;
         const int tip = upsideDown ? r.bottom() + 1 : r.top();
-        outline << QPoint(r.left() - half, base) << QPoint(r.right() + 1 + half, base)
-                << QPoint(r.right() + 1 - half, tip) << QPoint(r.left() + half, tip);
+        outline << QPoint(r.left(), base) << QPoint(r.right() + 1, base) << QPoint(r.right() + 1 - slant, tip)
+                << QPoint(r.left() + slant, tip);
     }
 
     painter.save();
@@ -198,7 +200,7 @@ void TssTabControlPainter::drawControl(ControlElement element, const QStyleOptio
         bool parentBackground = true;
         QColor parentColor = ButtonFace();
         if (const auto* bar = qobject_cast<const QTabBar*>(widget)) {
-            const int index = bar->tabAt(tab->rect.center());
+            const int index = tab->tabIndex >= 0 ? tab->tabIndex : bar->tabAt(tab->rect.center());
             const QVariant data = index >= 0 ? bar->tabData(index) : QVariant();
             if (data.canConvert<QColor>())
                 own = data.value<QColor>();
@@ -235,6 +237,123 @@ int TssTabControlPainter::pixelMetric(PixelMetric metric, const QStyleOption* op
     if (metric == PM_TabBarTabOverlap)
         return 0;
     return QProxyStyle::pixelMetric(metric, option, widget);
+}
+
+// ---------------------------------------------------------------------------
+
+int TssSlantedTabBar::Overlap() const
+{
+    if (!dynamic_cast<const TssTabControlPainter*>(style()))
+        return 0;
+    const bool vertical = IsVertical(shape());
+    const QSize spacing = TabSpacing(vertical, TssTabControlPainter::SlantedSides, TssTabControlPainter::SlantWidth);
+    return std::max(0, -(vertical ? spacing.height() : spacing.width()));
+}
+
+QRect TssSlantedTabBar::Grown(QRect step) const
+{
+    const int overlap = Overlap();
+    if (IsVertical(shape()))
+        step.setBottom(step.bottom() + overlap);
+    else if (isRightToLeft())
+        step.setLeft(step.left() - overlap);
+    else
+        step.setRight(step.right() + overlap);
+    return step;
+}
+
+QRect TssSlantedTabBar::TabShape(int index) const
+{
+    const QRect step = tabRect(index);
+    return step.isValid() ? Grown(step) : step;
+}
+
+int TssSlantedTabBar::TabUnder(const QPoint& pos) const
+{
+    // The selected tab is drawn last, over both its neighbours; every other
+    // tab over the one before it, which reaches into its step only.
+    const int current = currentIndex();
+    if (current >= 0 && TabShape(current).contains(pos))
+        return current;
+    return tabAt(pos);
+}
+
+QSize TssSlantedTabBar::sizeHint() const
+{
+    // The last tab reaches past its step.
+    QSize size = QTabBar::sizeHint();
+    if (count() > 0)
+        (IsVertical(shape()) ? size.rheight() : size.rwidth()) += Overlap();
+    return size;
+}
+
+QSize TssSlantedTabBar::minimumSizeHint() const
+{
+    QSize size = QTabBar::minimumSizeHint();
+    if (count() > 0)
+        (IsVertical(shape()) ? size.rheight() : size.rwidth()) += Overlap();
+    return size;
+}
+
+void TssSlantedTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const
+{
+    QTabBar::initStyleOption(option, tabIndex);
+    option->rect = Grown(option->rect);
+}
+
+std::unique_ptr<QMouseEvent> TssSlantedTabBar::OnTheTabOnTop(const QMouseEvent& event) const
+{
+    const QPoint pos = event.position().toPoint();
+    const int onTop = TabUnder(pos);
+    if (onTop < 0 || onTop == tabAt(pos))
+        return nullptr;
+    const QPointF shift = tabRect(onTop).center() - pos;
+    return std::make_unique<QMouseEvent>(event.type(), event.position() + shift, event.scenePosition() + shift,
+                                         event.globalPosition() + shift, event.button(), event.buttons(),
+                                         event.modifiers(), event.pointingDevice());
+}
+
+void TssSlantedTabBar::Deliver(QMouseEvent& event, const std::function<void(QMouseEvent*)>& handler)
+{
+    const std::unique_ptr<QMouseEvent> moved = OnTheTabOnTop(event);
+    if (!moved) {
+        handler(&event);
+        return;
+    }
+    handler(moved.get());
+    event.setAccepted(moved->isAccepted());
+}
+
+void TssSlantedTabBar::mousePressEvent(QMouseEvent* event)
+{
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mousePressEvent(e); });
+}
+
+void TssSlantedTabBar::mouseReleaseEvent(QMouseEvent* event)
+{
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mouseReleaseEvent(e); });
+}
+
+void TssSlantedTabBar::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    Deliver(*event, [this](QMouseEvent* e) { QTabBar::mouseDoubleClickEvent(e); });
+}
+
+bool TssSlantedTabBar::event(QEvent* event)
+{
+    const bool handled = QTabBar::event(event);
+    // QTabBar repaints the step of the tab the mouse leaves or enters, and a
+    // tab reaches into its neighbour's: the whole bar is repainted then.
+    const QEvent::Type type = event->type();
+    if (type == QEvent::HoverEnter || type == QEvent::HoverMove || type == QEvent::HoverLeave) {
+        const int hovered =
+            type == QEvent::HoverLeave ? -1 : tabAt(static_cast<QHoverEvent*>(event)->position().toPoint());
+        if (hovered != m_hovered) {
+            m_hovered = hovered;
+            update();
+        }
+    }
+    return handled;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,13 +13,15 @@
 #include <QProxyStyle>
 #include <QSize>
 #include <QString>
+#include <QTabBar>
 
 #include <functional>
+#include <memory>
 #include <utility>
 #include <vector>
 
+class QMouseEvent;
 class QStyleOptionTab;
-class QTabBar;
 
 // A tab's colour: its own, or when it has none (invalid) the button face when
 // the bar shows its parent's background, else the parent's colour. A hot tab
@@ -38,8 +40,9 @@ QColor TabCaptionColor(bool selected, const QColor& tabColor);
 // The content margins of a tab: before and after along the bar in left/right.
 QMargins TabContentMargins(bool vertical, bool slantedBefore, bool slantedAfter, int baseMargin, int slantWidth,
                            bool slantKindSlanted);
-// The room between neighbouring tabs: width across, height along for
-// horizontal tabs (rotated for vertical ones). Negative values overlap.
+// The room between neighbouring tabs: for horizontal tabs the width along
+// the bar, the height across it between rows (rotated for vertical ones).
+// Negative values overlap.
 QSize TabSpacing(bool vertical, int slantedSides, int slantWidth);
 
 class TssTabControlPainter : public QProxyStyle {
@@ -47,6 +50,8 @@ public:
     static constexpr int StyleNumber = 1234;
     static QString StyleName() { return QStringLiteral("SpreadSheetSlanted"); }
     static constexpr int SlantWidth = 12;
+    // Every tab is slanted at both its sides.
+    static constexpr int SlantedSides = 2;
     static constexpr int BaseMargin = 2;
 
     TssTabControlPainter();
@@ -64,6 +69,47 @@ public:
 
     QColor ButtonFace() const;
     QColor FrameColor() const;
+};
+
+// A tab bar for the painter: each tab reaches over the next one's slant as
+// TabSpacing says, drawn over the tab before it and under the one after it,
+// the selected tab over both. QTabBar lays its tabs out side by side, each
+// as wide as its caption and margins: that is a tab's step along the bar,
+// and the tab is drawn over its step and the overlap past it, and a click
+// goes to the tab drawn on top where it lands. Under another style the tabs
+// lie side by side.
+class TssSlantedTabBar : public QTabBar {
+public:
+    using QTabBar::QTabBar;
+
+    // The rectangle tab `index` is drawn in, over its neighbours'; empty for
+    // a hidden tab.
+    QRect TabShape(int index) const;
+    // The tab drawn on top at `pos` (-1: none).
+    int TabUnder(const QPoint& pos) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void initStyleOption(QStyleOptionTab* option, int tabIndex) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    // How far a tab reaches over the next one along the bar.
+    int Overlap() const;
+    // The step QTabBar laid out for a tab grown to the tab's whole shape.
+    QRect Grown(QRect step) const;
+    // `event` moved into the step of the tab drawn on top where it landed,
+    // when QTabBar would take it for another tab; none when it would not.
+    std::unique_ptr<QMouseEvent> OnTheTabOnTop(const QMouseEvent& event) const;
+    // `event` handed to QTabBar's `handler`, moved onto the tab drawn on top.
+    void Deliver(QMouseEvent& event, const std::function<void(QMouseEvent*)>& handler);
+
+    int m_hovered = -1;
 };
 
 // The tab painters known by name and number. The start-up registers ours;

@@ -42,9 +42,9 @@ QColor TabBarColor(uint32_t color) { return (color >> 24) != 0 ? QColor() : ToQC
 // the style: thousands of sheets took seconds. The shown workbook adds tabs
 // at the end, removes the last and renames through it, so the sizes follow
 // the tabs; a size holds until its caption, the font or the style changes.
-class TssMeasuredTabBar : public QTabBar {
+class TssMeasuredTabBar : public TssSlantedTabBar {
 public:
-    using QTabBar::QTabBar;
+    using TssSlantedTabBar::TssSlantedTabBar;
     void AddTab(const QString& caption)
     {
         m_sizes.emplace_back();
@@ -68,10 +68,10 @@ protected:
         // The minimum is the hint of the elided caption, which the bar sets
         // on the tab meanwhile: that one is measured.
         if (m_eliding || !InStep(index))
-            return QTabBar::tabSizeHint(index);
+            return TssSlantedTabBar::tabSizeHint(index);
         QSize& hint = m_sizes[size_t(index)].Hint;
         if (!hint.isValid())
-            hint = QTabBar::tabSizeHint(index);
+            hint = TssSlantedTabBar::tabSizeHint(index);
         return hint;
     }
     QSize minimumTabSizeHint(int index) const override
@@ -87,7 +87,7 @@ protected:
     {
         if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
             m_sizes.assign(m_sizes.size(), TSizes{});
-        QTabBar::changeEvent(event);
+        TssSlantedTabBar::changeEvent(event);
     }
 
 private:

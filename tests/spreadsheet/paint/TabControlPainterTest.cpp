@@ -5,6 +5,7 @@
 
 #include "support/spreadsheet/GoldenImage.h"
 
+#include <QCommonStyle>
 #include <QPainter>
 #include <QStyleOptionTab>
 #include <QTabBar>
@@ -145,6 +146,8 @@ struct TabSample {
     bool hot;
 };
 
+const QSize kSpacing = TabSpacing(false, TssTabControlPainter::SlantedSides, TssTabControlPainter::SlantWidth);
+
 QImage PaintTabs(const std::vector<TabSample>& tabs, QTabBar::Shape shape = QTabBar::RoundedSouth)
 {
     TssTabControlPainter style;
@@ -154,7 +157,8 @@ QImage PaintTabs(const std::vector<TabSample>& tabs, QTabBar::Shape shape = QTab
     for (size_t i = 0; i < tabs.size(); ++i) {
         QStyleOptionTab option;
         option.shape = shape;
-        option.rect = QRect(10 + int(i) * 104, 2, 110, 24);
+        // Side by side as the bar lays them out, overlapping by their slants.
+        option.rect = QRect(10 + int(i) * (110 + kSpacing.width()), 2, 110, 24);
         option.text = QString::fromUtf8(tabs[i].caption);
         option.state = QStyle::State_Enabled;
         if (tabs[i].selected)
@@ -173,7 +177,7 @@ TEST(TabControlPainterPaint, SelectedWhiteTabIsFlatAndCaptionsFollowTheirTab)
     const QImage image = PaintTabs({{"White", Qt::white, true, false}, {"Navy", kNavy, false, false}});
     // Inside the selected white tab every body line is white (no gradient).
     for (int y = 4; y < 24; ++y)
-        EXPECT_EQ(image.pixelColor(20, y).rgb(), QColor(Qt::white).rgb()) << y;
+        EXPECT_EQ(image.pixelColor(30, y).rgb(), QColor(Qt::white).rgb()) << y;
     // Captions: light pixels on the dark navy tab, dark ones on the yellow tab.
     const QImage more = PaintTabs({{"Navy", kNavy, false, false}, {"Yellow", kTabYellow, false, false}});
     auto count = [&](int left, int right, auto pred) {
@@ -222,15 +226,50 @@ TEST(TabControlPainterPaint, GoldenTabs)
 
 namespace {
 
+// The bar lays its tabs out overlapping as TabSpacing says, along the bar
+// whichever side it lies on; the last tab shows whole. Under another style
+// they lie side by side.
+TEST(TabControlPainterPaint, TheBarsTabsOverlapAsTheSpacingSays)
+{
+    TssTabControlPainter style;
+    for (const QTabBar::Shape shape : {QTabBar::RoundedSouth, QTabBar::RoundedNorth, QTabBar::RoundedWest}) {
+        const bool vertical = shape == QTabBar::RoundedWest;
+        const QSize spacing = TabSpacing(vertical, TssTabControlPainter::SlantedSides, TssTabControlPainter::SlantWidth);
+        const int overlap = -(vertical ? spacing.height() : spacing.width());
+        TssSlantedTabBar bar;
+        bar.setStyle(&style);
+        bar.setShape(shape);
+        bar.setExpanding(false);
+        for (const char* name : {"Sheet1", "Budget", "A longer caption"})
+            bar.addTab(QString::fromLatin1(name));
+        bar.resize(bar.sizeHint());
+        for (int i = 0; i + 1 < bar.count(); ++i) {
+            const QRect tab = bar.TabShape(i);
+            const QRect next = bar.TabShape(i + 1);
+            if (vertical)
+                EXPECT_EQ(tab.bottom() + 1 - next.top(), overlap) << i;
+            else
+                EXPECT_EQ(tab.right() + 1 - next.left(), overlap) << i;
+        }
+        EXPECT_TRUE(bar.rect().contains(bar.TabShape(bar.count() - 1))) << shape;
+        QCommonStyle other;
+        bar.setStyle(&other);
+        bar.resize(bar.sizeHint());
+        EXPECT_EQ(bar.TabShape(0), bar.tabRect(0)) << shape;
+        EXPECT_EQ(bar.TabShape(1).left(), vertical ? 0 : bar.tabRect(0).right() + 1) << shape;
+    }
+}
+
 // A real tab bar under the style: colours from the tab data, the selected tab
 // flat white. With HX_SHOT_DIR set the bar is also saved there for a look.
 TEST(TabControlPainterPaint, TabBarWidgetPaintsThroughTheStyle)
 {
     hxtest::PrepareGoldenPainting();
     TssTabControlPainter style;
-    QTabBar bar;
+    TssSlantedTabBar bar;
     bar.setStyle(&style);
     bar.setShape(QTabBar::RoundedSouth);
+    bar.setExpanding(false);
     bar.setFont(hxtest::GoldenFont(12));
     for (const auto& [name, colour] : {std::pair{"Sheet1", QColor()}, std::pair{"Budget", kNavy},
                                        std::pair{"Notes", kTabYellow}, std::pair{"Totals", QColor(0x20, 0x90, 0x40)}}) {
@@ -259,7 +298,7 @@ TEST(TabControlPainterPaint, TabBarWidgetPaintsThroughTheStyle)
     EXPECT_NE(image.pixelColor(selected.right() + 3, selected.top() + 2).rgb(), kNavy.rgb());
     // Tabs are wider than their captions by the slant margins.
     QFontMetrics fm(bar.font());
-    EXPECT_GE(bar.tabRect(1).width(), fm.horizontalAdvance(QStringLiteral("Budget")) + 2 * TssTabControlPainter::SlantWidth);
+    EXPECT_GE(bar.TabShape(1).width(), fm.horizontalAdvance(QStringLiteral("Budget")) + 2 * TssTabControlPainter::SlantWidth);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
+#include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssComment.h"
 #include "spreadsheet/model/objects/ssConditionalLock.h"
@@ -20,6 +21,7 @@
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
 #include <QScrollBar>
@@ -1158,6 +1160,51 @@ TEST_F(SheetViewTest, ALockedWorkbookKeepsItsTab)
     shown.TabBar()->setCurrentIndex(1);
     EXPECT_EQ(shown.TabBar()->currentIndex(), 1);
     EXPECT_EQ(workbook.GetActiveSheet(), two);
+}
+
+// The sheet tabs overlap by their slants, each drawn over the one before it
+// and the selected one over both its neighbours: a click where two overlap
+// goes to the one drawn on top there.
+TEST_F(SheetViewTest, SheetTabsOverlapAndAClickGoesToTheTabDrawnOnTop)
+{
+    for (const char* name : {"Budget", "Notes", "Totals"})
+        workbook.AddSheet(QString::fromLatin1(name));
+    const QColor navy(0, 0, 0x80);
+    workbook.GetSheet(3)->SetTabColor(0x800000);
+    workbook.ActivateTab(0);
+    QApplication::processEvents();
+    QTabBar& bar = *shown.TabBar();
+    ASSERT_EQ(bar.count(), 4);
+    // Where the tabs overlap, near the side they hang from.
+    const auto overlapOf = [&bar](int tab) { return QPoint(bar.tabRect(tab).left() + 3, 1); };
+    const auto click = [&bar](QPoint at) {
+        QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, at);
+        QApplication::processEvents();
+    };
+    // The first tab, selected, lies over the second.
+    click(overlapOf(1));
+    EXPECT_EQ(bar.currentIndex(), 0);
+    EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet(0));
+    // The last tab lies over the third: drawn so, and clicked so.
+    const QImage drawn = bar.grab().toImage();
+    QDir().mkpath(QCoreApplication::applicationDirPath() + "/screenshots");
+    drawn.save(QCoreApplication::applicationDirPath() + "/screenshots/sheet-tabs.png");
+    EXPECT_EQ(drawn.pixelColor(overlapOf(3)).name().toStdString(), navy.name().toStdString());
+    click(overlapOf(3));
+    EXPECT_EQ(bar.currentIndex(), 3);
+    EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet(3));
+    click(overlapOf(2));
+    EXPECT_EQ(bar.currentIndex(), 2);
+
+    // Each tab reaches over the next by what the painter's spacing says.
+    const auto* slanted = dynamic_cast<const TssSlantedTabBar*>(&bar);
+    ASSERT_NE(slanted, nullptr);
+    const int overlap =
+        -TabSpacing(false, TssTabControlPainter::SlantedSides, TssTabControlPainter::SlantWidth).width();
+    for (int i = 0; i + 1 < bar.count(); ++i)
+        EXPECT_EQ(slanted->TabShape(i).right() + 1 - slanted->TabShape(i + 1).left(), overlap) << i;
+    EXPECT_EQ(slanted->TabUnder(overlapOf(3)), 2) << "the selected tab";
+    EXPECT_EQ(slanted->TabUnder(overlapOf(1)), 1);
 }
 
 // The shown workbook's tab list and its tab bar are the workbook's sheets in

@@ -64,7 +64,7 @@ TEST_F(LongErrors, TheErrorDialogStaysOnTheScreenAndKeepsTheWholeTextInItsDetail
         QApplication::processEvents();
         ExpectOnTheScreen(dialog);
         EXPECT_LT(dialog.lblMsg->text().size(), message.size());
-        EXPECT_TRUE(dialog.lblMsg->text().endsWith(QStringLiteral("\u2026")));
+        EXPECT_TRUE(dialog.lblMsg->text().endsWith(MoreInTheDetails()));
         // The whole message first, then the log's details.
         QString whole = message;
         whole.replace(u'\r', u'\n');
@@ -138,10 +138,12 @@ TEST_F(LongErrors, ATextOfMegabytesIsCutBeforeADialogHoldsIt)
     EXPECT_TRUE(BoundedDetails(pairs).startsWith(QString(MostDetailsCharacters - 1, u'x') + QStringLiteral("\u2026")));
 }
 
-TEST(FittedMessage, LinesAreCutToTheRoomAndTheCutIsSaid)
+TEST(FittedMessage, ParagraphsAreWrappedAtWordsAndOnlyWhatPassesTheRoomIsLeftOut)
 {
-    const QFontMetrics metrics(QApplication::font());
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
     const int line = metrics.lineSpacing();
+    const int twoWords = metrics.horizontalAdvance(QStringLiteral("un deux"));
     const struct {
         const char* name;
         QString text;
@@ -150,20 +152,30 @@ TEST(FittedMessage, LinesAreCutToTheRoomAndTheCutIsSaid)
         bool cut;
     } cases[] = {
         {"fits", QStringLiteral("a\nb"), {400, 2 * line}, QStringLiteral("a\nb"), false},
-        {"one line too many", QStringLiteral("a\nb\nc"), {400, 2 * line}, QStringLiteral("a\n\u2026"), true},
-        {"no room for two", QStringLiteral("a\nb"), {400, 0}, QStringLiteral("\u2026"), true},
+        {"one line too many", QStringLiteral("a\nb\nc"), {400, 2 * line}, QStringLiteral("a\n") + MoreInTheDetails(),
+         true},
+        {"no room for two", QStringLiteral("a\nb"), {400, 0}, MoreInTheDetails(), true},
         {"empty", QString(), {400, line}, QString(), false},
+        {"wrapped at words", QStringLiteral("un deux trois\n\nquatre"), {twoWords, 4 * line},
+         QStringLiteral("un deux\ntrois\n\nquatre"), false},
+        {"wrapped past the room", QStringLiteral("un deux trois quatre cinq"), {twoWords, 2 * line},
+         QStringLiteral("un deux\n") + metrics.elidedText(MoreInTheDetails(), Qt::ElideRight, twoWords), true},
     };
     for (const auto& c : cases) {
-        const TFittedMessage fitted = FitMessage(c.text, metrics, c.room);
+        const TFittedMessage fitted = FitMessage(c.text, font, c.room);
         EXPECT_EQ(fitted.Text, c.shown) << c.name;
         EXPECT_EQ(fitted.Cut, c.cut) << c.name;
     }
-    // A line too wide ends in an ellipsis within the width.
-    const TFittedMessage wide = FitMessage(QString(100000, u'W'), metrics, {300, 10 * line});
+    // A word wider than the room is broken where it reaches the edge.
+    const TFittedMessage wide = FitMessage(QString(100000, u'W'), font, {300, 10 * line});
     EXPECT_TRUE(wide.Cut);
-    EXPECT_TRUE(wide.Text.endsWith(QStringLiteral("\u2026")));
-    EXPECT_LE(metrics.horizontalAdvance(wide.Text), 300);
+    QStringList lines = wide.Text.split(u'\n');
+    ASSERT_EQ(lines.size(), 10);
+    EXPECT_EQ(lines.takeLast(), MoreInTheDetails());
+    for (const QString& shown : lines) {
+        EXPECT_LE(metrics.horizontalAdvance(shown), 300);
+        EXPECT_GT(metrics.horizontalAdvance(shown + u'W'), 300);
+    }
 }
 
 } // namespace
