@@ -195,27 +195,16 @@ TEST_F(QstDocumentBudgetTest, ALargeDocumentWithinTheBudgetLoads)
 }
 
 // The part `part`, its root `root` holding `count` elements under its
-// element `list`, each of its own colour and holding a letter of text.
-QByteArray PartOfMany(const QByteArray& part, const QByteArray& root, const QByteArray& list, int count)
+// element `list`: `first`, when given, then elements each of its own colour
+// and holding a letter of text.
+QByteArray PartOfMany(const QByteArray& part, const QByteArray& root, const QByteArray& list, int count,
+                      const QByteArray& first = {})
 {
-    QByteArray xml = "<" + root + "><" + list + ">";
-    for (int i = 0; i < count; ++i)
+    QByteArray xml = "<" + root + "><" + list + ">" + first;
+    for (int i = first.isEmpty() ? 0 : 1; i < count; ++i)
         xml += "<x a=\"" + QstxHostile::VariedColour(uint32_t(i)) + "\">t</x>";
     QstxBuilder archive;
     archive.Parts[part] = xml + "</" + list + "></" + root + ">";
-    return archive.Pack();
-}
-
-// A tables part of `count` locks, each on a condition of its own: built,
-// each would be a lock of the workbook's table.
-QByteArray ManyLocks(int count)
-{
-    QByteArray xml = "<tables><locks>";
-    xml.reserve(qsizetype(count) * 32 + 64);
-    for (int i = 0; i < count; ++i)
-        xml.append("<l t=\"2\"><f>A1=").append(QByteArray::number(i)).append("</f></l>");
-    QstxBuilder archive;
-    archive.Parts["tables.xml"] = xml + "</locks></tables>";
     return archive.Pack();
 }
 
@@ -239,7 +228,9 @@ TEST_F(QstDocumentBudgetTest, ListsFarPastTheirBoundAreRefusedFromTheirText)
          [](TQuestionnaire& q) { return int64_t(q.Workbook().StyleCache().GetFontCount()); }},
         {"a million elements of no list", PartOfMany("styles.xml", "styles", "junk", 1000000),
          QStringLiteral("Invalid part styles.xml: Too many elements: 1000002 (at most 262144)"), nullptr},
-        {"one lock past the bound", ManyLocks((1 << 20) + 1),
+        // The first a lock the workbook's table would hold once built.
+        {"one lock past the bound",
+         PartOfMany("tables.xml", "tables", "locks", (1 << 20) + 1, "<l t=\"2\"><f>A1=1</f></l>"),
          QStringLiteral("Invalid part tables.xml: Too many locks: 1048577 (at most 1048576)"),
          [](TQuestionnaire& q) { return int64_t(q.Workbook().LockTable().Count()); }},
         {"one component past the bound", QstxHostile::ManyComponents((1 << 20) + 1),
