@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QBuffer>
 #include <QDialogButtonBox>
 #include <QPushButton>
@@ -30,12 +31,14 @@
 #include <QTimer>
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <thread>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <dlfcn.h>
 #include <sys/resource.h>
@@ -439,27 +442,48 @@ TEST_F(Startup, ARunGivenAQuestionnaireShowsItAloneInTheViewer)
     }
 }
 
+// The threads of this process named `name`, by their ids.
+QList<pid_t> ThreadsNamed(const QByteArray& name)
+{
+    QList<pid_t> threads;
+    for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            threads << pid_t(task.toInt());
+    }
+    return threads;
+}
+
+// True while the thread `waiting` waits to join the thread `joined`: the
+// kernel shows it in futex() on the word that holds the joined thread's id
+// (the word it clears as that thread ends), that id the value waited on.
+bool WaitsToJoin(pid_t waiting, pid_t joined)
+{
+    QFile call(QStringLiteral("/proc/self/task/%1/syscall").arg(waiting));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    const QList<QByteArray> fields = call.readAll().trimmed().split(' ');
+    bool number = false, value = false;
+    return fields.size() > 3 && fields[0].toLong(&number) == SYS_futex && number
+           && fields[3].toLongLong(&value, 16) == joined && value;
+}
+
 // A PDF finishing pass stopped just before the program ends (its document not
-// read yet: a pipe no one writes to until a moment later) is joined as the
-// run ends: no finishing thread is left to unwind inside the library.
+// read yet: a pipe no one writes to) is joined as the run ends: no finishing
+// thread is left to unwind inside the library. The pipe's writer comes only
+// once the run waits for the finishing thread, so that a run that did not
+// wait would end with the pass still inside the library, however fast it ends.
 TEST_F(Startup, ARunEndsWithTheFinishingPassItStoppedJoined)
 {
     const QByteArray pipe = QFile::encodeName(root.filePath(QStringLiteral("pages.pipe")));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
-    const auto finishingThreads = [] {
-        int count = 0;
-        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
-            if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == "hx-pdf-finish")
-                ++count;
-        }
-        return count;
-    };
+    const pid_t runner = ::gettid();
     std::thread writer;
+    std::atomic<bool> returned{false}, waited{false};
     TProgramOptions options;
     options.Environment = environment;
     options.Document = QStringLiteral(HX_DEMO_QSTX_DIR "/models/budget-2027.qstx");
-    int runningAtClose = 0;
+    QList<pid_t> runningAtClose;
     options.OnViewerShown = [&](QMainWindow& window) {
         int turns = 0;
         EXPECT_THROW(dxPSFinishPDFFile(QFile::decodeName(pipe), root.filePath(QStringLiteral("out.pdf")),
@@ -469,10 +493,18 @@ TEST_F(Startup, ARunEndsWithTheFinishingPassItStoppedJoined)
                                                throw EPrintCancelled();
                                        }),
                      EPrintCancelled);
-        runningAtClose = finishingThreads();
-        // The pass reads its document a moment after the viewer has closed.
-        writer = std::thread([&pipe] {
-            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        runningAtClose = ThreadsNamed("hx-pdf-finish");
+        // The pass reads its document once the run waits for it (or has
+        // returned without waiting).
+        writer = std::thread([&, finishing = runningAtClose.value(0)] {
+            const QDeadlineTimer deadline(60000);
+            while (!returned && !deadline.hasExpired()) {
+                if (WaitsToJoin(runner, finishing)) {
+                    waited = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
             const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
             if (fd >= 0)
                 ::close(fd);
@@ -480,9 +512,13 @@ TEST_F(Startup, ARunEndsWithTheFinishingPassItStoppedJoined)
         window.close();
     };
     EXPECT_EQ(RunProgram(*qApp, options), 0);
-    EXPECT_EQ(finishingThreads(), 0);
+    EXPECT_EQ(ThreadsNamed("hx-pdf-finish"), QList<pid_t>());
+    returned = true;
     writer.join();
-    EXPECT_EQ(runningAtClose, 1);
+    EXPECT_EQ(runningAtClose.size(), 1);
+    EXPECT_TRUE(waited);
+    // A run that did not wait leaves the thread: it goes before the next test.
+    dxPSJoinStoppedFinishingPasses();
 }
 
 // The program's dialogs record holds the message dialogs, so that the messages

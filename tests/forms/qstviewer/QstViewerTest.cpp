@@ -16,6 +16,7 @@
 
 #include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
+#include "common/progress/WorkTurns.h"
 #include "common/text/FormatDateTime.h"
 #include "common/text/Collation.h"
 #include "common/text/LocaleFormats.h"
@@ -65,6 +66,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
 namespace {
 
 const QString kFixtures = QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures");
@@ -102,6 +108,53 @@ std::unique_ptr<QIODevice> Document(const QByteArray& bytes)
     buffer->setData(bytes);
     return buffer;
 }
+
+// A document on a slow medium: its first read lasts until a progress window
+// shows (or the load is cancelled), however fast the machine reads the
+// rest; `waited` is set then. No buffer, whose bytes a load would take
+// without reading them.
+class TSlowMedium : public QIODevice {
+public:
+    TSlowMedium(const QByteArray& bytes, bool& waited) : m_bytes(bytes), m_waited(waited)
+    {
+        m_waited = false;
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    }
+    qint64 size() const override { return m_bytes.size(); }
+
+protected:
+    qint64 readData(char* data, qint64 most) override
+    {
+        if (!m_waited) {
+            m_waited = true;
+            const QDeadlineTimer deadline(60000);
+            while (!ProgressShown() && !deadline.hasExpired()) {
+                try {
+                    GiveWorkTurn();
+                } catch (const EWorkCancelled&) {
+                    // The load stops at its own next turn.
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        }
+        const qint64 n = std::clamp<qint64>(m_bytes.size() - pos(), 0, most);
+        std::memcpy(data, m_bytes.constData() + pos(), size_t(n));
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    static bool ProgressShown()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (dynamic_cast<TProgressDialog*>(top) && top->isVisible())
+                return true;
+        return false;
+    }
+    const QByteArray m_bytes;
+    bool& m_waited;
+};
 
 const QByteArray kAllowExport = R"(<props version="7" ppi="96" AllowExcelExport="1"/>)";
 const QByteArray kStamp = R"(<hxserverinfo csntId="1A" qsntId="2B"><repo>Budget</repo><ConsoAddr/>)"
@@ -211,10 +264,14 @@ protected:
     // A viewer of `bytes` for the test's answer (none: a sent questionnaire).
     bool Open(const QByteArray& bytes, THxAnswer* answer, TAnswerRefresh refresh = {})
     {
+        return Open(Document(bytes), answer, std::move(refresh));
+    }
+    bool Open(std::unique_ptr<QIODevice> document, THxAnswer* answer, TAnswerRefresh refresh = {})
+    {
         THxQstViewerDialog dialog;
         const int before = m_owner.ViewerCount();
         const bool shown = dialog.ShowAnswer(&m_owner, m_session.get(), answer, std::move(refresh),
-                                             QStringLiteral("Orders.qstx"), Document(bytes));
+                                             QStringLiteral("Orders.qstx"), std::move(document));
         const QList<TfrmHxQstViewer*> viewers = ViewersOf(m_owner);
         m_viewer = viewers.isEmpty() ? nullptr : viewers.last();
         EXPECT_EQ(m_owner.ViewerCount(), before + (shown ? 1 : 0));
@@ -504,10 +561,10 @@ TEST_F(QstViewerTest, ALongExportToExcelShowsItsProgressAndCancels)
     }
 }
 
-// A document whose load lasts shows the progress of its opening, captioned
-// with the document's name; its Cancel (clicked, or Escape typed) ends the
-// load at once: no viewer, no box, nothing left with the owner. The same
-// document let through opens.
+// A document whose load lasts (read from a slow medium) shows the
+// progress of its opening, captioned with the document's name; its Cancel
+// (clicked, or Escape typed) ends the load at once: no viewer, no box,
+// nothing left with the owner. The same document let through opens.
 TEST_F(QstViewerTest, ALongLoadShowsItsProgressAndItsCancelClosesTheDocument)
 {
     constexpr int kRows = 15000;
@@ -547,7 +604,9 @@ TEST_F(QstViewerTest, ALongLoadShowsItsProgressAndItsCancelClosesTheDocument)
                         QTest::mouseClick(dialog.findChild<QPushButton*>(QStringLiteral("cancel")), Qt::LeftButton);
                 });
             });
-            EXPECT_FALSE(Open(bytes, &m_answer, m_refresh));
+            bool waited = false;
+            EXPECT_FALSE(Open(std::make_unique<TSlowMedium>(bytes, waited), &m_answer, m_refresh));
+            EXPECT_TRUE(waited);
         }
         EXPECT_EQ(shown, 1);
         EXPECT_EQ(caption, QStringLiteral("Orders.qstx"));

@@ -10,6 +10,8 @@
 #include "qst/core/io/QstReader.h"
 #include "qst/core/document/QstWorkbook.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
+#include "spreadsheet/model/objects/ssConditionalLock.h"
+#include "spreadsheet/model/styles/ssStyleCache.h"
 
 #include <QStringList>
 
@@ -192,13 +194,15 @@ TEST_F(QstDocumentBudgetTest, ALargeDocumentWithinTheBudgetLoads)
     EXPECT_EQ(reader->TextLength(), 200 * 32700);
 }
 
-// The part `part`, its root `root` holding `count` elements, each of its
-// own colour, under its element `list`.
-QByteArray PartOfMany(const QByteArray& part, const QByteArray& root, const QByteArray& list, int count)
+// The part `part`, its root `root` holding `count` elements under its
+// element `list`: `first`, when given, then elements each of its own colour
+// and holding a letter of text.
+QByteArray PartOfMany(const QByteArray& part, const QByteArray& root, const QByteArray& list, int count,
+                      const QByteArray& first = {})
 {
-    QByteArray xml = "<" + root + "><" + list + ">";
-    for (int i = 0; i < count; ++i)
-        xml += "<x a=\"" + QstxHostile::VariedColour(uint32_t(i)) + "\"/>";
+    QByteArray xml = "<" + root + "><" + list + ">" + first;
+    for (int i = first.isEmpty() ? 0 : 1; i < count; ++i)
+        xml += "<x a=\"" + QstxHostile::VariedColour(uint32_t(i)) + "\">t</x>";
     QstxBuilder archive;
     archive.Parts[part] = xml + "</" + list + "></" + root + ">";
     return archive.Pack();
@@ -211,18 +215,27 @@ TEST_F(QstDocumentBudgetTest, ListsFarPastTheirBoundAreRefusedFromTheirText)
         const char* Name;
         QByteArray Archive;
         QString Message;
+        // What the case's list fills in the document once built; none for
+        // elements of no list, whose texts say whether the part was read.
+        int64_t (*Held)(TQuestionnaire&);
     };
     const TCase cases[] = {
         {"a million styles", QstxHostile::ManyStyles(1, 1000000),
-         QStringLiteral("Invalid part styles.xml: Too many styles: 1000000 (at most 65536)")},
+         QStringLiteral("Invalid part styles.xml: Too many styles: 1000000 (at most 65536)"),
+         [](TQuestionnaire& q) { return int64_t(q.Workbook().StyleCache().GetStyleCount()); }},
         {"a million fonts", QstxHostile::ManyStyles(1000000, 0),
-         QStringLiteral("Invalid part styles.xml: Too many fonts: 1000000 (at most 4096)")},
+         QStringLiteral("Invalid part styles.xml: Too many fonts: 1000000 (at most 4096)"),
+         [](TQuestionnaire& q) { return int64_t(q.Workbook().StyleCache().GetFontCount()); }},
         {"a million elements of no list", PartOfMany("styles.xml", "styles", "junk", 1000000),
-         QStringLiteral("Invalid part styles.xml: Too many elements: 1000002 (at most 262144)")},
-        {"one lock past the bound", PartOfMany("tables.xml", "tables", "locks", (1 << 20) + 1),
-         QStringLiteral("Invalid part tables.xml: Too many locks: 1048577 (at most 1048576)")},
+         QStringLiteral("Invalid part styles.xml: Too many elements: 1000002 (at most 262144)"), nullptr},
+        // The first a lock the workbook's table would hold once built.
+        {"one lock past the bound",
+         PartOfMany("tables.xml", "tables", "locks", (1 << 20) + 1, "<l t=\"2\"><f>A1=1</f></l>"),
+         QStringLiteral("Invalid part tables.xml: Too many locks: 1048577 (at most 1048576)"),
+         [](TQuestionnaire& q) { return int64_t(q.Workbook().LockTable().Count()); }},
         {"one component past the bound", QstxHostile::ManyComponents((1 << 20) + 1),
-         QStringLiteral("Too many components: 1048577 (at most 1048576)")},
+         QStringLiteral("Too many components: 1048577 (at most 1048576)"),
+         [](TQuestionnaire& q) { return int64_t(q.GetComponentCount()); }},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -230,8 +243,13 @@ TEST_F(QstDocumentBudgetTest, ListsFarPastTheirBoundAreRefusedFromTheirText)
         QString message;
         EXPECT_FALSE(Load(q, c.Archive, TQstDocumentBudget::DefaultCapacity, message));
         EXPECT_EQ(message, c.Message);
-        // Nothing of the list was built.
-        EXPECT_EQ(q.GetComponentCount(), 0);
+        // Nothing of the list was built: the document holds what a new one
+        // does, and no text of the part was read.
+        if (c.Held) {
+            TQuestionnaire fresh(TQuestionnaire::Design);
+            EXPECT_EQ(c.Held(q), c.Held(fresh));
+        }
+        EXPECT_EQ(reader->TextLength(), 0);
     }
 }
 

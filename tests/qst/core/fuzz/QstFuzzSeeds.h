@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QSaveFile>
 #include <QString>
 
 #include <cstdlib>
@@ -20,9 +21,13 @@ void WriteQstFuzzSeeds(const QString& folder, const std::vector<std::pair<TName,
                        const QString& extension)
 {
     for (const auto& [name, bytes] : seeds) {
-        QFile file(folder + QLatin1Char('/') + QstFuzzSeedName(name) + extension);
-        if (!file.exists() && file.open(QIODevice::WriteOnly))
+        // Whole or not there: a seed cut short by a run that died is no seed
+        // a later run would keep.
+        QSaveFile file(folder + QLatin1Char('/') + QstFuzzSeedName(name) + extension);
+        if (!QFile::exists(file.fileName()) && file.open(QIODevice::WriteOnly)) {
             file.write(bytes);
+            file.commit();
+        }
     }
 }
 

@@ -5,6 +5,8 @@
 // attachment names as a base name or nothing; filters match without fault.
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed texts there.
 
+#include "QstFuzzSeeds.h"
+
 #include "common/lang/LanguageManager.h"
 #include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstComponents.h"
@@ -16,31 +18,28 @@
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/objects/ssBasedObject.h"
 
-#include <QDir>
-#include <QFile>
 #include <QUrl>
 
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace {
 
 void WriteSeeds(const QString& folder)
 {
-    QDir().mkpath(folder);
     const char* seeds[] = {
         "\x00qstp://'Page 2'",          "\x00qsth://G.I.P?Total.3",      "\x01https://host/@user",
         "\x01mailto:a@b?subject=x",     "\x01javascript:alert(1)",       "\x02.pdf\nDocuments|*.pdf;*.doc|All|*.*",
         "\x03../../etc/passwd",         "\x03-rf",                       "\x04qsth://Total.2",
         "\x04qstp://Page 2",            "\x04someone@example.org",       "\x04qsth://\"a.b\".c",
     };
-    int n = 0;
-    for (const char* seed : seeds) {
-        QFile file(QStringLiteral("%1/seed%2").arg(folder).arg(n++));
-        if (file.open(QIODevice::WriteOnly))
-            file.write(QByteArray(seed, 1) + QByteArray(seed + 1));
-    }
+    std::vector<std::pair<QString, QByteArray>> named;
+    for (const char* seed : seeds)
+        named.emplace_back(QStringLiteral("seed%1").arg(named.size()), QByteArray(seed, 1) + QByteArray(seed + 1));
+    WriteQstFuzzSeeds(folder, named, QString());
 }
 
 void Check(bool condition)
@@ -52,10 +51,6 @@ void Check(bool condition)
 struct TFixture {
     TFixture()
     {
-        SetLanguages(std::make_shared<TLanguageManager>());
-        TOperatorCharTable::Initialize();
-        if (const char* seeds = std::getenv("HX_QST_FUZZ_SEEDS"))
-            WriteSeeds(QString::fromLocal8Bit(seeds));
         page = q.Workbook().AddQstSheet(QStringLiteral("Page 1"));
         q.Workbook().AddSheet(QStringLiteral("Page 2"));
         for (int row : {3, 5, 7}) {
@@ -80,6 +75,14 @@ TFixture& Fixture()
 }
 
 } // namespace
+
+// The seeds are there before libFuzzer reads the corpus.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    TOperatorCharTable::Initialize();
+    StartQstFuzzTarget(WriteSeeds);
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -5,9 +5,12 @@
 # (dictionary, longest input, time-out per input), so that a run by hand is
 # the run of its short test. Options given here come after them and win.
 #
-# The target writes its seeds into the corpus as it starts, the first time
-# only (WORKDIR/seeded marks it): a corpus that was pruned or merged since
-# stays as it was left, and no pass over the whole corpus is spent on it.
+# The first time only, the target writes its seeds into the corpus as it
+# starts, in a run of its own that reads no corpus and stops there
+# (-runs=0); WORKDIR/seeded marks that this run ended well. A run that died
+# while seeding leaves no mark, and the next one seeds (the seeds already
+# whole are kept); a corpus seeded, then pruned or merged, stays as it was
+# left, and no pass over the whole corpus is spent on seeding it.
 #
 #   run-fuzz.sh WORKDIR [libFuzzer options...]
 #   e.g. HX_QST_FUZZ_BIN=build/asan/tests/qst/core/qst_archive_fuzz run-fuzz.sh /tmp/qstfuzz -runs=100000
@@ -46,7 +49,7 @@ case ${UBSAN_OPTIONS:-} in
     *) export UBSAN_OPTIONS="$UBSAN_OPTIONS:print_stacktrace=1" ;;
 esac
 if [ ! -e "$work/seeded" ]; then
-    export HX_QST_FUZZ_SEEDS="$work/corpus"
+    HX_QST_FUZZ_SEEDS="$work/corpus" "$bin" -runs=0 -artifact_prefix="$work/"
     : >"$work/seeded"
 fi
 # shellcheck disable=SC2086
