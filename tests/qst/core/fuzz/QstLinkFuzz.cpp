@@ -135,7 +135,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(kind >= qlkNone && kind <= qlkExternal);
         Check((kind == qlkPage || kind == qlkComponent) == (target.Sheet != nullptr));
         // A text taken for a mail address is one the check lets through.
-        if (kind == qlkExternal && external != text) {
+        if (kind == qlkExternal && external.startsWith(QLatin1String("mailto:"))
+            && !text.contains(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
             QUrl url;
             QString reason;
             Check(CheckExternalLink(external, url, reason));
