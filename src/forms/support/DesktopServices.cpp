@@ -72,7 +72,12 @@ public:
     }
 
 private:
-    QString StartFolder() const { return m_lastFolder.isEmpty() ? UserDocumentsFolder() : m_lastFolder; }
+    // A folder removed since it was chosen (a medium taken out) would leave
+    // the dialog in the folder the program was started from.
+    QString StartFolder() const
+    {
+        return m_lastFolder.isEmpty() || !QFileInfo(m_lastFolder).isDir() ? UserDocumentsFolder() : m_lastFolder;
+    }
     void Remember(const QString& chosen)
     {
         if (!chosen.isEmpty())

@@ -44,7 +44,8 @@ public:
         options.Environment.Folders.RuntimeDir = root.path();
         options.Environment.Store = store;
         // Every dialog the run opens on its own (an error, a box) is noted by
-        // its texts, unless `noted` took it, and closed.
+        // its texts, unless `noted` took it, and closed, unless `noted`
+        // answered it itself.
         answering.setInterval(20);
         QObject::connect(&answering, &QTimer::timeout, [this] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -57,7 +58,8 @@ public:
                         texts << label->text();
                 dialogs << texts.join(u' ');
             }
-            modal->reject();
+            if (modal->isVisible())
+                modal->reject();
         });
         answering.start();
     }

@@ -107,6 +107,49 @@ TEST(QstAttachmentChecks, SaveNames)
     EXPECT_EQ(AttachmentSaveName(QStringLiteral("a?b"), QStringLiteral(".")), QString());
 }
 
+// `count` times `piece`.
+QString Times(const QString& piece, int count) { return piece.repeated(count); }
+
+// File systems bound a name in bytes (255 on most), not in characters: a
+// longer name is cut between graphemes before its extension.
+TEST(QstAttachmentChecks, NamesAreBoundInTheBytesTheyTake)
+{
+    const QString e = QStringLiteral("é");
+    const QString smile = QString::fromUcs4(U"\U0001F600");
+    const QString accented = QStringLiteral("e\u0301"); // e and a combining accent: one grapheme, 3 bytes
+    struct Case {
+        const char* what;
+        QString stored;
+        QString kept;
+    };
+    const Case cases[] = {
+        {"ASCII", QStringLiteral("report.pdf"), QStringLiteral("report.pdf")},
+        {"long ASCII", Times(QStringLiteral("a"), 300) + ".pdf", Times(QStringLiteral("a"), 251) + ".pdf"},
+        {"two-byte letters", Times(e, 200) + ".txt", Times(e, 125) + ".txt"},
+        {"four-byte characters", Times(smile, 100) + ".txt", Times(smile, 62) + ".txt"},
+        {"graphemes", Times(accented, 100) + ".odt", Times(accented, 83) + ".odt"},
+        {"long extension", "a." + Times(QStringLiteral("x"), 300), "a." + Times(QStringLiteral("x"), 253)},
+        {"exactly 255 bytes", Times(e, 125) + "b.txt", Times(e, 125) + "b.txt"},
+        {"256 bytes", Times(e, 126) + ".txt", Times(e, 125) + ".txt"},
+        {"256 ASCII bytes", Times(QStringLiteral("b"), 252) + ".txt", Times(QStringLiteral("b"), 251) + ".txt"},
+        {"folder and name", "dir/" + Times(e, 200) + ".txt", Times(e, 125) + ".txt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString base = AttachmentBaseName(c.stored);
+        EXPECT_EQ(base, c.kept);
+        EXPECT_LE(QFile::encodeName(base).size(), 255);
+        EXPECT_EQ(AttachmentSaveName(c.stored, QStringLiteral("File")), c.kept);
+    }
+    // A hidden name keeps its dot as a base name; the save dialog is offered it without.
+    const QString hidden = "." + Times(QStringLiteral("c"), 300);
+    EXPECT_EQ(AttachmentBaseName(hidden), "." + Times(QStringLiteral("c"), 254));
+    EXPECT_EQ(AttachmentSaveName(hidden, QStringLiteral("File")), Times(QStringLiteral("c"), 255));
+    // A file system that takes fewer bytes (143 in an enciphered home folder).
+    EXPECT_EQ(FittedFileName(Times(e, 200) + ".txt", 143), Times(e, 69) + ".txt");
+    EXPECT_EQ(FittedFileName(Times(smile, 3), 5), smile);
+}
+
 class QstAttachments : public QstLanguageTest {
 protected:
     void SetUp() override
@@ -431,6 +474,45 @@ TEST_F(QstAttachments, SavingAsReplacesTheFileWhole)
     Store(QStringLiteral("rapport?.txt"), QByteArray("text"));
     AttachmentAction(*sheet, 2, 2, 0);
     EXPECT_EQ(desktop.desktop->log, (QStringList{"save bashrc | * (*) | ", "save File.txt | txt (*.txt) | txt"}));
+}
+
+// A name of 204 characters that takes 412 bytes: opened and proposed
+// shortened, and a name the user makes too long is refused in words of theirs.
+TEST_F(QstAttachments, ALongNameIsOpenedAndSavedShortened)
+{
+    const QString e = QStringLiteral("é");
+    const QString shortened = e.repeated(125) + QStringLiteral(".txt");
+    component->ReadOnly = true;
+    Store(e.repeated(200) + QStringLiteral(".txt"), QByteArray("texte"));
+    TQstDesktopScope desktop;
+    AttachmentAction(*sheet, 2, 2, 2);
+    EXPECT_EQ(desktop.boxes->Texts, QStringList());
+    ASSERT_EQ(desktop.desktop->log.size(), 1);
+    const QString opened = desktop.desktop->log.front().mid(QStringLiteral("document ").size());
+    EXPECT_EQ(QFileInfo(opened).fileName(), shortened);
+    QFile file(opened);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), "texte");
+
+    desktop.desktop->log.clear();
+    desktop.desktop->chosen = QDir(files.path()).filePath(shortened);
+    AttachmentAction(*sheet, 2, 2, 0);
+    EXPECT_EQ(desktop.desktop->log, QStringList{"save " + shortened + " | txt (*.txt) | txt"});
+    EXPECT_EQ(desktop.boxes->Texts, QStringList());
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{shortened});
+
+    // The user typed the whole name back.
+    const QString typed = e.repeated(200) + QStringLiteral(".txt");
+    desktop.desktop->chosen = QDir(files.path()).filePath(typed);
+    for (const auto& [language, expected] :
+         {std::pair{lgFrench, "Le nom de fichier \"" + typed + "\" est trop long pour le dossier où il serait écrit."},
+          std::pair{lgEnglish, "The file name \"" + typed + "\" is too long for the folder it would be written in."}}) {
+        Language(language);
+        desktop.boxes->Texts.clear();
+        AttachmentAction(*sheet, 2, 2, 0);
+        EXPECT_EQ(desktop.boxes->Texts, QStringList{expected});
+    }
+    EXPECT_EQ(QDir(files.path()).entryList(QDir::Files), QStringList{shortened});
 }
 
 TEST_F(QstAttachments, IconsAndTheirPictures)

@@ -288,6 +288,10 @@ TEST_F(QstHyperlinks, FollowingOpensOnlyWhatTheCheckLetsThrough)
         {"=\"a@b.example&attach=/etc/passwd\"", nullptr},
         {"=\"notes.txt\"", nullptr},
         {"=\"mailto:a@b.example?attach=/etc/passwd&subject=Hi\"", "open mailto:a@b.example?subject=Hi"},
+        // Marks a plain address may hold are the address's, not the link's.
+        {"=\"a#b@x.example\"", "open mailto:a%23b@x.example"},
+        {"=\"a{b}~c@x.example\"", "open mailto:a%7Bb%7D~c@x.example"},
+        {"=\"jos\u00E9@x.example\"", "open mailto:jos%C3%A9@x.example"},
     };
     int row = 1;
     for (const Case& c : cases) {

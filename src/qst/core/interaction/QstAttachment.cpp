@@ -22,9 +22,11 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -54,8 +56,14 @@ constexpr TLanguageStrings CannotWrite{
 constexpr TLanguageStrings AttachCaption{u"Pièce jointe \"%s\"", u"Attachment \"%s\""};
 constexpr TLanguageStrings NameRefused{u"Le nom de fichier \"%s\" ne peut pas être utilisé.",
                                        u"The file name \"%s\" cannot be used."};
+constexpr TLanguageStrings NameTooLong{
+    u"Le nom de fichier \"%s\" est trop long pour le dossier où il serait écrit.",
+    u"The file name \"%s\" is too long for the folder it would be written in."};
 
 constexpr double BytesPerMB = 1048576.0;
+// No type the desktop knows has a longer extension: past it, what follows the
+// last dot is part of the name, not its type.
+constexpr qsizetype MaxExtensionBytes = 32;
 constexpr double DefaultCapMB = 100;
 
 const QString& Setting(const QString& name, QString& value)
@@ -86,6 +94,55 @@ QString DottedExtension(const QString& name)
     const QString base = LastComponent(name);
     const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
     return dot < 0 ? QString() : base.mid(dot);
+}
+
+// What the name takes in a folder: file systems bound a name in the bytes of
+// its encoded form, not in characters.
+qsizetype EncodedSize(QStringView text) { return QFile::encodeName(text.toString()).size(); }
+
+// The longest start of `text` whose encoded form takes at most `room` bytes,
+// cut between graphemes (an accent stays on its letter), or between
+// characters when not even the first grapheme fits; never inside a
+// surrogate pair.
+QString EncodedStart(const QString& text, qsizetype room)
+{
+    qsizetype bytes = 0;
+    qsizetype end = 0;
+    // A character takes a byte at least: what lies further can never be kept.
+    const QString start = text.left(room + 2);
+    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
+    for (qsizetype next = graphemes.toNextBoundary(); next > end; next = graphemes.toNextBoundary()) {
+        const qsizetype size = EncodedSize(QStringView(start).mid(end, next - end));
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        end = next;
+    }
+    if (end > 0)
+        return text.left(end);
+    // The first grapheme alone passes the room (a letter under hundreds of marks).
+    for (qsizetype i = 0; i < text.size();) {
+        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype size = EncodedSize(QStringView(text).mid(i, step));
+        if (bytes + size > room)
+            break;
+        bytes += size;
+        end = i += step;
+    }
+    return text.left(end);
+}
+
+// The most a name may take in `folder`, in bytes.
+qsizetype NameBytesIn(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
+}
+
+bool NameFitsIn(const QString& path)
+{
+    const QFileInfo info(path);
+    return EncodedSize(info.fileName()) <= NameBytesIn(info.absolutePath());
 }
 
 QString DropLeadingQuote(const QString& path)
@@ -231,22 +288,15 @@ TAttachmentCell AttachmentCell(TQstSheet& sheet, int col, int row)
     return cell;
 }
 
-// A new folder of the user's alone inside the private temporary folder.
-QString NewPrivateFolder(QString& message)
+// A new folder of the user's alone inside the private temporary folder `base`.
+QString NewPrivateFolder(const QString& base, QString& message)
 {
-    QString base;
-    try {
-        base = PrivateTempFolder();
-    } catch (const std::exception& e) {
-        message = QString::fromUtf8(e.what());
-        return QString();
-    }
-    QByteArray pattern = QDir(base).filePath(QStringLiteral("qst-XXXXXX")).toLocal8Bit();
+    QByteArray pattern = QFile::encodeName(QDir(base).filePath(QStringLiteral("qst-XXXXXX")));
     if (!mkdtemp(pattern.data())) {
         message = QString::fromLocal8Bit(strerror(errno));
         return QString();
     }
-    return QString::fromLocal8Bit(pattern);
+    return QFile::decodeName(pattern);
 }
 
 // Exclusively, mode 0600, never through a link.
@@ -374,23 +424,35 @@ bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, 
     return true;
 }
 
+QString FittedFileName(const QString& name, qsizetype maxBytes)
+{
+    if (EncodedSize(name) <= maxBytes)
+        return name;
+    // The extension tells the desktop the file's type: the name is cut before it.
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    QString extension = dot > 0 ? name.mid(dot) : QString();
+    if (EncodedSize(extension) > std::min(MaxExtensionBytes, maxBytes / 2))
+        extension.clear();
+    const QString kept = EncodedStart(name.left(name.size() - extension.size()), maxBytes - EncodedSize(extension));
+    return kept.isEmpty() ? QString() : kept + extension;
+}
+
 QString AttachmentBaseName(const QString& name)
 {
     const QString base = LastComponent(name);
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.startsWith(QLatin1Char('-'))
-        || base.size() > 255)
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.startsWith(QLatin1Char('-')))
         return QString();
     for (const QChar c : base)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
             return QString();
-    return base;
+    return FittedFileName(base, NAME_MAX);
 }
 
 QString AttachmentSaveName(const QString& stored, const QString& componentName)
 {
     // The last component, without the leading dots and dashes that would
     // make it hidden or an option; empty when a character is no file
-    // system's or the name is too long.
+    // system's.
     const auto plain = [](const QString& name) {
         QString kept = LastComponent(name).trimmed();
         qsizetype first = 0;
@@ -401,17 +463,17 @@ QString AttachmentSaveName(const QString& stored, const QString& componentName)
         for (const QChar c : kept)
             if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format || forbidden.contains(c))
                 return QString();
-        return kept.size() > 255 ? QString() : kept;
+        return kept;
     };
     if (QString name = plain(stored); !name.isEmpty())
-        return name;
+        return FittedFileName(name, NAME_MAX);
     QString name = plain(componentName);
     const QString extension = DottedExtension(stored);
     const bool plainExtension = extension.size() > 1 && extension.size() <= 16
                                 && std::all_of(extension.begin() + 1, extension.end(), [](QChar c) { return c.isLetterOrNumber(); });
     if (!name.isEmpty() && plainExtension && !name.endsWith(extension, Qt::CaseInsensitive))
         name += extension;
-    return name;
+    return FittedFileName(name, NAME_MAX);
 }
 
 QStringList RefusedAttachmentExtensions()
@@ -473,6 +535,11 @@ bool SaveAttachmentTo(TQstSheet& sheet, int col, int row, const QString& path, Q
     const TAttachmentCell cell = AttachmentCell(sheet, col, row);
     if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
         return false;
+    // A name typed longer than the folder takes would fail as if the file were locked.
+    if (!NameFitsIn(path)) {
+        message = LangTextFmt(NameTooLong, Shown(QFileInfo(path).fileName()));
+        return false;
+    }
     if (!WriteDocumentAtomically(path, cell.Info->Content())) {
         message = LangTextFmt(CannotWrite, Shown(path));
         return false;
@@ -486,15 +553,28 @@ bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QStrin
     const TAttachmentCell cell = AttachmentCell(sheet, col, row);
     if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
         return false;
-    const QString name = AttachmentBaseName(cell.Name);
-    if (name.isEmpty()) {
+    const QString baseName = AttachmentBaseName(cell.Name);
+    if (baseName.isEmpty()) {
         message = LangTextFmt(NameRefused, Shown(cell.Name));
+        return false;
+    }
+    QString base;
+    try {
+        base = PrivateTempFolder();
+    } catch (const std::exception&) {
+        message = LangTextFmt(CannotWrite, Shown(baseName));
+        return false;
+    }
+    // Shortened again when the private folder's file system takes less than most.
+    const QString name = FittedFileName(baseName, NameBytesIn(base));
+    if (name.isEmpty()) {
+        message = LangTextFmt(NameTooLong, Shown(baseName));
         return false;
     }
     // Refused before anything is written: the desktop never sees it.
     if (!IsAllowedAttachmentContent(name, cell.Info->Content(), message))
         return false;
-    const QString folder = NewPrivateFolder(message);
+    const QString folder = NewPrivateFolder(base, message);
     if (folder.isEmpty()) {
         message = LangTextFmt(CannotWrite, Shown(name));
         return false;
@@ -502,7 +582,8 @@ bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QStrin
     sheet.Questionnaire().AttachmentFolders() << folder;
     const QString path = QDir(folder).filePath(name);
     if (!WriteNewFile(path, cell.Info->Content())) {
-        message = LangTextFmt(CannotWrite, Shown(name));
+        const bool tooLong = errno == ENAMETOOLONG;
+        message = LangTextFmt(tooLong ? NameTooLong : CannotWrite, Shown(name));
         return false;
     }
     written = path;

@@ -59,13 +59,20 @@ bool IsAllowedAttachment(const QString& path, QString& message);
 // (the message names the file and says which).
 bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message);
 
-// The last component of a stored name, or empty when it is no name a file may
-// be written under ("", ".", "..", control characters, a leading "-").
+// `name` when its encoded form (the bytes a file system counts) takes at most
+// `maxBytes`, else shortened to fit: cut between graphemes before its
+// extension, which it keeps unless that is too long to be a type (then the
+// name is cut at its end). Empty when nothing fits.
+QString FittedFileName(const QString& name, qsizetype maxBytes);
+// The last component of a stored name, shortened by FittedFileName to the
+// bytes a file name may take (NAME_MAX), or empty when it is no name a file
+// may be written under ("", ".", "..", control characters, a leading "-").
 QString AttachmentBaseName(const QString& name);
 // The name a save dialog proposes for a stored name: its last component
 // without leading dots, dashes or blanks (never a hidden start-up file), or,
 // when that leaves nothing usable, the component's name with the stored
-// name's extension. Empty when neither gives a name.
+// name's extension; shortened as AttachmentBaseName. Empty when neither
+// gives a name.
 QString AttachmentSaveName(const QString& stored, const QString& componentName);
 // DefaultRefusedExtensions, then the entries of the setting
 // "AttachmentRefusedExtensions" and of the environment's "PATHEXT" (each

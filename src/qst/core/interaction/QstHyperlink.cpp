@@ -87,6 +87,13 @@ bool IsMailAddress(QStringView text)
     return true;
 }
 
+// A plain address as a mail link's recipient: the marks a link reads as its
+// own ("#", "?", "%"...) and every character beyond ASCII percent-encoded.
+QString EncodedAddress(const QString& address)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'*+=,"));
+}
+
 // Percent-encoded, every character but the unreserved ones: a line break stays text.
 QString EncodedField(const QString& value) { return QString::fromLatin1(QUrl::toPercentEncoding(value)); }
 
@@ -103,7 +110,7 @@ bool KeptMailAddress(const QUrl& parsed, QUrl& kept, QStringList& dropped)
         if (!IsMailAddress(address))
             return false;
         else
-            encoded << QString::fromLatin1(QUrl::toPercentEncoding(address, "@!$&'*+=,"));
+            encoded << EncodedAddress(address);
     QString subject, body;
     bool hasSubject = false, hasBody = false;
     for (const QString& field : parsed.query(QUrl::FullyEncoded).split(u'&', Qt::SkipEmptyParts)) {
@@ -242,8 +249,11 @@ int ResolveHyperlink(TQstSheet& sheet, int col, int row, QString& external, TQst
     if (!link.Parse(text)) {
         const QString trimmed = TrimBlanks(text);
         // Only an address without a scheme is taken for a mail address:
-        // "https://host/@user" stays a web address.
-        external = !HasScheme(trimmed) && IsMailAddress(trimmed) ? QStringLiteral("mailto:") + trimmed : text;
+        // "https://host/@user" stays a web address. Its marks are encoded as
+        // in any mail address the check lets through: "a#b@x.example" is that
+        // address, not "a" with a fragment.
+        external = !HasScheme(trimmed) && IsMailAddress(trimmed) ? QStringLiteral("mailto:") + EncodedAddress(trimmed)
+                                                                 : text;
         return qlkExternal;
     }
 

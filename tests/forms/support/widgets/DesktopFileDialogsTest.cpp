@@ -105,6 +105,9 @@ TEST_F(DesktopFileDialogs, SaveDialogsStartInTheDocumentsOrDownloadsThenTheLastF
     const QString chosen = m_home.path() + "/elsewhere/kept.txt";
     EXPECT_EQ(SaveDialogFolder(QStringLiteral("report.txt"), chosen), m_home.path() + "/Documents");
     EXPECT_EQ(SaveDialogFolder(QStringLiteral("next.txt")), m_home.path() + "/elsewhere");
+    // Once that folder is gone, the documents again, not the folder the program was started from.
+    QDir(m_home.path() + "/elsewhere").removeRecursively();
+    EXPECT_EQ(SaveDialogFolder(QStringLiteral("next.txt")), m_home.path() + "/Documents");
     // A proposal with its own folder is shown there.
     EXPECT_EQ(SaveDialogFolder(m_home.path() + "/started-here/own.txt"), m_home.path() + "/started-here");
 }

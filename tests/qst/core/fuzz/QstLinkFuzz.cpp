@@ -124,6 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Check(name.isEmpty()
               || (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".")
                   && name != QLatin1String("..") && !name.startsWith(QLatin1Char('-'))));
+        Check(QFile::encodeName(name).size() <= 255);
         break;
     }
     default: {
@@ -136,6 +137,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int kind = ResolveHyperlink(*f.page, 1, 1, external, component, target);
         Check(kind >= qlkNone && kind <= qlkExternal);
         Check((kind == qlkPage || kind == qlkComponent) == (target.Sheet != nullptr));
+        // A text taken for a mail address is one the check lets through.
+        if (kind == qlkExternal && external.startsWith(QLatin1String("mailto:"))
+            && !text.contains(QLatin1String("mailto:"), Qt::CaseInsensitive)) {
+            QUrl url;
+            QString reason;
+            Check(CheckExternalLink(external, url, reason));
+        }
         break;
     }
     }
