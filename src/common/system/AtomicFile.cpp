@@ -1,5 +1,6 @@
 #include "common/system/AtomicFile.h"
 
+#include "common/system/FileNames.h"
 #include "common/system/StagingFiles.h"
 #include "common/system/SystemErrorText.h"
 
@@ -9,6 +10,7 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -42,19 +44,30 @@ namespace {
 // next write of the same file removes.
 const QString kStagingSuffix = QStringLiteral(".hxsave");
 
+// The part of the staging name that stands for the file: its name, cut
+// between characters to leave room for what the staging name adds, so that
+// the copy of a file whose name takes nearly all a name may take can be made.
+// Two names alike in their first 240 bytes share it: a leftover of either is
+// removed by a write of the other, a copy of a write that never ended.
+QString StagingStem(const QString& folder, const QString& baseName)
+{
+    const qsizetype added = EncodedFileNameSize(QStringLiteral("..AbCdEf") + kStagingSuffix);
+    return EncodedFileNameStart(baseName, std::max<qsizetype>(FileNameBytesIn(folder) - added, 1));
+}
+
 QString StagingName(const QString& folder, const QString& baseName)
 {
     static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     QString unique;
     for (int i = 0; i < 6; ++i)
         unique += QLatin1Char(kLetters[QRandomGenerator::global()->bounded(int(sizeof kLetters - 1))]);
-    return folder + QStringLiteral("/.") + baseName + u'.' + unique + kStagingSuffix;
+    return folder + QStringLiteral("/.") + StagingStem(folder, baseName) + u'.' + unique + kStagingSuffix;
 }
 
-QRegularExpression StagingNamesOf(const QString& baseName)
+QRegularExpression StagingNamesOf(const QString& folder, const QString& baseName)
 {
     return QRegularExpression(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.") + QRegularExpression::escape(baseName) + QStringLiteral("\\.")
+        QStringLiteral("\\.") + QRegularExpression::escape(StagingStem(folder, baseName)) + QStringLiteral("\\.")
         + TStagingFolder::UniquePart() + QRegularExpression::escape(kStagingSuffix)));
 }
 
@@ -136,7 +149,7 @@ bool WriteDocumentAtomically(const QString& path, const std::function<bool(int f
     // Held until the file is in place: another write's clean-up must not take
     // this write's staging copy for a leftover.
     const TStagingFolder staging(folder, true);
-    staging.RemoveLeftovers(StagingNamesOf(info.fileName()));
+    staging.RemoveLeftovers(StagingNamesOf(folder, info.fileName()));
 
     const QByteArray folderPath = QFile::encodeName(folder);
     const QString stagingName = StagingName(folder, info.fileName());

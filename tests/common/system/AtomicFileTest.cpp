@@ -84,6 +84,29 @@ TEST_F(AtomicFileTest, AWriteKilledBeforeItsRenameLeavesNoCopyAfterTheNextWrite)
     EXPECT_EQ(Read(QStringLiteral("export.xml.backup")), "mine");
 }
 
+// A name takes up to 255 bytes, and the copy's name adds some: a file whose
+// name takes nearly all of them (125 accented letters and ".txt", 254 bytes)
+// is replaced all the same, and the copy a killed write of it leaves goes
+// with the next write.
+TEST_F(AtomicFileTest, AFileWhoseNameTakesNearlyAllANameMayTakeIsReplaced)
+{
+    ASSERT_TRUE(m_folder.isValid());
+    const QString name = QString(125, QChar(0xE9)) + QStringLiteral(".txt");
+    ASSERT_EQ(QFile::encodeName(name).size(), 254);
+    Write(name, "old");
+    QString reason;
+    ASSERT_TRUE(WriteDocumentAtomically(Path(name), "new", &reason)) << reason.toStdString();
+    EXPECT_EQ(Read(name), "new");
+    EXPECT_EQ(Listing(), name.toStdString());
+
+    ASSERT_TRUE(KilledWriting(name, "killed"));
+    EXPECT_EQ(Read(name), "new");
+    ASSERT_NE(Listing(), name.toStdString()) << "the kill left no copy";
+    ASSERT_TRUE(WriteDocumentAtomically(Path(name), "newer", &reason)) << reason.toStdString();
+    EXPECT_EQ(Read(name), "newer");
+    EXPECT_EQ(Listing(), name.toStdString());
+}
+
 TEST_F(AtomicFileTest, ANewFileIsNamedAtOnceAndALinkKeepsPointingAtIt)
 {
     ASSERT_TRUE(m_folder.isValid());

@@ -348,6 +348,15 @@ TEST_F(QstClipboard, AttachmentsCopiedBetweenCells)
     EXPECT_EQ(values.front()->Message, "This attachment's size is over 1.00 MB.");
     EXPECT_EQ(Text(2, 1), "doc.pdf");
     EXPECT_EQ(sheet->GetCellInfo(2, 1)->Content(), "%PDF small");
+    // A stored name no file may take is refused by that name.
+    sheet->GetCellInfo(1, 1)->SetContent("%PDF small");
+    Put(1, 1, QStringLiteral("-option.pdf"));
+    values.clear();
+    TssCell dashed(sheet, 1, 1);
+    values.push_back(TssQstClipboardValue::Create(TssCell(sheet, 2, 1), sheet->GetValue(1, 1), &dashed));
+    EXPECT_EQ(manager.ApplyValues(values, true), 1);
+    EXPECT_EQ(values.front()->Message, "Unable to read file \"-option.pdf\":");
+    EXPECT_EQ(Text(2, 1), "doc.pdf");
 }
 
 TEST_F(QstClipboard, ClearingEmptiesInputCellsByTheirRules)

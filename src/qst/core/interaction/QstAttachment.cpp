@@ -5,6 +5,7 @@
 #include "common/settings/ApplicationModule.h"
 #include "common/system/AtomicFile.h"
 #include "common/system/ExecutableFiles.h"
+#include "common/system/FileNames.h"
 #include "common/system/TempFiles.h"
 #include "qst/core/document/QstCancelStack.h"
 #include "qst/core/document/QstCellInfo.h"
@@ -22,7 +23,6 @@
 #include <QHash>
 #include <QMimeDatabase>
 #include <QSet>
-#include <QTextBoundaryFinder>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,9 +61,6 @@ constexpr TLanguageStrings NameTooLong{
     u"The file name \"%s\" is too long for the folder it would be written in."};
 
 constexpr double BytesPerMB = 1048576.0;
-// No type the desktop knows has a longer extension: past it, what follows the
-// last dot is part of the name, not its type.
-constexpr qsizetype MaxExtensionBytes = 32;
 constexpr double DefaultCapMB = 100;
 
 const QString& Setting(const QString& name, QString& value)
@@ -96,53 +93,12 @@ QString DottedExtension(const QString& name)
     return dot < 0 ? QString() : base.mid(dot);
 }
 
-// What the name takes in a folder: file systems bound a name in the bytes of
+// Whether the name fits its folder: file systems bound a name in the bytes of
 // its encoded form, not in characters.
-qsizetype EncodedSize(QStringView text) { return QFile::encodeName(text.toString()).size(); }
-
-// The longest start of `text` whose encoded form takes at most `room` bytes,
-// cut between graphemes (an accent stays on its letter), or between
-// characters when not even the first grapheme fits; never inside a
-// surrogate pair.
-QString EncodedStart(const QString& text, qsizetype room)
-{
-    qsizetype bytes = 0;
-    qsizetype end = 0;
-    // A character takes a byte at least: what lies further can never be kept.
-    const QString start = text.left(room + 2);
-    QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
-    for (qsizetype next = graphemes.toNextBoundary(); next > end; next = graphemes.toNextBoundary()) {
-        const qsizetype size = EncodedSize(QStringView(start).mid(end, next - end));
-        if (bytes + size > room)
-            break;
-        bytes += size;
-        end = next;
-    }
-    if (end > 0)
-        return text.left(end);
-    // The first grapheme alone passes the room (a letter under hundreds of marks).
-    for (qsizetype i = 0; i < text.size();) {
-        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
-        const qsizetype size = EncodedSize(QStringView(text).mid(i, step));
-        if (bytes + size > room)
-            break;
-        bytes += size;
-        end = i += step;
-    }
-    return text.left(end);
-}
-
-// The most a name may take in `folder`, in bytes.
-qsizetype NameBytesIn(const QString& folder)
-{
-    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
-    return limit > 0 ? std::min<qsizetype>(limit, NAME_MAX) : NAME_MAX;
-}
-
 bool NameFitsIn(const QString& path)
 {
     const QFileInfo info(path);
-    return EncodedSize(info.fileName()) <= NameBytesIn(info.absolutePath());
+    return EncodedFileNameSize(info.fileName()) <= FileNameBytesIn(info.absolutePath());
 }
 
 QString DropLeadingQuote(const QString& path)
@@ -424,18 +380,6 @@ bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, 
     return true;
 }
 
-QString FittedFileName(const QString& name, qsizetype maxBytes)
-{
-    if (EncodedSize(name) <= maxBytes)
-        return name;
-    // The extension tells the desktop the file's type: the name is cut before it.
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    QString extension = dot > 0 ? name.mid(dot) : QString();
-    if (EncodedSize(extension) > std::min(MaxExtensionBytes, maxBytes / 2))
-        extension.clear();
-    const QString kept = EncodedStart(name.left(name.size() - extension.size()), maxBytes - EncodedSize(extension));
-    return kept.isEmpty() ? QString() : kept + extension;
-}
 
 QString AttachmentBaseName(const QString& name)
 {
@@ -566,7 +510,7 @@ bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QStrin
         return false;
     }
     // Shortened again when the private folder's file system takes less than most.
-    const QString name = FittedFileName(baseName, NameBytesIn(base));
+    const QString name = FittedFileName(baseName, FileNameBytesIn(base));
     if (name.isEmpty()) {
         message = LangTextFmt(NameTooLong, Shown(baseName));
         return false;

@@ -6,6 +6,8 @@
 // respondents alike: opening one writes only its base name, exclusively, into
 // a fresh private folder that goes with the questionnaire.
 
+#include "common/system/FileNames.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -59,11 +61,6 @@ bool IsAllowedAttachment(const QString& path, QString& message);
 // (the message names the file and says which).
 bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message);
 
-// `name` when its encoded form (the bytes a file system counts) takes at most
-// `maxBytes`, else shortened to fit: cut between graphemes before its
-// extension, which it keeps unless that is too long to be a type (then the
-// name is cut at its end). Empty when nothing fits.
-QString FittedFileName(const QString& name, qsizetype maxBytes);
 // The last component of a stored name, shortened by FittedFileName to the
 // bytes a file name may take (NAME_MAX), or empty when it is no name a file
 // may be written under ("", ".", "..", control characters, a leading "-").

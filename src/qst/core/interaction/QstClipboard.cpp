@@ -155,9 +155,11 @@ void TssQstClipboardValue::PrepareText()
         if (HasStream) {
             if (!CheckAttachmentStream(Text, attachment->FileFilter, true, message, attachment->MaxSize, Stream))
                 return refuse(message);
-            Text = AttachmentBaseName(Text.startsWith(u'\'') ? Text.mid(1) : Text);
+            const QString pasted = Text.startsWith(u'\'') ? Text.mid(1) : Text;
+            Text = AttachmentBaseName(pasted);
+            // The refusal names what was pasted, not the empty name it gave.
             if (Text.isEmpty())
-                return refuse(LangTextFmt(UnreadableFile, Text, QString()));
+                return refuse(LangTextFmt(UnreadableFile, pasted, QString()));
             return;
         }
         if (!CheckAttachmentFile(Text, attachment->FileFilter, true, message, attachment->MaxSize))
