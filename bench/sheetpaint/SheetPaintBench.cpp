@@ -55,12 +55,32 @@ public:
     void Invalidate() override {}
 };
 
-std::unique_ptr<TssWorkbook> DenseWorkbook(int zoom)
+// A workbook of one sheet, the calculation engine ready.
+std::unique_ptr<TssWorkbook> NewWorkbook(const QString& sheetName)
 {
     InstallCalculationEngine();
     TOperatorCharTable::Initialize();
     auto workbook = std::make_unique<TssWorkbook>(flEN);
-    TssSheet* sheet = workbook->AddSheet(QStringLiteral("Dense"));
+    workbook->AddSheet(sheetName);
+    return workbook;
+}
+
+// The view laid out again and painted into `image`.
+void PaintView(TssSheetViewInfo& info, TssSheetPainter& painter, QImage& image)
+{
+    info.Recalculate();
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TssCanvasWrapper canvas;
+    canvas.Attach(&p);
+    painter.Paint(canvas, info.Data());
+    canvas.Detach();
+}
+
+std::unique_ptr<TssWorkbook> DenseWorkbook(int zoom)
+{
+    auto workbook = NewWorkbook(QStringLiteral("Dense"));
+    TssSheet* sheet = workbook->GetActiveSheet();
     sheet->SetZoom(zoom);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
@@ -93,15 +113,8 @@ void BM_SheetViewPaint(benchmark::State& state)
     TssSheetViewInfo info(*workbook, host);
     TssSheetPainter painter(*workbook);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    for (auto _ : state) {
-        info.Recalculate();
-        image.fill(Qt::white);
-        QPainter p(&image);
-        TssCanvasWrapper canvas;
-        canvas.Attach(&p);
-        painter.Paint(canvas, info.Data());
-        canvas.Detach();
-    }
+    for (auto _ : state)
+        PaintView(info, painter, image);
     state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
 }
 
@@ -127,10 +140,8 @@ QString CentredText(int col, int row, int length, int round)
 // texts over empty cells, each spilling across the page (range(1) 1).
 std::unique_ptr<TssWorkbook> CentredWorkbook(bool spilling)
 {
-    InstallCalculationEngine();
-    TOperatorCharTable::Initialize();
-    auto workbook = std::make_unique<TssWorkbook>(flEN);
-    TssSheet* sheet = workbook->AddSheet(QStringLiteral("Centred"));
+    auto workbook = NewWorkbook(QStringLiteral("Centred"));
+    TssSheet* sheet = workbook->GetActiveSheet();
     sheet->SetDefaultColWidth(kCentredColWidth);
     for (int r = 0; r < kCentredRows; ++r)
         for (int c = 0; c < kCentredCols; ++c)
@@ -163,23 +174,14 @@ void BM_CentredTextPaint(benchmark::State& state)
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     int round = 0;
     FillCentredTexts(*workbook, spilling, length, round);
-    auto paint = [&] {
-        info.Recalculate();
-        image.fill(Qt::white);
-        QPainter p(&image);
-        TssCanvasWrapper canvas;
-        canvas.Attach(&p);
-        painter.Paint(canvas, info.Data());
-        canvas.Detach();
-    };
-    paint(); // what a first paint learns serves the next ones
+    PaintView(info, painter, image); // what a first paint learns serves the next ones
     for (auto _ : state) {
         if (fresh) {
             state.PauseTiming();
             FillCentredTexts(*workbook, spilling, length, ++round);
             state.ResumeTiming();
         }
-        paint();
+        PaintView(info, painter, image);
     }
     state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
 }

@@ -44,7 +44,7 @@ QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, boo
 // the whole line puts it.
 void DrawCentredPiecesSeen(QPainter& p, const QFontMetrics& fm, const TssTextBrick& line, const TssLinePieces& pieces)
 {
-    const int x = line.X - int((pieces.back().Reach64 + 32) >> 6) / 2;
+    const int x = line.X - int((int64_t(pieces.back().Reach64) + 32) >> 6) / 2;
     QRectF seen = p.clipBoundingRect();
     if (const QPaintDevice* device = p.device())
         seen &= p.deviceTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));

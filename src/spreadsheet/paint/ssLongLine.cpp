@@ -4,7 +4,9 @@
 #include <QFontMetrics>
 #include <QFontMetricsF>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -23,9 +25,48 @@ struct TLongLineKey {
 
 size_t qHash(const TLongLineKey& key, size_t seed = 0) noexcept { return key.Hash ^ seed; }
 
+// A font's widths of the pieces and pairs it measured: the lines of a sheet
+// repeat their words, and a text made by repeating one (REPT) is cut into the
+// same few pieces again and again.
+class TKeptWidths {
+public:
+    explicit TKeptWidths(const QFont& font) : m_font(font), m_metrics(font) {}
+    const QFont& Font() const { return m_font; }
+    qreal horizontalAdvance(const QString& text) const
+    {
+        auto it = m_widths.constFind(text);
+        if (it != m_widths.constEnd())
+            return *it;
+        if (m_widths.size() >= kKeptWidths)
+            m_widths.clear();
+        return *m_widths.insert(text, m_metrics.horizontalAdvance(text));
+    }
+
+private:
+    static constexpr qsizetype kKeptWidths = 8192; // of pieces of about 32 characters: 1.5 MB at most
+    QFont m_font;
+    QFontMetricsF m_metrics;
+    mutable QHash<QString, qreal> m_widths;
+};
+
+// The kept widths of `font`, among those of the last few fonts measured.
+const TKeptWidths& KeptWidths(const QFont& font)
+{
+    constexpr size_t kFonts = 4;
+    thread_local std::vector<std::unique_ptr<TKeptWidths>> fonts;
+    auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& kept) { return kept->Font() == font; });
+    if (it == fonts.end()) {
+        if (fonts.size() == kFonts)
+            fonts.erase(fonts.begin());
+        fonts.push_back(std::make_unique<TKeptWidths>(font));
+        it = fonts.end() - 1;
+    }
+    return **it;
+}
+
 // Room for the pieces of a screen of a few thousand lines of 20,000 characters
-// (16 bytes a piece: 8 MB at most).
-constexpr qsizetype kKeptPieces = qsizetype(1) << 19;
+// (8 bytes a piece: 8 MB at most).
+constexpr qsizetype kKeptPieces = qsizetype(1) << 20;
 
 } // namespace
 
@@ -59,7 +100,9 @@ const TssLinePieces* LongLinePieces(const QFont& font, const QString& text)
         return pieces;
     if (text.contains(QChar(0x9C)) || !ReadsLeftToRight(text))
         return nullptr;
-    auto pieces = std::make_unique<TssLinePieces>(MeasureLinePieces(QFontMetricsF(font), text));
+    auto pieces = std::make_unique<TssLinePieces>(MeasureLinePieces(KeptWidths(font), text));
+    if (pieces->empty())
+        return nullptr;
     const qsizetype cost = qsizetype(pieces->size());
     if (cost > kKeptPieces) {
         unkept = std::move(*pieces);
@@ -73,6 +116,6 @@ const TssLinePieces* LongLinePieces(const QFont& font, const QString& text)
 int LineWidth(const QFont& font, const QString& text)
 {
     if (const TssLinePieces* pieces = LongLinePieces(font, text))
-        return int((pieces->back().Reach64 + 32) >> 6);
+        return int((int64_t(pieces->back().Reach64) + 32) >> 6);
     return text.isEmpty() ? 0 : QFontMetrics(font).horizontalAdvance(text);
 }

@@ -8,7 +8,9 @@
 #include <QString>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -47,12 +49,13 @@ bool ReadsLeftToRight(QStringView text);
 // alone at its place shows what the whole line shows there.
 struct TssLinePiece {
     int32_t End = 0;     // where the piece ends in the line
-    int64_t Reach64 = 0; // the line's width from its start to the piece's end, in 1/64 pixel
+    int32_t Reach64 = 0; // the line's width from its start to the piece's end, in 1/64 pixel
 };
 using TssLinePieces = std::vector<TssLinePiece>;
 
-// The length aimed at for a piece: a few words, about what a cell shows of a line.
-inline constexpr qsizetype ssLinePiece = 64;
+// The length aimed at for a piece: a few words, about what a cell shows of a
+// line, which is what is drawn of it.
+inline constexpr qsizetype ssLinePiece = 32;
 
 namespace ssLongLineDetail {
 
@@ -94,10 +97,11 @@ inline bool CutsBetweenCharacters(const QString& text, qsizetype at)
 } // namespace ssLongLineDetail
 
 // `text` cut into pieces of about `piece` characters, each measured in
-// `metrics` (QFontMetricsF). A cut falls after a space where one is near,
+// `metrics` (QFontMetricsF, or what keeps its widths). A cut falls after a space where one is near,
 // else anywhere near, but only between two characters whose widths side by
 // side are their widths alone (no kerning, no ligature joins them); past
 // `piece` characters without such a place, between any two characters.
+// Nothing for a line wider than 2^25 pixels, which is drawn whole.
 template <typename Metrics>
 TssLinePieces MeasureLinePieces(const Metrics& metrics, const QString& text, qsizetype piece = ssLinePiece)
 {
@@ -135,7 +139,9 @@ TssLinePieces MeasureLinePieces(const Metrics& metrics, const QString& text, qsi
     for (qsizetype start = 0; start < text.size();) {
         const qsizetype end = text.size() - start > 2 * piece ? cutFrom(start + piece) : text.size();
         reach += std::llround(metrics.horizontalAdvance(text.mid(start, end - start)) * 64);
-        pieces.push_back({int32_t(end), reach});
+        if (reach > std::numeric_limits<int32_t>::max())
+            return {};
+        pieces.push_back({int32_t(end), int32_t(reach)});
         start = end;
     }
     return pieces;

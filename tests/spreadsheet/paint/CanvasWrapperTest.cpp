@@ -296,6 +296,16 @@ std::pair<QImage, QImage> DrawnAndWhole(TssCanvasWrapper& canvas, const QFont& f
     return {drawn, whole};
 }
 
+// The ink of `drawn` spans the columns of `whole`'s to a pixel, in as many pixels but a few.
+void ExpectInkWithinAPixel(const QImage& drawn, const QImage& whole)
+{
+    const auto [first, last] = InkSpan(drawn, 0, drawn.height());
+    const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, whole.height());
+    EXPECT_NEAR(first, wholeFirst, 1);
+    EXPECT_NEAR(last, wholeLast, 1);
+    EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+}
+
 // A line of thousands of characters shows in its cell as the whole line
 // would, drawn from its start (left) or its end (right), though only the part
 // that reaches the clip is shaped; one holding a right-to-left letter too.
@@ -318,11 +328,7 @@ TEST_F(CanvasWrapperTest, ALongLineShowsAsTheWholeLineWould)
             }
             // From its end, the glyphs lie where the whole line puts them but
             // for the rounding of its width: a pixel at most.
-            const auto [first, last] = InkSpan(drawn, 0, 19);
-            const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, 19);
-            EXPECT_NEAR(first, wholeFirst, 1);
-            EXPECT_NEAR(last, wholeLast, 1);
-            EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+            ExpectInkWithinAPixel(drawn, whole);
         }
 
     // Without spaces, with pairs that kern (AV, To, Vo) or join (fi), a
@@ -363,11 +369,7 @@ TEST_F(CanvasWrapperTest, ALongLineShowsAsTheWholeLineWould)
             EXPECT_EQ(drawn, whole);
             continue;
         }
-        const auto [first, last] = InkSpan(drawn, 0, 19);
-        const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, 19);
-        EXPECT_NEAR(first, wholeFirst, 1);
-        EXPECT_NEAR(last, wholeLast, 1);
-        EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+        ExpectInkWithinAPixel(drawn, whole);
     }
 }
 
