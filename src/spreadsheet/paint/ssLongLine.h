@@ -1,7 +1,9 @@
 #pragma once
 // A long line's extent past a bound, at the cost of what passes the bound
 // rather than of the whole line: shaping a cell of 32,766 characters takes
-// milliseconds, and a page or a screen holds hundreds of such cells.
+// milliseconds, and a page or a screen holds hundreds of such cells. A centred
+// line, whose whole width places it, is measured in pieces kept for the next
+// paints, and drawn by the pieces a cell shows.
 
 #include <QFont>
 #include <QHash>
@@ -97,10 +99,11 @@ inline bool CutsBetweenCharacters(const QString& text, qsizetype at)
 } // namespace ssLongLineDetail
 
 // `text` cut into pieces of about `piece` characters, each measured in
-// `metrics` (QFontMetricsF, or what keeps its widths). A cut falls after a space where one is near,
-// else anywhere near, but only between two characters whose widths side by
-// side are their widths alone (no kerning, no ligature joins them); past
-// `piece` characters without such a place, between any two characters.
+// `metrics` (QFontMetricsF, or what keeps its widths). A cut falls after a
+// space where one is near, else anywhere near, but only between two
+// characters whose widths side by side are their widths alone (no kerning, no
+// ligature joins them); past `piece` characters without such a place, between
+// any two characters.
 // Nothing for a line wider than 2^25 pixels, which is drawn whole.
 template <typename Metrics>
 TssLinePieces MeasureLinePieces(const Metrics& metrics, const QString& text, qsizetype piece = ssLinePiece)
