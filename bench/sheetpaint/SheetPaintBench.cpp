@@ -2,7 +2,11 @@
 // dense styled sheet (texts and numbers in every cell, bold headers, banded
 // fills, a bordered block), against a QTableView over a QStandardItemModel
 // holding the same texts, fonts and colours, rendered into an image of the
-// same size. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_sheetpaint
+// same size. Then a page of about 1,500 cells of centred texts of 20,000
+// characters against the same page of short ones, painted again (the texts'
+// widths known from an earlier paint) or for the first time (new texts before
+// every paint, as a Page Down shows), and a column of such texts spilling
+// over empty neighbours. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_sheetpaint
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
@@ -51,12 +55,32 @@ public:
     void Invalidate() override {}
 };
 
-std::unique_ptr<TssWorkbook> DenseWorkbook(int zoom)
+// A workbook of one sheet, the calculation engine ready.
+std::unique_ptr<TssWorkbook> NewWorkbook(const QString& sheetName)
 {
     InstallCalculationEngine();
     TOperatorCharTable::Initialize();
     auto workbook = std::make_unique<TssWorkbook>(flEN);
-    TssSheet* sheet = workbook->AddSheet(QStringLiteral("Dense"));
+    workbook->AddSheet(sheetName);
+    return workbook;
+}
+
+// The view laid out again and painted into `image`.
+void PaintView(TssSheetViewInfo& info, TssSheetPainter& painter, QImage& image)
+{
+    info.Recalculate();
+    image.fill(Qt::white);
+    QPainter p(&image);
+    TssCanvasWrapper canvas;
+    canvas.Attach(&p);
+    painter.Paint(canvas, info.Data());
+    canvas.Detach();
+}
+
+std::unique_ptr<TssWorkbook> DenseWorkbook(int zoom)
+{
+    auto workbook = NewWorkbook(QStringLiteral("Dense"));
+    TssSheet* sheet = workbook->GetActiveSheet();
     sheet->SetZoom(zoom);
     for (int r = 0; r < kRows; ++r)
         for (int c = 0; c < kCols; ++c) {
@@ -89,14 +113,75 @@ void BM_SheetViewPaint(benchmark::State& state)
     TssSheetViewInfo info(*workbook, host);
     TssSheetPainter painter(*workbook);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    for (auto _ : state)
+        PaintView(info, painter, image);
+    state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
+}
+
+constexpr int kCentredCols = 30;
+constexpr int kCentredRows = 60;
+constexpr int kCentredColWidth = 70;
+constexpr int kSpillingCol = 12;
+
+// Each text its own: the round and the cell in front of words that kern and join.
+QString CentredText(int col, int row, int length, int round)
+{
+    static const QString words = QStringLiteral("Wave AV To fi lorem ipsum dolor sit amet, consectetur adipiscing elit ");
+    QString text = QStringLiteral("%1:%2:%3 ").arg(round).arg(row).arg(col);
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    text.squeeze(); // as a loaded text: held by its cell, not copied for every display
+    return text;
+}
+
+// Every cell of the page centred and filled (range(1) 0), or one column of
+// texts over empty cells, each spilling across the page (range(1) 1).
+std::unique_ptr<TssWorkbook> CentredWorkbook(bool spilling)
+{
+    auto workbook = NewWorkbook(QStringLiteral("Centred"));
+    TssSheet* sheet = workbook->GetActiveSheet();
+    sheet->SetDefaultColWidth(kCentredColWidth);
+    for (int r = 0; r < kCentredRows; ++r)
+        for (int c = 0; c < kCentredCols; ++c)
+            if (!spilling || c == kSpillingCol) {
+                TssCellStyle style(&workbook->StyleCache(), c, r, &sheet->Cells());
+                style.SetHorzAlign(haCenter);
+            }
+    return workbook;
+}
+
+void FillCentredTexts(TssWorkbook& workbook, bool spilling, int length, int round)
+{
+    TssSheet* sheet = workbook.GetActiveSheet();
+    for (int r = 0; r < kCentredRows; ++r)
+        for (int c = 0; c < kCentredCols; ++c)
+            if (!spilling || c == kSpillingCol)
+                sheet->Cells().Values().SetValue(c + 1, r + 1, TssValue::CreateString(CentredText(c, r, length, round)));
+}
+
+// range(0): the texts' length; range(1): one spilling column; range(2): new texts before every paint.
+void BM_CentredTextPaint(benchmark::State& state)
+{
+    const int length = int(state.range(0));
+    const bool spilling = state.range(1) != 0;
+    const bool fresh = state.range(2) != 0;
+    auto workbook = CentredWorkbook(spilling);
+    TImageHost host;
+    TssSheetViewInfo info(*workbook, host);
+    TssSheetPainter painter(*workbook);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    int round = 0;
+    FillCentredTexts(*workbook, spilling, length, round);
+    PaintView(info, painter, image); // what a first paint learns serves the next ones
     for (auto _ : state) {
-        info.Recalculate();
-        image.fill(Qt::white);
-        QPainter p(&image);
-        TssCanvasWrapper canvas;
-        canvas.Attach(&p);
-        painter.Paint(canvas, info.Data());
-        canvas.Detach();
+        if (fresh) {
+            state.PauseTiming();
+            FillCentredTexts(*workbook, spilling, length, ++round);
+            state.ResumeTiming();
+        }
+        PaintView(info, painter, image);
     }
     state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
 }
@@ -141,6 +226,10 @@ void BM_QTableViewPaint(benchmark::State& state)
 
 BENCHMARK(BM_SheetViewPaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QTableViewPaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CentredTextPaint)
+    ->ArgsProduct({{12, 20000}, {0, 1}, {0, 1}})
+    ->ArgNames({"length", "spilling", "fresh"})
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

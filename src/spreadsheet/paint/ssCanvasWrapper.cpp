@@ -19,25 +19,9 @@ namespace {
 
 // A long line is shaped whole by every draw, for the few pixels of it a
 // cell shows: only the part that reaches past the clip from the line's start
-// or end is drawn (LineStretchPassing); a line in which any character reads
-// right to left (whose visual order is not its text's) is drawn whole.
-bool ReadsLeftToRight(const QString& text)
-{
-    for (const QChar c : text)
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirAN:
-            return false;
-        default:
-            break;
-        }
-    return true;
-}
+// or end is drawn (LineStretchPassing), and of a centred line the pieces that
+// reach the clip (LongLinePieces); a line in which any character reads right
+// to left (whose visual order is not its text's) is drawn whole.
 
 // The start (`fromStart`) or the end of `text` whose width passes `width`,
 // with that width when `partWidth` asks it; the whole text when none
@@ -53,6 +37,29 @@ QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, boo
     if (partWidth)
         *partWidth = fm.horizontalAdvance(text);
     return text;
+}
+
+// Draws the pieces of a centred line that reach what the clip and the device
+// let through, widened by what a glyph's ink may pass its advance, each where
+// the whole line puts it.
+void DrawCentredPiecesSeen(QPainter& p, const QFontMetrics& fm, const TssTextBrick& line, const TssLinePieces& pieces)
+{
+    const int x = line.X - int((int64_t(pieces.back().Reach64) + 32) >> 6) / 2;
+    QRectF seen = p.clipBoundingRect();
+    if (const QPaintDevice* device = p.device())
+        seen &= p.deviceTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
+    const double overhang = std::max(fm.height(), fm.maxWidth());
+    const double from64 = (seen.left() - overhang - x) * 64;
+    const double to64 = (seen.right() + overhang - x) * 64;
+    // From the first piece ending past the seen part's left to the first ending past its right.
+    auto reachesPast = [](double at, const TssLinePiece& piece) { return at < double(piece.Reach64); };
+    const auto first = std::upper_bound(pieces.begin(), pieces.end(), from64, reachesPast);
+    const int64_t before = first == pieces.begin() ? 0 : (first - 1)->Reach64;
+    if (first == pieces.end() || double(before) >= to64)
+        return;
+    const auto last = std::upper_bound(first, pieces.end() - 1, to64, reachesPast);
+    const int32_t start = first == pieces.begin() ? 0 : (first - 1)->End;
+    p.drawText(QPointF(x + double(before) / 64, line.Y + fm.ascent()), line.Text.mid(start, last->End - start));
 }
 
 constexpr std::array<std::array<uint8_t, 8>, 18> kFillPatterns = {{
@@ -655,6 +662,10 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
         }
         int x = line.X;
         if (params.HorzAlign == haCenter) {
+            if (const TssLinePieces* pieces = LongLinePieces(m_font, line.Text)) {
+                DrawCentredPiecesSeen(p, fm, line, *pieces);
+                continue;
+            }
             x -= fm.horizontalAdvance(line.Text) / 2;
         } else if (params.HorzAlign == haRight) {
             // Drawn from its end, leftwards: only what reaches the clip's left.

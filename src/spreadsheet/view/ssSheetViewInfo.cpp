@@ -10,6 +10,7 @@
 #include "spreadsheet/model/workbook/ssWorkbook.h"
 #include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/paint/ssCellImagesHost.h"
+#include "spreadsheet/paint/ssLongLine.h"
 
 #include <QFontMetrics>
 
@@ -470,7 +471,8 @@ void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, boo
     const int visible = RectWidth(m_data.GridRect) + 8;
     if (text.size() > visible && horz != haCenter)
         text = horz == haLeft ? text.left(visible) : text.right(visible);
-    const int w = metrics.horizontalAdvance(text);
+    // A centred line's width is taken from its pieces, which its paint draws by.
+    const int w = horz == haCenter ? LineWidth(b.Text.Font, text) : metrics.horizontalAdvance(text);
     const double cosA = std::cos(angle * M_PI / 180.0);
     if (std::lround(w * cosA) <= RectWidth(b.TextRect) - 4)
         return;

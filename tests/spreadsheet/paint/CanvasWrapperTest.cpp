@@ -2,9 +2,11 @@
 // colour the pixels, and that hostile text is laid out in bounded work.
 
 #include "spreadsheet/paint/ssCanvasWrapper.h"
+#include "spreadsheet/paint/ssLongLine.h"
 
 #include "support/spreadsheet/GoldenImage.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -264,9 +266,51 @@ TEST_F(CanvasWrapperTest, JustifiedLinesFillTheWidthButTheLastStaysLeft)
     EXPECT_LT(last, right - 10);
 }
 
+// A line drawn through the canvas in `clip`, beside the same line drawn
+// whole with the painter, clipped alike, where its alignment puts it: `x` is
+// its start, its end (right) or its centre (centred).
+std::pair<QImage, QImage> DrawnAndWhole(TssCanvasWrapper& canvas, const QFont& font, const QString& text, uint8_t align,
+                                        int x, const TRect& clip, int width)
+{
+    TssTextParameters params;
+    params.Font = font;
+    params.HorzAlign = align;
+    params.Lines = {TssTextBrick{x, 2, text}};
+    QImage drawn = hxtest::GoldenCanvas(width, 20);
+    {
+        QPainter painter(&drawn);
+        canvas.Attach(&painter);
+        canvas.DrawText(clip, params);
+        canvas.Attach(nullptr);
+    }
+    QImage whole = hxtest::GoldenCanvas(width, 20);
+    {
+        QPainter painter(&whole);
+        painter.setFont(font);
+        painter.setClipRect(QRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom)));
+        const QFontMetrics metrics(font);
+        const int w = metrics.horizontalAdvance(text);
+        const int start = align == haRight ? x - w : align == haCenter ? x - w / 2 : x;
+        painter.drawText(QPoint(start, 2 + metrics.ascent()), text);
+    }
+    return {drawn, whole};
+}
+
+// The ink of `drawn` spans the columns of `whole`'s to a pixel, in as many pixels but a few.
+void ExpectInkWithinAPixel(const QImage& drawn, const QImage& whole)
+{
+    const auto [first, last] = InkSpan(drawn, 0, drawn.height());
+    const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, whole.height());
+    EXPECT_NEAR(first, wholeFirst, 1);
+    EXPECT_NEAR(last, wholeLast, 1);
+    EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+}
+
 // A line of thousands of characters shows in its cell as the whole line
 // would, drawn from its start (left) or its end (right), though only the part
 // that reaches the clip is shaped; one holding a right-to-left letter too.
+// A centred one is measured in pieces and drawn by the pieces the clip shows,
+// wherever the clip falls on it and whether it is wider than the cell or not.
 TEST_F(CanvasWrapperTest, ALongLineShowsAsTheWholeLineWould)
 {
     const TssFontRec rec = FontRecord(12, 14);
@@ -277,38 +321,126 @@ TEST_F(CanvasWrapperTest, ALongLineShowsAsTheWholeLineWould)
     for (const QString& text : {latin, mixed, astral})
         for (const uint8_t align : {uint8_t(haLeft), uint8_t(haRight), uint8_t(haGeneral)}) {
             SCOPED_TRACE(std::to_string(text.size()) + " characters, alignment " + std::to_string(align));
-            TssTextParameters params;
-            params.Font = rec.Handle;
-            params.HorzAlign = align;
-            params.Lines = {TssTextBrick{align == haRight ? 200 : 30, 2, text}};
-            QImage drawn = hxtest::GoldenCanvas(240, 20);
-            {
-                QPainter painter(&drawn);
-                canvas.Attach(&painter);
-                canvas.DrawText(clip, params);
-                canvas.Attach(nullptr);
-            }
-            QImage whole = hxtest::GoldenCanvas(240, 20);
-            {
-                QPainter painter(&whole);
-                painter.setFont(rec.Handle);
-                painter.setClipRect(QRect(20, 0, 200, 20));
-                const QFontMetrics metrics(rec.Handle);
-                const int x = align == haRight ? 200 - metrics.horizontalAdvance(text) : 30;
-                painter.drawText(QPoint(x, 2 + metrics.ascent()), text);
-            }
+            const auto [drawn, whole] = DrawnAndWhole(canvas, rec.Handle, text, align, align == haRight ? 200 : 30, clip, 240);
             if (align != haRight) {
                 EXPECT_EQ(drawn, whole);
                 continue;
             }
             // From its end, the glyphs lie where the whole line puts them but
             // for the rounding of its width: a pixel at most.
-            const auto [first, last] = InkSpan(drawn, 0, 19);
-            const auto [wholeFirst, wholeLast] = InkSpan(whole, 0, 19);
-            EXPECT_NEAR(first, wholeFirst, 1);
-            EXPECT_NEAR(last, wholeLast, 1);
-            EXPECT_NEAR(double(InkCount(drawn)), double(InkCount(whole)), InkCount(whole) * 0.05);
+            ExpectInkWithinAPixel(drawn, whole);
         }
+
+    // Without spaces, with pairs that kern (AV, To, Vo) or join (fi), a
+    // combining accent after every vowel, or a character of two UTF-16 units
+    // every other one, the pieces' cuts fall where they change nothing.
+    const QString joined = QStringLiteral("Vo\u0301Te\u0301AVfia").repeated(1100);
+    const QFontMetrics metrics(rec.Handle);
+    auto startAt = [&](const QString& text, int start) { return start + metrics.horizontalAdvance(text) / 2; };
+    auto endAt = [&](const QString& text, int end) { return end - metrics.horizontalAdvance(text) / 2; };
+    const struct {
+        const char* name;
+        QString text;
+        int centre;
+        TRect clip;
+        int width;
+    } centred[] = {
+        {"its start", latin, startAt(latin, 30), clip, 240},
+        {"its middle", latin, 120, clip, 240},
+        {"its end", latin, endAt(latin, 200), clip, 240},
+        {"the start of one without spaces", joined, startAt(joined, 30), clip, 240},
+        {"the middle of one without spaces", joined, 120, clip, 240},
+        {"the end of one without spaces", joined, endAt(joined, 200), clip, 240},
+        {"the middle of one with emoji", astral, startAt(astral, 30) - 900, clip, 240},
+        {"a line narrower than its cell", latin.left(300), 1200, MakeRect(0, 0, 2399, 19), 2400},
+        {"a line with a right-to-left letter", mixed, 120, clip, 240},
+    };
+    for (const auto& c : centred) {
+        SCOPED_TRACE(std::string("centred, the clip on ") + c.name);
+        const auto [drawn, whole] = DrawnAndWhole(canvas, rec.Handle, c.text, haCenter, c.centre, c.clip, c.width);
+        ASSERT_GT(InkCount(whole), 100);
+        // Qt shapes a line of more than 4,096 characters in parts, losing the
+        // kerning where they meet: the pieces keep every pair, and may make
+        // the line narrower by a few pixels, which moves it by one at most.
+        const int width = LineWidth(rec.Handle, c.text);
+        const int wholeWidth = metrics.horizontalAdvance(c.text);
+        EXPECT_NEAR(width, wholeWidth, 3);
+        if (width == wholeWidth) {
+            EXPECT_EQ(drawn, whole);
+            continue;
+        }
+        ExpectInkWithinAPixel(drawn, whole);
+    }
+}
+
+// What a painter is asked to draw: the characters of each text item.
+class TTextCountingEngine : public QPaintEngine {
+public:
+    TTextCountingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    void updateState(const QPaintEngineState&) override {}
+    void drawPixmap(const QRectF&, const QPixmap&, const QRectF&) override {}
+    void drawTextItem(const QPointF&, const QTextItem& item) override { Drawn += item.text().size(); }
+    Type type() const override { return QPaintEngine::User; }
+    qsizetype Drawn = 0;
+};
+
+class TTextCountingDevice : public QPaintDevice {
+public:
+    QPaintEngine* paintEngine() const override { return &Engine; }
+    mutable TTextCountingEngine Engine;
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return 240;
+        case PdmHeight:
+            return 20;
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return 96;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 1;
+        }
+    }
+};
+
+// A centred line of 9,800 characters in a cell of 200 pixels is drawn by the
+// few pieces the cell shows, not shaped whole for the glyphs of a few words;
+// one holding a right-to-left letter still is.
+TEST_F(CanvasWrapperTest, ACentredLongLineIsDrawnByThePiecesTheClipShows)
+{
+    const TssFontRec rec = FontRecord(12, 14);
+    const QString latin = QStringLiteral("Wave AV To fi ").repeated(700);
+    const QString mixed = latin.left(3000) + QStringLiteral("\u05D0") + latin.left(3000);
+    const struct {
+        QString text;
+        qsizetype atMost;
+    } cases[] = {{latin, 500}, {mixed, mixed.size()}};
+    for (const auto& c : cases) {
+        TTextCountingDevice device;
+        {
+            QPainter painter(&device);
+            canvas.Attach(&painter);
+            TssTextParameters params;
+            params.Font = rec.Handle;
+            params.HorzAlign = haCenter;
+            params.Lines = {TssTextBrick{120, 2, c.text}};
+            canvas.DrawText(MakeRect(20, 0, 219, 19), params);
+            canvas.Attach(nullptr);
+        }
+        EXPECT_GT(device.Engine.Drawn, 0);
+        EXPECT_LE(device.Engine.Drawn, c.atMost) << c.text.size() << " characters";
+    }
 }
 
 // --- fills ------------------------------------------------------------------
