@@ -41,6 +41,15 @@ void TFakeHxCore::SetFault(qint32 code, TFakeFault fault)
         m_faults[code] = fault;
 }
 
+void TFakeHxCore::SetFaultOnce(qint32 code, TFakeFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    if (fault == TFakeFault::None)
+        m_onceFaults.erase(code);
+    else
+        m_onceFaults[code] = fault;
+}
+
 void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -56,6 +65,7 @@ void TFakeHxCore::Reset()
     m_replies.clear();
     m_handlers.clear();
     m_faults.clear();
+    m_onceFaults.clear();
     m_drips.clear();
     m_log.clear();
     m_count = 0;
@@ -93,6 +103,11 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         ++m_count;
         if (m_logging)
             m_log.push_back(r);
+        if (const auto once = m_onceFaults.find(r.Code); once != m_onceFaults.end()) {
+            reply.Fault = once->second;
+            m_onceFaults.erase(once);
+            return reply;
+        }
         if (const TFakeFault* fault = SettingFor(m_faults, r.Code))
             reply.Fault = *fault;
         if (const TFakeDrip* drip = SettingFor(m_drips, r.Code))

@@ -2,6 +2,8 @@
 
 #include "common/lang/LanguageManager.h"
 
+#include <QDialog>
+
 namespace {
 const TLanguageStrings kUnavailable{u"Fenêtre non disponible : %s", u"Dialog not available: %s"};
 const TLanguageStrings kUnavailableDetails{
@@ -17,6 +19,15 @@ EDialogUnavailable::EDialogUnavailable(const TLanguageStrings& name)
 QString EDialogUnavailable::UserDetails() const
 {
     return LangText(kUnavailableDetails);
+}
+
+int EditUntilSaved(const std::function<int()>& show, const std::function<int()>& showAgain,
+                   const std::function<bool()>& save)
+{
+    for (int result = show();; result = showAgain()) {
+        if (result != QDialog::Accepted || save())
+            return result;
+    }
 }
 
 TCampaignDialogsPtr DialogsOrNone(TCampaignDialogsPtr dialogs)
