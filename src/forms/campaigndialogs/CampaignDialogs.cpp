@@ -30,6 +30,11 @@ int EditUntilSaved(const std::function<int()>& show, const std::function<int()>&
     }
 }
 
+int SavedOnce(int result, const std::function<bool()>& save)
+{
+    return result != QDialog::Accepted || save() ? result : int(QDialog::Rejected);
+}
+
 TCampaignDialogsPtr DialogsOrNone(TCampaignDialogsPtr dialogs)
 {
     return dialogs ? std::move(dialogs) : std::make_shared<const TCampaignDialogs>();

@@ -45,6 +45,9 @@ using THxSmallActionList = std::vector<std::unique_ptr<THxSmallAction>>;
 // the editor's last: Accepted once saved.
 int EditUntilSaved(const std::function<int()>& show, const std::function<int()>& showAgain,
                    const std::function<bool()>& save);
+// `result` of an editor shown once, then `save` when it is Accepted: Rejected
+// when the save failed.
+int SavedOnce(int result, const std::function<bool()>& save);
 
 // Raised when the record has no dialog for an entry: the
 // message names the dialog in the interface language, the error dialog's
@@ -74,12 +77,12 @@ public:
     virtual int Edit(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
                      const THxSmallActionList* siblings) = 0;
     // Edit, with `save` run after each OK until it succeeds (EditUntilSaved);
-    // the editor is shown again as the user left it. This one edits anew.
+    // the editor is shown again as the user left it. This one, for editors
+    // that cannot be shown again, edits and saves once: Accepted when saved.
     virtual int EditAndSave(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
                             const THxSmallActionList* siblings, const std::function<bool()>& save)
     {
-        const auto edit = [&] { return Edit(owner, session, action, isNew, siblings); };
-        return EditUntilSaved(edit, edit, save);
+        return SavedOnce(Edit(owner, session, action, isNew, siblings), save);
     }
 };
 
@@ -131,12 +134,12 @@ public:
     virtual ~IMessageEditorDialog() = default;
     virtual int Execute(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited) = 0;
     // Execute, with `save` run after each OK until it succeeds (EditUntilSaved);
-    // the editor is shown again as the user left it. This one edits anew.
+    // the editor is shown again as the user left it. This one, for editors
+    // that cannot be shown again, edits and saves once: Accepted when saved.
     virtual int ExecuteAndSave(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited,
                                const std::function<bool()>& save)
     {
-        const auto edit = [&] { return Execute(owner, request, edited); };
-        return EditUntilSaved(edit, edit, save);
+        return SavedOnce(Execute(owner, request, edited), save);
     }
 };
 

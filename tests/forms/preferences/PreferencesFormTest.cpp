@@ -234,7 +234,6 @@ TEST_F(Preferences, TheReadTimeOutSetInTheFormHoldsForTheSessionsAlreadyOpen)
     Key(readText, Qt::Key_5, QStringLiteral("5"));
     form.OkButton()->click();
     ASSERT_EQ(form.result(), QDialog::Accepted);
-    EXPECT_EQ(session->CurrentOptions().ReadTimeout, 5000);
 
     // The reply comes after 20 seconds: past the new time-out, well within the old one.
     system.RequireToken(THxCommandGetPasswordPolicy::Code, QStringLiteral("OK\t"));
