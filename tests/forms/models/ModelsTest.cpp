@@ -259,7 +259,8 @@ TEST_F(ModelsListTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
             (saveAgain ? editor.OkButton() : editor.CancelButton())->click();
         });
         list->EditItem();
-        EXPECT_TRUE(m_dialogs.AllDone());
+        // An editor that never came back would leave its step waiting for every later one.
+        ASSERT_TRUE(m_dialogs.AllDone());
         EXPECT_EQ(m_env.Services->Errors.size(), 1);
         if (!saveAgain) {
             EXPECT_THAT(m_server.Codes(), ElementsAre(1030, 1035));
