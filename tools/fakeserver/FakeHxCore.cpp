@@ -12,6 +12,15 @@ const typename TMap::mapped_type* SettingFor(const TMap& map, qint32 code)
     return found == map.end() ? nullptr : &found->second;
 }
 
+// `fault` for `code` in `faults`; None removes it.
+void PutFault(std::map<qint32, TFakeFault>& faults, qint32 code, TFakeFault fault)
+{
+    if (fault == TFakeFault::None)
+        faults.erase(code);
+    else
+        faults[code] = fault;
+}
+
 } // namespace
 
 void TFakeHxCore::SetReply(qint32 code, const QString& reply)
@@ -35,19 +44,13 @@ void TFakeHxCore::SetDefaultReply(const QString& reply)
 void TFakeHxCore::SetFault(qint32 code, TFakeFault fault)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (fault == TFakeFault::None)
-        m_faults.erase(code);
-    else
-        m_faults[code] = fault;
+    PutFault(m_faults, code, fault);
 }
 
 void TFakeHxCore::SetFaultOnce(qint32 code, TFakeFault fault)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (fault == TFakeFault::None)
-        m_onceFaults.erase(code);
-    else
-        m_onceFaults[code] = fault;
+    PutFault(m_onceFaults, code, fault);
 }
 
 void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)

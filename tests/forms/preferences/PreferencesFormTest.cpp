@@ -43,6 +43,16 @@ protected:
         QCoreApplication::sendEvent(target, &press);
     }
 
+    // The user the logons of these tests use.
+    static TFakeUser AddAlice(TFakeHxSystem& system)
+    {
+        TFakeUser alice;
+        alice.Login = QStringLiteral("alice");
+        alice.Password = QStringLiteral("pw");
+        system.AddUser(alice);
+        return alice;
+    }
+
     TFormTestEnvironment m_env;
 };
 
@@ -213,10 +223,7 @@ TEST_F(Preferences, TheReadTimeOutSetInTheFormHoldsForTheSessionsAlreadyOpen)
 {
     TFakeHxCore core;
     TFakeHxSystem system{core};
-    TFakeUser alice;
-    alice.Login = QStringLiteral("alice");
-    alice.Password = QStringLiteral("pw");
-    system.AddUser(alice);
+    const TFakeUser alice = AddAlice(system);
     TFakeTcpServer server{core};
     server.Start();
     // Logged on with the built-in two minutes in force; the main window's
@@ -324,10 +331,7 @@ TEST_F(Preferences, TheCustomProxyCarriesTheNextHttpLogon)
     CreateHttpSupport();
     TFakeHxCore core;
     TFakeHxSystem system{core};
-    TFakeUser alice;
-    alice.Login = QStringLiteral("alice");
-    alice.Password = QStringLiteral("pw");
-    system.AddUser(alice);
+    const TFakeUser alice = AddAlice(system);
     TFakeHttpServer web{core};
     web.AddAlias(QStringLiteral("prod"));
     web.Start();
