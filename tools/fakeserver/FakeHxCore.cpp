@@ -12,6 +12,15 @@ const typename TMap::mapped_type* SettingFor(const TMap& map, qint32 code)
     return found == map.end() ? nullptr : &found->second;
 }
 
+// `fault` for `code` in `faults`; None removes it.
+void PutFault(std::map<qint32, TFakeFault>& faults, qint32 code, TFakeFault fault)
+{
+    if (fault == TFakeFault::None)
+        faults.erase(code);
+    else
+        faults[code] = fault;
+}
+
 } // namespace
 
 void TFakeHxCore::SetReply(qint32 code, const QString& reply)
@@ -35,10 +44,13 @@ void TFakeHxCore::SetDefaultReply(const QString& reply)
 void TFakeHxCore::SetFault(qint32 code, TFakeFault fault)
 {
     std::lock_guard<std::mutex> lock(m_lock);
-    if (fault == TFakeFault::None)
-        m_faults.erase(code);
-    else
-        m_faults[code] = fault;
+    PutFault(m_faults, code, fault);
+}
+
+void TFakeHxCore::SetFaultOnce(qint32 code, TFakeFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    PutFault(m_onceFaults, code, fault);
 }
 
 void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)
@@ -56,6 +68,7 @@ void TFakeHxCore::Reset()
     m_replies.clear();
     m_handlers.clear();
     m_faults.clear();
+    m_onceFaults.clear();
     m_drips.clear();
     m_log.clear();
     m_count = 0;
@@ -93,6 +106,11 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         ++m_count;
         if (m_logging)
             m_log.push_back(r);
+        if (const auto once = m_onceFaults.find(r.Code); once != m_onceFaults.end()) {
+            reply.Fault = once->second;
+            m_onceFaults.erase(once);
+            return reply;
+        }
         if (const TFakeFault* fault = SettingFor(m_faults, r.Code))
             reply.Fault = *fault;
         if (const TFakeDrip* drip = SettingFor(m_drips, r.Code))

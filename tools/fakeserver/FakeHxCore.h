@@ -62,10 +62,14 @@ public:
     void SetDefaultReply(const QString& reply);
     // A fault for one code, or for every code with AnyCode; None removes it.
     void SetFault(qint32 code, TFakeFault fault);
+    // A fault for the next request of `code` only, which is logged but never
+    // handled, as by a server that went down as it came: nothing it asked is
+    // done. Later requests of the code are served as before.
+    void SetFaultOnce(qint32 code, TFakeFault fault);
     // How the reply of one code (or of every code with AnyCode) is paced; a
     // drip of no bytes removes it.
     void SetDrip(qint32 code, TFakeDrip drip);
-    // Forgets replies, handlers, faults, drips and the log.
+    // Forgets replies, handlers, faults (once or not), drips and the log.
     void Reset();
     // True when connections are to be reset while their request comes.
     bool ResetsDuringRequest() const;
@@ -84,6 +88,7 @@ private:
     std::map<qint32, QString> m_replies;
     std::map<qint32, THandler> m_handlers;
     std::map<qint32, TFakeFault> m_faults;
+    std::map<qint32, TFakeFault> m_onceFaults;
     std::map<qint32, TFakeDrip> m_drips;
     QString m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
     std::vector<TFakeRequest> m_log;

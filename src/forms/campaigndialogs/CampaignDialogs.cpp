@@ -2,6 +2,8 @@
 
 #include "common/lang/LanguageManager.h"
 
+#include <QDialog>
+
 namespace {
 const TLanguageStrings kUnavailable{u"Fenêtre non disponible : %s", u"Dialog not available: %s"};
 const TLanguageStrings kUnavailableDetails{
@@ -17,6 +19,20 @@ EDialogUnavailable::EDialogUnavailable(const TLanguageStrings& name)
 QString EDialogUnavailable::UserDetails() const
 {
     return LangText(kUnavailableDetails);
+}
+
+int EditUntilSaved(const std::function<int()>& show, const std::function<int()>& showAgain,
+                   const std::function<bool()>& save)
+{
+    for (int result = show();; result = showAgain()) {
+        if (result != QDialog::Accepted || save())
+            return result;
+    }
+}
+
+int SavedOnce(int result, const std::function<bool()>& save)
+{
+    return result != QDialog::Accepted || save() ? result : int(QDialog::Rejected);
 }
 
 TCampaignDialogsPtr DialogsOrNone(TCampaignDialogsPtr dialogs)

@@ -37,6 +37,18 @@ class TAcsResult;
 class THxSmallAction;
 using THxSmallActionList = std::vector<std::unique_ptr<THxSmallAction>>;
 
+// An editor whose OK sends what it gave, kept until that is saved: `show`
+// runs it the first time, `showAgain` shows it again as the user left it,
+// `save` sends what its OK gave and says whether that worked (a failure is
+// shown by `save`). A failed save shows the editor again, so that nothing the
+// user typed is lost: OK tries again, Cancel gives the edit up. The result is
+// the editor's last: Accepted once saved.
+int EditUntilSaved(const std::function<int()>& show, const std::function<int()>& showAgain,
+                   const std::function<bool()>& save);
+// `result` of an editor shown once, then `save` when it is Accepted: Rejected
+// when the save failed.
+int SavedOnce(int result, const std::function<bool()>& save);
+
 // Raised when the record has no dialog for an entry: the
 // message names the dialog in the interface language, the error dialog's
 // details say what that means to the user.
@@ -64,6 +76,14 @@ public:
     virtual ~IActionEditorDialog() = default;
     virtual int Edit(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
                      const THxSmallActionList* siblings) = 0;
+    // Edit, with `save` run after each OK until it succeeds (EditUntilSaved);
+    // the editor is shown again as the user left it. This one, for editors
+    // that cannot be shown again, edits and saves once: Accepted when saved.
+    virtual int EditAndSave(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
+                            const THxSmallActionList* siblings, const std::function<bool()>& save)
+    {
+        return SavedOnce(Edit(owner, session, action, isNew, siblings), save);
+    }
 };
 
 // Run dialog of an action with a kernel (types 0, 2, 6) after PrepareAction.
@@ -113,6 +133,14 @@ class IMessageEditorDialog {
 public:
     virtual ~IMessageEditorDialog() = default;
     virtual int Execute(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited) = 0;
+    // Execute, with `save` run after each OK until it succeeds (EditUntilSaved);
+    // the editor is shown again as the user left it. This one, for editors
+    // that cannot be shown again, edits and saves once: Accepted when saved.
+    virtual int ExecuteAndSave(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited,
+                               const std::function<bool()>& save)
+    {
+        return SavedOnce(Execute(owner, request, edited), save);
+    }
 };
 
 // The message list of the model and action editors: three columns and one row

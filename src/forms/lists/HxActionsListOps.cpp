@@ -129,11 +129,12 @@ void THxActionsGridView::AddItem()
     if (!NewActionFromModel(m_actionClasses.FindClass(type), modelId, action))
         return;
     const THxSmallActionList siblings = SiblingActions(modelId);
-    if (Dialogs().ActionEditor.Require().Edit(Grid(), Session(), action.get(), true, &siblings) != QDialog::Accepted)
-        return;
-    THxCommandInsertAction insert;
-    insert.Action = action.get();
-    SendAndFocusNew(*this, insert);
+    const auto save = [&] {
+        THxCommandInsertAction insert;
+        insert.Action = action.get();
+        return SendAndFocusNew(*this, insert);
+    };
+    Dialogs().ActionEditor.Require().EditAndSave(Grid(), Session(), action.get(), true, &siblings, save);
 }
 
 void THxActionsGridView::EditItem()
@@ -155,26 +156,33 @@ void THxActionsGridView::EditItem()
     if (!action->Warnings.isEmpty())
         WarningBox(action->Warnings.join(u'\n'));
     const QString oldDescription = action->Description;
-    {
-        const THxSmallActionList siblings = SiblingActions(action->MId);
-        if (Dialogs().ActionEditor.Require().Edit(Grid(), Session(), action, false, &siblings) != QDialog::Accepted)
-            return;
-    }
-    THxCommandEditAction edit(action->Id);
-    edit.Action = action;
-    try {
-        edit.Execute(Session(), false);
-    } catch (...) {
-        // Refused before sending (a field the request cannot carry): the
-        // list keeps what the server holds.
+    // The editor writes into the listed action: unless saved, the list keeps
+    // what the server holds.
+    const auto restore = [&] {
         action->Name = oldName;
         action->Description = oldDescription;
-        throw;
-    }
-    if (!edit.Succeeded()) {
-        // The editor wrote the new name into the listed action already.
-        action->Name = oldName;
+    };
+    const auto save = [&] {
+        THxCommandEditAction edit(action->Id);
+        edit.Action = action;
+        try {
+            edit.Execute(Session(), false);
+        } catch (...) {
+            // Refused before sending (a field the request cannot carry).
+            restore();
+            throw;
+        }
+        if (edit.Succeeded())
+            return true;
+        // Shown again, the editor checks the name against the saved one.
+        restore();
         edit.ShowError(this);
+        return false;
+    };
+    const THxSmallActionList siblings = SiblingActions(action->MId);
+    if (Dialogs().ActionEditor.Require().EditAndSave(Grid(), Session(), action, false, &siblings, save) !=
+        QDialog::Accepted) {
+        restore();
         return;
     }
     ExecuteRefresh();

@@ -70,7 +70,6 @@ void THxMessagesGridView::EditItem()
         return;
     }
     const bool readOnly = ReadOnlyFor(*Session());
-    THxCommandEditMessage edit(row->Id);
     const QStringList names = MessageNamesOfModel(model ? model->Id : row->ModelId);
     TMessageEditRequest request;
     request.Message = message.get();
@@ -79,11 +78,15 @@ void THxMessagesGridView::EditItem()
     request.ReadOnly = readOnly;
     THxMessage edited;
     edited.Assign(*message);
-    if (Dialogs().MessageEditor.Require().Execute(Grid(), request, edited) != QDialog::Accepted ||
-        message->SameAs(edited))
-        return;
-    edit.Message = &edited;
-    SendAndRefresh(*this, edit);
+    const auto save = [&] {
+        // Unchanged: nothing to send.
+        if (message->SameAs(edited))
+            return true;
+        THxCommandEditMessage edit(row->Id);
+        edit.Message = &edited;
+        return SendAndRefresh(*this, edit);
+    };
+    Dialogs().MessageEditor.Require().ExecuteAndSave(Grid(), request, edited, save);
 }
 
 void THxMessagesGridView::AddItem()
@@ -113,12 +116,13 @@ void THxMessagesGridView::AddItem()
     request.Names = &names;
     request.TypeMask = mask;
     THxMessage added;
-    if (Dialogs().MessageEditor.Require().Execute(Grid(), request, added) != QDialog::Accepted)
-        return;
-    THxCommandInsertMessage insert;
-    insert.ModelId = modelId;
-    insert.Message = &added;
-    SendAndFocusNew(*this, insert);
+    const auto save = [&] {
+        THxCommandInsertMessage insert;
+        insert.ModelId = modelId;
+        insert.Message = &added;
+        return SendAndFocusNew(*this, insert);
+    };
+    Dialogs().MessageEditor.Require().ExecuteAndSave(Grid(), request, added, save);
 }
 
 void THxMessagesGridView::DeleteItem()

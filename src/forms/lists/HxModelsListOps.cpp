@@ -53,20 +53,22 @@ void THxModelsGridView::AddItem()
     QStringList names;
     QStringList projects;
     NamesAndProjects(names, projects);
-    if (editor->Execute(Session(), nullptr, &projects, &names) != QDialog::Accepted)
-        return;
-    const std::unique_ptr<THxModel> model = editor->WorkingModel()->Clone();
-    editor.reset();
-    THxCommandInsertModel insert;
-    insert.Model = model.get();
-    insert.Execute(Session(), false);
-    if (!insert.Succeeded()) {
-        insert.ShowError();
-        return;
-    }
-    SetPendingObjectId(insert.GetNewId());
-    ExecuteRefresh();
-    SetPendingObjectId(-1);
+    const auto save = [&] {
+        const std::unique_ptr<THxModel> model = editor->WorkingModel()->Clone();
+        THxCommandInsertModel insert;
+        insert.Model = model.get();
+        insert.Execute(Session(), false);
+        if (!insert.Succeeded()) {
+            insert.ShowError();
+            return false;
+        }
+        SetPendingObjectId(insert.GetNewId());
+        ExecuteRefresh();
+        SetPendingObjectId(-1);
+        return true;
+    };
+    EditUntilSaved([&] { return editor->Execute(Session(), nullptr, &projects, &names); },
+                   [&] { return editor->exec(); }, save);
 }
 
 void THxModelsGridView::EditItem()
@@ -90,21 +92,26 @@ void THxModelsGridView::EditItem()
     std::unique_ptr<TfrmHxModel> editor = EditorFor(model->Type, owner, Dialogs());
     if (!editor)
         return;
-    THxCommandEditModel edit(model->Id);
     QStringList names;
     QStringList projects;
     NamesAndProjects(names, projects);
-    if (editor->Execute(Session(), model.get(), &projects, &names) != QDialog::Accepted
-        || editor->WorkingModel()->SameAs(*model))
-        return;
-    model->Assign(*editor->WorkingModel());
-    editor.reset();
-    edit.Model = model.get();
-    edit.Execute(Session(), false);
-    if (edit.Succeeded())
+    // `model` stays what the server holds: the editor checks the name against it.
+    const auto save = [&] {
+        if (editor->WorkingModel()->SameAs(*model))
+            return true;
+        const std::unique_ptr<THxModel> edited = editor->WorkingModel()->Clone();
+        THxCommandEditModel edit(model->Id);
+        edit.Model = edited.get();
+        edit.Execute(Session(), false);
+        if (!edit.Succeeded()) {
+            edit.ShowError();
+            return false;
+        }
         ExecuteRefresh();
-    else
-        edit.ShowError();
+        return true;
+    };
+    EditUntilSaved([&] { return editor->Execute(Session(), model.get(), &projects, &names); },
+                   [&] { return editor->exec(); }, save);
 }
 
 void THxModelsGridView::DeleteItem()

@@ -40,8 +40,9 @@ bool SendAndRefresh(THxMainGridView& list, Command& command)
 // Sends a command that makes a new object: a refusal is shown; after a
 // success the list reloads with the new object (the reply's id) focused.
 // The list's pending id is back to none afterwards, whatever happened.
+// True on success.
 template <typename Command>
-void SendAndFocusNew(THxMainGridView& list, Command& command)
+bool SendAndFocusNew(THxMainGridView& list, Command& command)
 {
     struct TReset {
         THxMainGridView& List;
@@ -50,8 +51,9 @@ void SendAndFocusNew(THxMainGridView& list, Command& command)
     command.Execute(list.Session(), false);
     if (!command.Succeeded()) {
         command.ShowError(&list);
-        return;
+        return false;
     }
     list.SetPendingObjectId(command.GetNewId());
     list.ExecuteRefresh();
+    return true;
 }

@@ -97,6 +97,7 @@ std::unique_ptr<THxSession> THxSession::Clone() const
     copy->ServerAddress = ServerAddress;
     copy->IPVersion = IPVersion;
     copy->Options = Options;
+    copy->LiveTimeouts = LiveTimeouts;
     copy->Peer = Peer;
     copy->HttpTransport = HttpTransport;
     copy->Params.Assign(Params);
@@ -112,6 +113,8 @@ std::unique_ptr<THxSession> THxSession::CreateForInstance(const THxInstanceParam
     session->Params.Assign(params);
     session->ServerAddress = params.Server;
     session->Options = THxTransportOptions::FromModule(sources.Module);
+    if (sources.Module)
+        session->LiveTimeouts = sources.Module->LiveTimeouts();
     session->HttpTransport = sources.Http;
     if (!params.UseHTTP && params.Server != QLatin1String("127.0.0.1")) {
         try {
@@ -134,10 +137,18 @@ std::shared_ptr<IHxTransport> THxSession::Transport() const
     return HttpTransport ? HttpTransport : missingHttp;
 }
 
+THxTransportOptions THxSession::CurrentOptions() const
+{
+    THxTransportOptions options = Options;
+    if (LiveTimeouts)
+        options.SetTimeouts(LiveTimeouts->Get());
+    return options;
+}
+
 std::unique_ptr<THxResponse> THxSession::Exchange(const QString& request, IHxExchangeHost& host)
 {
     const THxExchangeRequest exchange{Params, ServerAddress, IPVersion, request, Peer.CommonName};
-    THxExchangeResult result = Transport()->Exchange(exchange, Options, host, CancelToken());
+    THxExchangeResult result = Transport()->Exchange(exchange, CurrentOptions(), host, CancelToken());
     if (result.Peer)
         Peer = *result.Peer;
     return std::move(result.Response);

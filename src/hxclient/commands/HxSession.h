@@ -14,8 +14,10 @@
 #include <memory>
 
 // What a new session is made from, as the program that starts it hands it
-// in: the program's module, whose time-outs and client code are in force when
-// the session begins (the built-in values without one), and the HTTP
+// in: the program's module, whose client code the session takes and whose
+// time-outs in force each of its exchanges (and its copies') reads as it
+// starts, so that a change in the preferences holds for the next command
+// (the built-in values without a module), and the HTTP
 // transport for the profiles that ask for HTTP (none: their exchanges fail
 // with error 2000002). The TCP transport is built in.
 struct THxSessionSources {
@@ -40,10 +42,16 @@ public:
     unsigned char IPVersion = 0; // 0 IPv4, 1 IPv6
     // The time-outs and client code of the program's module when the session began.
     THxTransportOptions Options;
+    // The module's time-outs in force, which replace those of Options at each
+    // exchange; none: Options as they are.
+    std::shared_ptr<const TOmbLiveTimeouts> LiveTimeouts;
     // What the last TLS handshake negotiated.
     THxPeerInfo Peer;
     // The transport of HTTP profiles; none fails their exchanges.
     std::shared_ptr<IHxTransport> HttpTransport;
+
+    // What the next exchange runs with: Options with the time-outs in force.
+    THxTransportOptions CurrentOptions() const;
 
     // Same token, address, parameters, options, peer and HTTP transport, a
     // copy of the user; a cancel token of its own.

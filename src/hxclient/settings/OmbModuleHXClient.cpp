@@ -40,17 +40,17 @@ void TOmbModuleHXClient::RegisterKeys()
     RegisterMachineDefaultKey(QStringLiteral("TrustedCAFile"), okString, QString());
 }
 
-TOmbConnectTimeouts TOmbModuleHXClient::Timeouts() const
+TOmbConnectTimeouts TOmbLiveTimeouts::Get() const
 {
-    return {m_connectTimeout.load(), m_readTimeout.load(), m_httpConnectTimeout.load(), m_httpReadTimeout.load()};
+    return {m_connect.load(), m_read.load(), m_httpConnect.load(), m_httpRead.load()};
 }
 
-void TOmbModuleHXClient::SetTimeouts(const TOmbConnectTimeouts& timeouts)
+void TOmbLiveTimeouts::Set(const TOmbConnectTimeouts& timeouts)
 {
-    m_connectTimeout = timeouts.Connect;
-    m_readTimeout = timeouts.Read;
-    m_httpConnectTimeout = timeouts.HTTPConnect;
-    m_httpReadTimeout = timeouts.HTTPRead;
+    m_connect = timeouts.Connect;
+    m_read = timeouts.Read;
+    m_httpConnect = timeouts.HTTPConnect;
+    m_httpRead = timeouts.HTTPRead;
 }
 
 TOmbModuleHXClient* ProgramModule()

@@ -6,6 +6,7 @@
 #include "common/settings/OmbModule.h"
 
 #include <atomic>
+#include <memory>
 
 // The built-in values of the four timeouts (also their settings' defaults).
 constexpr qint32 kDefaultConnectTimeout = 10000;
@@ -19,6 +20,21 @@ struct TOmbConnectTimeouts {
     qint32 Read = kDefaultReadTimeout;
     qint32 HTTPConnect = kDefaultHTTPConnectTimeout;
     qint32 HTTPRead = kDefaultHTTPReadTimeout;
+};
+
+// The connection timeouts in force, shared by the module with every session
+// made from it, so that a change reaches the sessions already open (and
+// their copies) at their next exchange, whatever thread runs it.
+class TOmbLiveTimeouts {
+public:
+    TOmbConnectTimeouts Get() const;
+    void Set(const TOmbConnectTimeouts& timeouts);
+
+private:
+    std::atomic<qint32> m_connect{kDefaultConnectTimeout};
+    std::atomic<qint32> m_read{kDefaultReadTimeout};
+    std::atomic<qint32> m_httpConnect{kDefaultHTTPConnectTimeout};
+    std::atomic<qint32> m_httpRead{kDefaultHTTPReadTimeout};
 };
 
 // The pauses of the wait on a polling run, in milliseconds: before the first
@@ -39,8 +55,10 @@ public:
 
     // The connection timeouts in force: read by the sessions on any thread,
     // set at start-up and by the preferences.
-    TOmbConnectTimeouts Timeouts() const;
-    void SetTimeouts(const TOmbConnectTimeouts& timeouts);
+    TOmbConnectTimeouts Timeouts() const { return m_timeouts->Get(); }
+    void SetTimeouts(const TOmbConnectTimeouts& timeouts) { m_timeouts->Set(timeouts); }
+    // The same, as the sessions keep them; it outlives the module.
+    std::shared_ptr<const TOmbLiveTimeouts> LiveTimeouts() const { return m_timeouts; }
     // Read by the polling wait as it starts (GUI thread); the built-in ones
     // unless set.
     TOmbPollingPauses PollingPauses() const { return m_pollingPauses; }
@@ -49,10 +67,7 @@ public:
     static const QString ModuleName;
 
 private:
-    std::atomic<qint32> m_connectTimeout{kDefaultConnectTimeout};
-    std::atomic<qint32> m_readTimeout{kDefaultReadTimeout};
-    std::atomic<qint32> m_httpConnectTimeout{kDefaultHTTPConnectTimeout};
-    std::atomic<qint32> m_httpReadTimeout{kDefaultHTTPReadTimeout};
+    std::shared_ptr<TOmbLiveTimeouts> m_timeouts = std::make_shared<TOmbLiveTimeouts>();
     TOmbPollingPauses m_pollingPauses;
 };
 

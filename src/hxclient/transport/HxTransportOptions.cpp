@@ -5,11 +5,15 @@ THxTransportOptions THxTransportOptions::FromModule(const TOmbModuleHXClient* mo
     THxTransportOptions options;
     if (!module)
         return options;
-    const TOmbConnectTimeouts timeouts = module->Timeouts();
-    options.ConnectTimeout = timeouts.Connect;
-    options.ReadTimeout = timeouts.Read;
-    options.HTTPConnectTimeout = timeouts.HTTPConnect;
-    options.HTTPReadTimeout = timeouts.HTTPRead;
+    options.SetTimeouts(module->Timeouts());
     options.ClientCode = module->GetClientCode();
     return options;
+}
+
+void THxTransportOptions::SetTimeouts(const TOmbConnectTimeouts& timeouts)
+{
+    ConnectTimeout = timeouts.Connect;
+    ReadTimeout = timeouts.Read;
+    HTTPConnectTimeout = timeouts.HTTPConnect;
+    HTTPReadTimeout = timeouts.HTTPRead;
 }

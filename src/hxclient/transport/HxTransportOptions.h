@@ -12,4 +12,6 @@ struct THxTransportOptions {
 
     // What the program's module holds in force; the built-in values without one.
     static THxTransportOptions FromModule(const TOmbModuleHXClient* module);
+    // The four time-outs replaced by `timeouts`.
+    void SetTimeouts(const TOmbConnectTimeouts& timeouts);
 };

@@ -180,31 +180,50 @@ public:
     template <typename T>
     void On(std::function<void(T&)> act)
     {
-        m_steps.push_back([act](QDialog& dialog) {
-            auto* typed = qobject_cast<T*>(&dialog);
-            if (!typed)
-                return false;
-            act(*typed);
-            return true;
-        });
-        if (!m_timer) {
-            m_timer = std::make_unique<QTimer>();
-            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });
-            m_timer->start(10);
-        }
+        Add<T>(std::move(act), false);
+    }
+    // The same for the dialog the last step ran on, shown again (an editor
+    // whose save failed).
+    template <typename T>
+    void OnShownAgain(std::function<void(T&)> act)
+    {
+        Add<T>(std::move(act), true);
     }
     // How many steps ran.
     int Done() const { return m_done; }
     bool AllDone() const { return m_steps.empty(); }
 
 private:
+    struct TStep {
+        std::function<bool(QDialog&)> Act;
+        bool Again = false;
+    };
+
+    template <typename T>
+    void Add(std::function<void(T&)> act, bool again)
+    {
+        m_steps.push_back({[act](QDialog& dialog) {
+                               auto* typed = qobject_cast<T*>(&dialog);
+                               if (!typed)
+                                   return false;
+                               act(*typed);
+                               return true;
+                           },
+                           again});
+        if (!m_timer) {
+            m_timer = std::make_unique<QTimer>();
+            QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Poll(); });
+            m_timer->start(10);
+        }
+    }
+
     void Poll()
     {
         auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!dialog || m_steps.empty() || dialog == m_last)
+        if (!dialog || m_steps.empty() || (dialog == m_last) != m_steps.front().Again)
             return;
-        std::function<bool(QDialog&)> step = m_steps.front();
-        if (!step(*dialog))
+        const TStep step = m_steps.front();
+        if (!step.Act(*dialog))
             return;
         m_steps.pop_front();
         ++m_done;
@@ -213,7 +232,7 @@ private:
             dialog->reject();
     }
 
-    std::deque<std::function<bool(QDialog&)>> m_steps;
+    std::deque<TStep> m_steps;
     std::unique_ptr<QTimer> m_timer;
     QPointer<QDialog> m_last;
     int m_done = 0;

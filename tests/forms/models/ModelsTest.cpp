@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -232,6 +233,44 @@ TEST_F(ModelsListTest, AnEditIsSentOnlyWhenSomethingChanged)
         EXPECT_EQ(MessagesOf(model).size(), 5);
         current = QString::fromUtf8(c.sentName);
         EXPECT_EQ(SelectedName(*list), current);
+    }
+}
+
+// The server goes down as the edit is saved: the error is shown and the
+// editor opens again with what was typed; OK then saves it, Cancel gives it up.
+TEST_F(ModelsListTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
+{
+    std::unique_ptr<THxModelsGridView> list = LoadList(m_admin.get());
+    for (const bool saveAgain : {false, true}) {
+        SCOPED_TRACE(saveAgain ? "OK again" : "Cancel");
+        m_env.Services->Errors.clear();
+        ASSERT_TRUE(Select(*list, QStringLiteral("Budget 2027")));
+        m_server.Core.SetFaultOnce(1035, TFakeFault::CloseWithoutReply);
+        m_server.Mark();
+        m_dialogs.On<TfrmHxModelQST>([](TfrmHxModelQST& editor) {
+            QTest::keyClicks(editor.NameEdit(), QStringLiteral(" bis"));
+            editor.UseAddrValidationBox()->click();
+            editor.OkButton()->click();
+        });
+        m_dialogs.OnShownAgain<TfrmHxModelQST>([this, saveAgain](TfrmHxModelQST& editor) {
+            EXPECT_EQ(m_env.Services->Errors.size(), 1);
+            EXPECT_EQ(editor.NameEdit()->text(), QStringLiteral("Budget 2027 bis"));
+            EXPECT_TRUE(editor.UseAddrValidationBox()->isChecked());
+            (saveAgain ? editor.OkButton() : editor.CancelButton())->click();
+        });
+        list->EditItem();
+        // An editor that never came back would leave its step waiting for every later one.
+        ASSERT_TRUE(m_dialogs.AllDone());
+        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        if (!saveAgain) {
+            EXPECT_THAT(m_server.Codes(), ElementsAre(1030, 1035));
+            continue;
+        }
+        EXPECT_THAT(m_server.Codes(), ElementsAre(1030, 1035, 1035, 1028));
+        const TFakeXmlNode model = XmlOf(m_server.Last(1035), 1);
+        EXPECT_EQ(model.ChildText(QStringLiteral("Name")), QStringLiteral("Budget 2027 bis"));
+        EXPECT_EQ(model.ChildText(QStringLiteral("UseAddrValidation")), QStringLiteral("1"));
+        EXPECT_EQ(SelectedName(*list), QStringLiteral("Budget 2027 bis"));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "fakeserver/FakeHxSystem.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/support/FormTestSupport.h"
+#include "support/hxclient/FakeServerLogon.h"
 #include "hxclient/commands/HxCommandGetPasswordPolicy.h"
 #include "hxclient/commands/HxSession.h"
 #include "hxclient/http/HxHttpTransport.h"
@@ -40,6 +41,16 @@ protected:
     {
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(target, &press);
+    }
+
+    // The user the logons of these tests use.
+    static TFakeUser AddAlice(TFakeHxSystem& system)
+    {
+        TFakeUser alice;
+        alice.Login = QStringLiteral("alice");
+        alice.Password = QStringLiteral("pw");
+        system.AddUser(alice);
+        return alice;
     }
 
     TFormTestEnvironment m_env;
@@ -208,6 +219,39 @@ TEST_F(Preferences, TheReadTimeOutSetInTheFormEndsTheNextExchange)
     EXPECT_LT(waited, 60000);
 }
 
+TEST_F(Preferences, TheReadTimeOutSetInTheFormHoldsForTheSessionsAlreadyOpen)
+{
+    TFakeHxCore core;
+    TFakeHxSystem system{core};
+    const TFakeUser alice = AddAlice(system);
+    TFakeTcpServer server{core};
+    server.Start();
+    // Logged on with the built-in two minutes in force; the main window's
+    // lists work on copies of the session made then.
+    ASSERT_EQ(Module().Timeouts().Read, kDefaultReadTimeout);
+    const std::unique_ptr<THxSession> session = LogonAtFakeServer(server.Port(), alice.Login, alice.Password);
+    ASSERT_NE(session, nullptr);
+    const std::unique_ptr<THxSession> listCopy = session->Clone();
+
+    TfrmHxPreferences form;
+    form.Prepare();
+    QLineEdit* readText = form.ReadSpin()->findChild<QLineEdit*>();
+    ASSERT_NE(readText, nullptr);
+    readText->selectAll();
+    Key(readText, Qt::Key_5, QStringLiteral("5"));
+    form.OkButton()->click();
+    ASSERT_EQ(form.result(), QDialog::Accepted);
+
+    // The reply comes after 20 seconds: past the new time-out, well within the old one.
+    system.RequireToken(THxCommandGetPasswordPolicy::Code, QStringLiteral("OK\t"));
+    core.SetDrip(THxCommandGetPasswordPolicy::Code, TFakeDrip{1 << 16, 20000});
+    THxCommandGetPasswordPolicy command;
+    command.Execute(listCopy.get(), true);
+    server.Stop();
+    EXPECT_FALSE(command.Succeeded());
+    EXPECT_EQ(command.GetErrorCode(), 1000003);
+}
+
 // A private tinyproxy on 127.0.0.1 with its own configuration and log in a
 // temporary folder; it ends with the object.
 class TTinyProxy {
@@ -287,10 +331,7 @@ TEST_F(Preferences, TheCustomProxyCarriesTheNextHttpLogon)
     CreateHttpSupport();
     TFakeHxCore core;
     TFakeHxSystem system{core};
-    TFakeUser alice;
-    alice.Login = QStringLiteral("alice");
-    alice.Password = QStringLiteral("pw");
-    system.AddUser(alice);
+    const TFakeUser alice = AddAlice(system);
     TFakeHttpServer web{core};
     web.AddAlias(QStringLiteral("prod"));
     web.Start();

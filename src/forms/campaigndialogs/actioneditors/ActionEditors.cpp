@@ -49,12 +49,19 @@ std::unique_ptr<THxActionForm> CreateActionEditor(std::uint8_t actionType, QWidg
 int TActionEditorDialog::Edit(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
                               const THxSmallActionList* siblings)
 {
+    return EditAndSave(owner, session, action, isNew, siblings, [] { return true; });
+}
+
+int TActionEditorDialog::EditAndSave(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
+                                     const THxSmallActionList* siblings, const std::function<bool()>& save)
+{
     if (!action)
         return QDialog::Rejected;
-    std::unique_ptr<THxActionForm> editor = CreateActionEditor(action->GetActionType(), owner, m_dialogs);
+    const std::unique_ptr<THxActionForm> editor = CreateActionEditor(action->GetActionType(), owner, m_dialogs);
     if (!editor)
         throw Exception(LangTextFmt(kNoEditor, GetActionTypeText(action->GetActionType())));
-    return editor->LoadAction(session, action, isNew, siblings);
+    return EditUntilSaved([&] { return editor->LoadAction(session, action, isNew, siblings); },
+                          [&] { return editor->exec(); }, save);
 }
 
 void InstallActionEditors(TCampaignDialogs& dialogs)

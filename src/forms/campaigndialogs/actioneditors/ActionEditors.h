@@ -23,6 +23,9 @@ public:
     // Raises, naming the type, when the action's type has no editor yet.
     int Edit(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
              const THxSmallActionList* siblings) override;
+    // One editor for every try: shown again, it holds what the user typed.
+    int EditAndSave(QWidget* owner, THxSession* session, THxAction* action, bool isNew,
+                    const THxSmallActionList* siblings, const std::function<bool()>& save) override;
 
 private:
     const TCampaignDialogs& m_dialogs;

@@ -10,12 +10,24 @@ class TMessageEditorDialog : public IMessageEditorDialog {
 public:
     int Execute(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited) override
     {
+        return ExecuteAndSave(owner, request, edited, [] { return true; });
+    }
+    // One form for every try: shown again, it holds what the user typed.
+    int ExecuteAndSave(QWidget* owner, const TMessageEditRequest& request, THxMessage& edited,
+                       const std::function<bool()>& save) override
+    {
         TfrmHxMessage form(owner);
-        const int result = form.Execute(request.Message, request.Model, request.Names, request.ReadOnly,
-                                        request.TypeMask, request.Axes, request.KernelCols);
-        if (result == QDialog::Accepted)
-            edited.Assign(form.Working());
-        return result;
+        const auto taken = [&](int result) {
+            if (result == QDialog::Accepted)
+                edited.Assign(form.Working());
+            return result;
+        };
+        return EditUntilSaved(
+            [&] {
+                return taken(form.Execute(request.Message, request.Model, request.Names, request.ReadOnly,
+                                          request.TypeMask, request.Axes, request.KernelCols));
+            },
+            [&] { return taken(form.exec()); }, save);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
+#include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/campaigndialogs/users/AdminSupport.h"
 #include "forms/campaigndialogs/users/SessionHisto.h"
 #include "forms/campaigndialogs/users/UserForms.h"
@@ -243,12 +244,14 @@ void TfrmHXListUser::AddUser()
     if (!acAddUser->isVisible() || LoggedPrivilege() != hxpAdministrator)
         return;
     TfrmHxUser form(this);
-    if (form.Execute(m_session->User.get(), nullptr, m_policy) != 1)
-        return;
-    const std::unique_ptr<THxUser> user = form.WorkingUser().Clone();
-    THxCommandInsertUser command;
-    command.User = user.get();
-    if (!SendAdminCommand(this, m_session.get(), command))
+    const auto save = [&] {
+        const std::unique_ptr<THxUser> user = form.WorkingUser().Clone();
+        THxCommandInsertUser command;
+        command.User = user.get();
+        return SendAdminCommand(this, m_session.get(), command);
+    };
+    if (EditUntilSaved([&] { return form.Execute(m_session->User.get(), nullptr, m_policy); },
+                       [&] { return form.exec(); }, save) != 1)
         return;
     LoadUsers();
 }
@@ -260,12 +263,14 @@ void TfrmHXListUser::EditUser()
         return;
     const std::unique_ptr<THxUser> user = selected->Clone();
     TfrmHxUser form(this);
-    if (form.Execute(m_session->User.get(), user.get(), m_policy) != 1)
-        return;
-    user->Assign(form.WorkingUser());
-    THxCommandEditUser command(user->Id);
-    command.User = user.get();
-    if (!SendAdminCommand(this, m_session.get(), command))
+    const auto save = [&] {
+        user->Assign(form.WorkingUser());
+        THxCommandEditUser command(user->Id);
+        command.User = user.get();
+        return SendAdminCommand(this, m_session.get(), command);
+    };
+    if (EditUntilSaved([&] { return form.Execute(m_session->User.get(), user.get(), m_policy); },
+                       [&] { return form.exec(); }, save) != 1)
         return;
     LoadUsers();
 }
@@ -320,12 +325,13 @@ void TfrmHXListUser::UserRights()
         return;
     }
     TfrmHxUserRights form(this);
-    if (form.Execute(*mapping, login) != 1)
-        return;
-    mapping->Assign(form.WorkingMapping());
-    THxCommandEditUserRights edit(id);
-    edit.Mapping = mapping.get();
-    if (!SendAdminCommand(this, m_session.get(), edit))
+    // The form compares with `mapping`: it stays what the server holds.
+    const auto save = [&] {
+        THxCommandEditUserRights edit(id);
+        edit.Mapping = &form.WorkingMapping();
+        return SendAdminCommand(this, m_session.get(), edit);
+    };
+    if (EditUntilSaved([&] { return form.Execute(*mapping, login); }, [&] { return form.exec(); }, save) != 1)
         return;
     LoadUsers();
 }

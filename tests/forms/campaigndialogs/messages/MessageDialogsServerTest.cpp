@@ -20,6 +20,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -118,6 +119,47 @@ TEST_F(MessageDialogsServerTest, TheMessagesTabEditsThroughTheDialogAndSendsOnly
     EXPECT_EQ(CodesSinceMark(), (TCodes{1094, 1093, 1092}));
     EXPECT_EQ(Stored(QStringLiteral("messages"), 203).value(QStringLiteral("Subject")).toString(),
               QStringLiteral("Dernier rappel : [[MODEL_NAME]]"));
+}
+
+// The server goes down as the edit is saved: the error is shown and the
+// editor opens again with what was typed; OK then saves it, Cancel gives it up.
+TEST_F(MessageDialogsServerTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
+{
+    SetLanguage(lgFrench);
+    const QString typed = QStringLiteral("Dernier rappel");
+    const QString stored = Stored(QStringLiteral("messages"), 203).value(QStringLiteral("Subject")).toString();
+    ASSERT_NE(stored, typed);
+    for (const bool saveAgain : {false, true}) {
+        SCOPED_TRACE(saveAgain ? "OK again" : "Cancel");
+        m_env.Services->Errors.clear();
+        THxMessagesGridView& list = LoadMessages();
+        Select(list, QStringLiteral("Relance budget"));
+        m_core.SetFaultOnce(1093, TFakeFault::CloseWithoutReply);
+        int shown = 0;
+        OnNextModal([&](QDialog& dialog) {
+            ++shown;
+            auto& form = static_cast<TfrmHxMessage&>(dialog);
+            form.Panel->editSubject->selectAll();
+            QTest::keyClicks(form.Panel->editSubject, typed);
+            OnNextModal([&](QDialog& shownAgain) {
+                ++shown;
+                auto& again = static_cast<TfrmHxMessage&>(shownAgain);
+                EXPECT_EQ(m_env.Services->Errors.size(), 1);
+                EXPECT_EQ(again.Panel->editSubject->text(), typed);
+                if (saveAgain)
+                    again.btnOKClick();
+                else
+                    again.btnCancel->click();
+            });
+            form.btnOKClick();
+        });
+        list.EditItem();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        EXPECT_EQ(CodesSinceMark(), saveAgain ? (TCodes{1094, 1093, 1093, 1092}) : (TCodes{1094, 1093}));
+        EXPECT_EQ(Stored(QStringLiteral("messages"), 203).value(QStringLiteral("Subject")).toString(),
+                  saveAgain ? typed : stored);
+    }
 }
 
 TEST_F(MessageDialogsServerTest, TheMessagesTabAddsAMessageOfTheChosenType)

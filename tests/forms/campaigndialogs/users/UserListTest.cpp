@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTableWidget>
+#include <QTest>
 
 namespace {
 
@@ -307,6 +308,97 @@ TEST_F(UserListTest, RightsSendNothingUnchangedAndTheChangedMapping)
     EXPECT_EQ(CodesSinceMark(), (TCodes{1061, 1065, 1060}));
     const QJsonObject groups = Stored(FakeKind::Users, kGestion).value(QStringLiteral("Groups")).toObject();
     EXPECT_EQ(groups.value(QStringLiteral("102")).toArray().size(), 2);
+}
+
+// The server goes down as a new user is saved: the error is shown and the
+// editor opens again with what was typed, password included; OK then saves
+// it, Cancel gives it up.
+TEST_F(UserListTest, AnAddWhoseSaveFailsOpensAgainWithWhatWasTyped)
+{
+    const QString password = QStringLiteral("Abcdefg#12");
+    for (const bool saveAgain : {false, true}) {
+        SCOPED_TRACE(saveAgain ? "OK again" : "Cancel");
+        const auto form = Open();
+        ClearShown();
+        m_core.SetFaultOnce(1062, TFakeFault::CloseWithoutReply);
+        int shown = 0;
+        OnNextModal([&](QDialog& dialog) {
+            ++shown;
+            auto& user = dynamic_cast<TfrmHxUser&>(dialog);
+            QTest::keyClicks(user.cxtxtLogin, QStringLiteral("chef"));
+            QTest::keyClicks(user.cxtxtPassword, password);
+            QTest::keyClicks(user.cxtxtIdentifier, QStringLiteral("Chef de service"));
+            user.cbPrivilege->setCurrentIndex(user.cbPrivilege->findData(1));
+            OnNextModal([&](QDialog& shownAgain) {
+                ++shown;
+                auto& again = dynamic_cast<TfrmHxUser&>(shownAgain);
+                EXPECT_EQ(Shown().size(), 1);
+                EXPECT_EQ(again.windowTitle(), QStringLiteral("Add user"));
+                EXPECT_EQ(again.cxtxtLogin->text(), QStringLiteral("chef"));
+                EXPECT_EQ(again.cxtxtPassword->text(), password);
+                EXPECT_EQ(again.cxtxtIdentifier->text(), QStringLiteral("Chef de service"));
+                EXPECT_EQ(again.cbPrivilege->currentData().toInt(), 1);
+                if (saveAgain)
+                    again.OkClick();
+                else
+                    again.btnCancel->click();
+            });
+            user.OkClick();
+        });
+        form->AddUser();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(Shown().size(), 1);
+        EXPECT_EQ(CodesSinceMark(), saveAgain ? (TCodes{1062, 1062, 1060}) : (TCodes{1062}));
+        const qint64 id = StoredIdOf(FakeKind::Users, QStringLiteral("Login"), QStringLiteral("chef"));
+        if (!saveAgain) {
+            EXPECT_EQ(id, 0);
+            continue;
+        }
+        const QJsonObject stored = Stored(FakeKind::Users, id);
+        EXPECT_EQ(stored.value(QStringLiteral("Password")).toString(), password);
+        EXPECT_EQ(stored.value(QStringLiteral("Identifier")).toString(), QStringLiteral("Chef de service"));
+        EXPECT_EQ(stored.value(QStringLiteral("Privilege")).toInt(), 1);
+        EXPECT_EQ(form->List()->Count(), 6);
+    }
+}
+
+// The same for the groups a user belongs to, model by model: the ticks stay
+// as the user left them.
+TEST_F(UserListTest, GroupsOfAUserWhoseSaveFailsOpenAgainAsTicked)
+{
+    const auto form = Open();
+    ASSERT_TRUE(form->Grid()->SelectLogin(QStringLiteral("gestion")));
+    for (const bool saveAgain : {false, true}) {
+        SCOPED_TRACE(saveAgain ? "OK again" : "Cancel");
+        ClearShown();
+        MarkRequests();
+        m_core.SetFaultOnce(1065, TFakeFault::CloseWithoutReply);
+        int shown = 0;
+        OnNextModal([&](QDialog& dialog) {
+            ++shown;
+            auto& rights = dynamic_cast<TfrmHxUserRights&>(dialog);
+            QTableWidget* table = rights.Grid().Table();
+            ASSERT_EQ(table->item(1, 3)->checkState(), Qt::Unchecked);
+            table->item(1, 3)->setCheckState(Qt::Checked);
+            OnNextModal([&](QDialog& shownAgain) {
+                ++shown;
+                auto& again = dynamic_cast<TfrmHxUserRights&>(shownAgain);
+                EXPECT_EQ(Shown().size(), 1);
+                EXPECT_EQ(again.Grid().Table()->item(1, 3)->checkState(), Qt::Checked);
+                if (saveAgain)
+                    again.OkClick();
+                else
+                    again.btnCancel->click();
+            });
+            rights.OkClick();
+        });
+        form->UserRights();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(Shown().size(), 1);
+        EXPECT_EQ(CodesSinceMark(), saveAgain ? (TCodes{1061, 1065, 1065, 1060}) : (TCodes{1061, 1065}));
+        const QJsonObject groups = Stored(FakeKind::Users, kGestion).value(QStringLiteral("Groups")).toObject();
+        EXPECT_EQ(groups.value(QStringLiteral("102")).toArray().size(), saveAgain ? 2 : 1);
+    }
 }
 
 TEST_F(UserListTest, ADeveloperSeesNoAddEditDeleteOrHistoryButOpensRightsAndUnlocks)

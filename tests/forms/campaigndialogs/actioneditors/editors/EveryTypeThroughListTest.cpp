@@ -27,6 +27,9 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
 
 namespace {
 
@@ -340,6 +343,62 @@ TEST_F(EveryTypeThroughListTest, AnSqlTextReachesTheServerAndComesBackByteForByt
         editor.reject();
     });
     list.EditItem();
+}
+
+// The server goes down as the edit of an SQL action is saved: the error is
+// shown, the editor opens again with what was typed; OK then saves it, Cancel
+// gives it up and the list keeps what the server holds.
+TEST_F(EveryTypeThroughListTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
+{
+    const QString name = QStringLiteral("Purge des investissements vides");
+    const QString typedSql = QStringLiteral("delete from BUDGET_INVEST where MONTANT_INVEST = 0");
+    const QString typedDescription = QStringLiteral("Purge revue");
+    const QString storedSql = QStringLiteral("delete from BUDGET_INVEST where MONTANT_INVEST is null");
+    for (const bool saveAgain : {false, true}) {
+        SCOPED_TRACE(saveAgain ? "OK again" : "Cancel");
+        m_env.Services->Errors.clear();
+        THxActionsGridView& list = LoadActions();
+        const int record = listops::RecordOf(list, 1, name);
+        listops::SelectRecord(list, record);
+        m_core.SetFaultOnce(1036, TFakeFault::CloseWithoutReply);
+        int shown = 0;
+        OnEditor<TfrmHxActionExecSQL>([&](TfrmHxActionExecSQL& editor) {
+            ++shown;
+            QTest::keyClicks(editor.GetDescriptionEdit(), typedDescription);
+            editor.Memo()->selectAll();
+            QTest::keyClicks(editor.Memo(), typedSql);
+            OnEditor<TfrmHxActionExecSQL>([&](TfrmHxActionExecSQL& again) {
+                ++shown;
+                EXPECT_EQ(m_env.Services->Errors.size(), 1);
+                EXPECT_EQ(again.GetNameEdit()->text(), name);
+                EXPECT_EQ(again.GetDescriptionEdit()->text(), typedDescription);
+                EXPECT_EQ(again.Memo()->toPlainText(), typedSql);
+                if (saveAgain)
+                    PressOk(again);
+                else
+                    again.CancelButton()->click();
+            });
+            PressOk(editor);
+        });
+        list.EditItem();
+        EXPECT_EQ(shown, 2);
+        ASSERT_EQ(m_env.Services->Errors.size(), 1);
+        const TTypeCodes codes = CodesSinceMark();
+        ASSERT_GE(codes.size(), 2u);
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1036), saveAgain ? 2 : 1);
+
+        THxActionExecSQL stored(304);
+        THxCommandViewAction view(304);
+        view.Execute(m_session.get(), false);
+        ASSERT_TRUE(view.Succeeded() && view.GetAction(stored));
+        EXPECT_EQ(stored.SQLConfig().SQL, saveAgain ? typedSql : storedSql);
+        const QString storedDescription = m_oracle.WithState([](TFakeHxState& state) {
+            return state.Find(QStringLiteral("actions"), 304)->value(QStringLiteral("Description")).toString();
+        });
+        EXPECT_EQ(storedDescription, saveAgain ? typedDescription : QString());
+        EXPECT_EQ(list.View()->Value(listops::RecordOf(list, 1, name), 2).toString(),
+                  saveAgain ? typedDescription : QString());
+    }
 }
 
 } // namespace
