@@ -157,6 +157,14 @@ public:
     }
     // The characters of the charged texts it holds.
     qsizetype ChargedText() const { return m_charged; }
+    // Its texts count no more in the total, which may go before the store
+    // does (the store of a sheet handed out of its workbook).
+    void LeaveTotal()
+    {
+        if (m_total)
+            m_total->Held -= m_charged;
+        m_total = nullptr;
+    }
 
     bool HasNext(TssPoint& p, TssValue*& value);
     void Move(const TssPoint& from, const TssPoint& to) override;

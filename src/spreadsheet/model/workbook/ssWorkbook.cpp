@@ -294,10 +294,13 @@ void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
         else if (m_activeIndex == index)
             m_activeIndex = m_sheets.empty() ? -1 : std::min(index, GetSheetCount() - 1);
         Announce([&](IssWorkbookObserver& o) { o.OnSheetRemoved(*sheet, index); });
-        if (mode == TssRemoveSheetMode::Detach)
+        if (mode == TssRemoveSheetMode::Detach) {
+            // Its new owner may keep it longer than the workbook lives.
+            sheet->Cells().Values().LeaveTotal();
             (void)owned.release();
-        else if (mode == TssRemoveSheetMode::Keep)
+        } else if (mode == TssRemoveSheetMode::Keep) {
             m_detached.push_back(std::move(owned));
+        }
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -151,6 +152,14 @@ TEST(ComputedTextRows, ASheetCopiedOrGoneCountsWhatItHolds)
     EXPECT_EQ(f.wb.ComputedTextHeld(), 2 * held);
     f.wb.RemoveSheet(copy, TssRemoveSheetMode::Delete);
     EXPECT_EQ(f.wb.ComputedTextHeld(), held);
+    // One handed out of the workbook keeps its count to itself.
+    TssSheet* handed = f.wb.CopySheet(*f.sheet, QStringLiteral("Handed"));
+    f.wb.Recalculate(TssRecalcMode::Full);
+    EXPECT_EQ(f.wb.ComputedTextHeld(), 2 * held);
+    f.wb.RemoveSheet(handed, TssRemoveSheetMode::Detach);
+    const std::unique_ptr<TssSheet> owned(handed);
+    EXPECT_EQ(f.wb.ComputedTextHeld(), held);
+    EXPECT_EQ(owned->Cells().Values().ChargedText(), held);
     f.wb.Clear();
     EXPECT_EQ(f.wb.ComputedTextHeld(), 0);
 }
