@@ -38,6 +38,7 @@
 #include "spreadsheet/drawingml/ChartPatternVocabulary.h"
 #include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstWorkbook.h"
+#include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -1734,6 +1735,122 @@ TEST_F(QstViewerTest, ANumberTypedIsCheckedAsTheWorkbookReadsIt)
         }
     }
     delete m_viewer.data();
+}
+
+// A pattern of four lines above 300 texts computed by formulas (9.6 million
+// characters, a third of what a questionnaire's texts may hold), with two
+// check cells: the sum and the count of the texts' lengths. Four lines
+// copied and pasted on the pattern with "Insérer et coller en dessous", six
+// times, as a respondent does: each paste moves every text down four lines
+// and calculates it again, and the texts are still all there, whole.
+TEST_F(QstViewerTest, TextsComputedBelowAPatternOutliveLinesPastedAboveThem)
+{
+    constexpr int kTexts = 300;
+    constexpr int kFirstText = 8;
+    constexpr int kLength = 32000;
+    const QString fixture = kFixtures + QStringLiteral("/pattern/");
+    const auto fixturePart = [&](const QString& name) {
+        QFile file(fixture + name);
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        return file.readAll();
+    };
+    QByteArray sheet = "<sheet><view grid=\"1\" headers=\"1\"><cols ppi=\"96\" sz=\"64\"/><rows ppi=\"96\" sz=\"20\"/>"
+                       "</view><rows><row r=\"1\"><c c=\"1\" s=\"1\"><v t=\"3\">Orders</v></c>"
+                       "<c c=\"4\"><f>SUM(B8:B307)</f></c></row>"
+                       "<row r=\"2\"><c c=\"1\" s=\"1\"><v t=\"3\">Product</v></c><c c=\"2\" s=\"1\"><v t=\"3\">Quantity</v>"
+                       "</c><c c=\"4\"><f>COUNT(B8:B307)</f></c></row>"
+                       "<row r=\"3\"><c c=\"1\" s=\"2\" q=\"0\"/><c c=\"2\" s=\"2\" q=\"1\"/></row>";
+    for (int row = kFirstText; row < kFirstText + kTexts; ++row) {
+        const QByteArray r = QByteArray::number(row);
+        sheet += "<row r=\"" + r + "\"><c c=\"1\"><f>REPT(\"ab\"," + QByteArray::number(kLength / 2) +
+                 ")</f></c><c c=\"2\"><f>LEN(A" + r + ")</f></c></row>";
+    }
+    sheet += "</rows></sheet>";
+    QByteArray products, quantities;
+    for (int line = 1; line <= 4; ++line) {
+        products += "<r><v t=\"3\">Article " + QByteArray::number(line) + "</v></r>";
+        quantities += "<r><v>" + QByteArray::number(line) + "</v></r>";
+    }
+    const QByteArray document = PackQstxParts({
+        {QStringLiteral("props.xml"), fixturePart(QStringLiteral("props.xml"))},
+        {QStringLiteral("workbook.xml"), fixturePart(QStringLiteral("workbook.xml"))},
+        {QStringLiteral("styles.xml"), fixturePart(QStringLiteral("styles.xml"))},
+        {QStringLiteral("tables.xml"), fixturePart(QStringLiteral("tables.xml"))},
+        {QStringLiteral("components.xml"), fixturePart(QStringLiteral("components.xml"))},
+        {QStringLiteral("containers.xml"), "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:B3\" "
+                                           "addline=\"1\" delline=\"1\"/></patterns></containers>"},
+        {QStringLiteral("sheets/sheet0.xml"), sheet},
+        {QStringLiteral("answers/##infos##.xml"), "<infos activeindex=\"0\"/>"},
+        {QStringLiteral("answers/##root##.xml"), "<answers/>"},
+        {QStringLiteral("answers/Lines.xml"),
+         "<answers><c i=\"0\">" + products + "</c><c i=\"1\">" + quantities + "</c></answers>"},
+        {QStringLiteral("answers/sheets/sheet0.xml"), "<sheet/>"},
+    });
+    ASSERT_TRUE(Open(document, &m_answer, m_refresh)) << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(900, 640);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    Viewer().activateWindow();
+    (void)QTest::qWaitForWindowActive(&Viewer());
+    // As the program's start-up installs it, over the window.
+    SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(&Viewer()));
+    struct TQuestionGone {
+        ~TQuestionGone() { SetQstPastePatternQuestion(nullptr); }
+    } questionGone;
+    TssSheetView& view = *Viewer().Shown()->View();
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* orders = q.Workbook().GetSheet(0);
+    const auto key = [&](int k, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        QTest::keyClick(&view, Qt::Key(k), mods);
+        QApplication::processEvents();
+    };
+    const auto checks = [&] {
+        const TssValue* sum = orders->GetValue(4, 1);
+        const TssValue* count = orders->GetValue(4, 2);
+        return std::pair{sum ? sum->AsNumber() : -1.0, count ? count->AsNumber() : -1.0};
+    };
+    EXPECT_EQ(checks(), std::pair(double(kTexts) * kLength, double(kTexts)));
+    // Below the four lines the answer gave the pattern.
+    int top = 7;
+    while (top < kFirstText + 3 && !(orders->GetValue(1, top) && orders->GetValue(1, top)->IsString()))
+        ++top;
+    ASSERT_EQ(top, kFirstText + 3);
+    for (int paste = 1; paste <= 6; ++paste) {
+        SCOPED_TRACE(paste);
+        // The pattern's first four lines, copied.
+        q.Workbook().SelectCell(orders, 0, 2, false);
+        view.setFocus();
+        key(Qt::Key_Shift);
+        for (int k : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Right})
+            key(k, Qt::ShiftModifier);
+        ASSERT_EQ(orders->Selection().GetCount(), 1);
+        ASSERT_EQ(orders->Selection().GetItem(0), (TRect{0, 2, 1, 5}));
+        key(Qt::Key_C, Qt::ControlModifier);
+        // Pasted on the first line, below it.
+        q.Workbook().SelectCell(orders, 0, 2, false);
+        bool asked = false;
+        OnNextModal([&](QWidget* modal) {
+            auto* question = qobject_cast<TfrmQstClipboardAskPastePattern*>(modal);
+            ASSERT_NE(question, nullptr);
+            asked = true;
+            QTest::mouseClick(question->rbtnInsertAndPasteBelow, Qt::LeftButton);
+            QTest::keyClick(question, Qt::Key_Return);
+        });
+        key(Qt::Key_Shift);
+        key(Qt::Key_V, Qt::ControlModifier);
+        EXPECT_TRUE(asked);
+        EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'|').toStdString();
+        // The texts are four lines lower, each whole.
+        const int first = top + 4 * paste;
+        int errors = 0;
+        for (int row = first; row < first + kTexts; ++row) {
+            const TssValue* text = orders->GetValue(1, row);
+            if (!text || !text->IsString() || text->GetTextView().size() != kLength)
+                ++errors;
+        }
+        EXPECT_EQ(errors, 0);
+        EXPECT_EQ(checks(), std::pair(double(kTexts) * kLength, double(kTexts)));
+    }
 }
 
 } // namespace

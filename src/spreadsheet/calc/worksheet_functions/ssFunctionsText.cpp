@@ -554,5 +554,10 @@ void RegisterTextFunctions(TssFunctionRepository& repository)
 
 bool TextLengthFits(qsizetype length, TssWorkbook* workbook)
 {
-    return TextLengthFits(length) && (!workbook || workbook->ComputedTextFits(length));
+    if (!TextLengthFits(length))
+        return false;
+    if (!workbook || workbook->ComputedTextFits(length))
+        return true;
+    workbook->NoteComputedTextRefused();
+    return false;
 }

@@ -387,25 +387,16 @@ void TssSheet::EvaluateInto(TssFormula* formula, TssPoint p)
     GiveWorkTurn();
     // The result goes into the cell's slot without a value object of its own.
     TssValue result;
+    const TssWorkbook::TCalculatedCell calculated(*m_workbook, *this, p);
     const uint64_t refusals = m_workbook->ComputedTextRefusals();
-    const bool evaluated = m_workbook->Engine().EvaluateFormulaInto(*formula, result);
-    // A text it computes takes the place of the one before in the workbook's budget.
-    const qsizetype released = TextLengthAt(p);
-    const qsizetype length = evaluated && result.IsString() ? result.GetTextView().size() : 0;
-    const bool refused = m_workbook->ComputedTextRefusals() != refusals;
-    if ((released > 0 || length > 0 || refused) &&
-        !m_workbook->ChargeComputedText(released, length, *this, p.GetCol(), p.GetRow(), refused))
-        result.SetError(errValue);
-    if (evaluated)
-        m_cells.Values().SetValueAt(p, std::move(result));
-    else
+    if (!m_workbook->Engine().EvaluateFormulaInto(*formula, result)) {
         m_cells.Values().SetValueAt(p, TssValuePtr());
-}
-
-qsizetype TssSheet::TextLengthAt(TssPoint p) const
-{
-    const TssValue* value = m_cells.Values().GetValueAt(p);
-    return value && value->IsString() ? value->GetTextView().size() : 0;
+        return;
+    }
+    const bool refused = m_workbook->ComputedTextRefusals() != refusals;
+    if (refused || result.IsString())
+        m_workbook->AdmitComputedText(result, refused, *this, p.GetCol(), p.GetRow());
+    m_cells.Values().SetValueAt(p, std::move(result));
 }
 
 const TssValue* TssSheet::GetCalculatedValue(int col, int row)
@@ -441,10 +432,8 @@ void TssSheet::SetInput(int col, int row, const QString& text, bool& circular)
 
     TssCellInput input = m_workbook->Engine().ParseCellInput(*this, col, row, text);
     TssFormula* const parsedFormula = input.Formula;
-    if (TssFormula* old = m_cells.Formulas().GetFormula(col, row)) {
+    if (TssFormula* old = m_cells.Formulas().GetFormula(col, row))
         dependencies.RemoveFormula(old);
-        m_workbook->ReleaseComputedText(TextLengthAt(p));
-    }
     m_cells.Values().SetValueAt(p, std::move(input.Value));
     m_cells.Formulas().SetItemAt(p, parsedFormula);
     if (parsedFormula)
@@ -482,7 +471,6 @@ void TssSheet::ClearInputs(const std::vector<TssPoint>& cells, bool recalculate)
         if (formula) {
             dependencies.RemoveFormula(formula);
             m_cells.Formulas().SetItemAt(p, nullptr);
-            m_workbook->ReleaseComputedText(TextLengthAt(p));
         }
         TssCustomCellInfo* info = m_cells.CellInfos().GetItemAt(p);
         m_cells.Values().SetValueAt(p, info ? info->GetDefaultValue() : nullptr);

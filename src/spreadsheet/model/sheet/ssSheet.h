@@ -204,8 +204,6 @@ public:
     void GetCellHashInfo(const TssPoint& cell, QByteArray& stream);
 
 private:
-    // The characters of the text at `p`; 0 when it holds none.
-    qsizetype TextLengthAt(TssPoint p) const;
     friend class TssWorkbook;
     void SetNameField(const QString& name) { m_name = name; }
     int UsedExtent(bool withDrawings, bool cols);

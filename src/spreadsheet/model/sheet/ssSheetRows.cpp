@@ -229,10 +229,8 @@ void TssSheet::ResetCells(const TssRect& area)
                 m_cells.Styles().SetItemAt(p, nullptr);
                 styles.ReleaseStyle(rec);
             }
-            if (TssFormula* formula = m_cells.Formulas().GetItemAt(p)) {
+            if (TssFormula* formula = m_cells.Formulas().GetItemAt(p))
                 m_workbook->DependencyManager().RemoveFormula(formula);
-                m_workbook->ReleaseComputedText(TextLengthAt(p));
-            }
             m_cells.Formulas().SetItemAt(p, nullptr);
             m_cells.Values().SetValueAt(p, nullptr);
             m_cells.NumberFormats().SetItemAt(p, nullptr);

@@ -18,7 +18,10 @@ TssSheet* CheckedSheet(TssSheet* sheet)
 
 } // namespace
 
-TssCellStorage::TssCellStorage(TssSheet* sheet) : m_sheet(CheckedSheet(sheet)) {}
+TssCellStorage::TssCellStorage(TssSheet* sheet)
+    : m_sheet(CheckedSheet(sheet)), m_values(7, &m_sheet->Workbook()->ChargedTextTotal())
+{
+}
 
 TssCellStyleRec* TssCellStorage::DefaultStyleRec() const
 {

@@ -70,7 +70,8 @@ private:
 
     TssSheet* m_sheet;
     TssFormulaStorage m_formulas{7};
-    TssValueStorage m_values{7};
+    // Its charged texts count in the workbook's total.
+    TssValueStorage m_values;
     TssMergedCellsStorage m_merged{this};
     TssStylePtrStorage m_styles{7};
     TssNumberFormatStorage m_numberFormats{7};

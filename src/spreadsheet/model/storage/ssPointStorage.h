@@ -196,10 +196,17 @@ protected:
     // Removes the entry, freeing what it owns unless a move is under way.
     void RemoveSlot(const TssPoint& p)
     {
+        RemoveSlot(p, [](const TSlot&) {});
+    }
+    // The same, `leaving(slot)` told of the entry's slot before it goes.
+    template <typename F>
+    void RemoveSlot(const TssPoint& p, F&& leaving)
+    {
         const typename Map::Handle n = m_map->Unlink(p.Value);
         if (!n)
             return;
         NoteRemoved(p.GetCol(), p.GetRow());
+        leaving(static_cast<const TSlot&>(m_map->NodeOf(n).item));
         if (m_release && !m_moving)
             m_release(m_map->NodeOf(n).item);
         m_map->Destroy(n);

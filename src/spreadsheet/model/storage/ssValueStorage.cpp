@@ -4,7 +4,10 @@ void TssValueStorage::SetValueAt(const TssPoint& p, TssValuePtr value)
 {
     if (!value) {
         PrepareRemove(p);
-        RemoveSlot(p);
+        qsizetype charged = 0;
+        RemoveSlot(p, [&charged](const TssValue& leaving) { charged = leaving.ChargedTextLength(); });
+        if (charged != 0)
+            CountCharged(-charged);
         return;
     }
     SetValueAt(p, std::move(*value));
@@ -29,7 +32,11 @@ void TssValueStorage::Move(const TssPoint& from, const TssPoint& to)
         SetValueAt(to, nullptr);
         return;
     }
+    // The source's slot gives its charge to the target's, as its content.
+    const qsizetype charged = source->ChargedTextLength();
     SetValueAt(to, std::move(*source));
+    if (charged != 0)
+        CountCharged(-charged);
     m_moving = true;
     try {
         SetValueAt(from, nullptr);

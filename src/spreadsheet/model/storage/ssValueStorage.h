@@ -3,17 +3,33 @@
 // holding a number costs one pooled node and no allocation of its own; the
 // store owns them. GetValue answers a pointer into the store, valid until the
 // cell's value is replaced or removed.
+//
+// The store counts the characters of the charged texts it holds (what the
+// cells' formulas computed, TssValue::MarkChargedText), as every write
+// replaces or drops them, and adds each change to the total its workbook
+// shares among its sheets' stores: no caller keeps a count of its own.
 
 #include "spreadsheet/model/storage/ssPointStorage.h"
 
 #include <algorithm>
 #include "spreadsheet/model/values/ssValue.h"
 
+// The characters of charged texts that the value stores of one workbook hold together.
+struct TssChargedTextTotal {
+    qsizetype Held = 0;
+};
+
 class TssValueStorage : public TssPointStorageOf<TssValue> {
     using Base = TssPointStorageOf<TssValue>;
 
 public:
-    explicit TssValueStorage(int growthLevel) : Base(growthLevel, nullptr) {}
+    // `total`, when given, outlives the store.
+    explicit TssValueStorage(int growthLevel, TssChargedTextTotal* total = nullptr)
+        : Base(growthLevel, nullptr), m_total(total)
+    {
+    }
+    // What it held is given back to the total.
+    ~TssValueStorage() override { CountCharged(-m_charged); }
 
     QString ClassName() const override { return QStringLiteral("TssValueStorage"); }
     bool OwnsItems() const override { return true; }
@@ -133,7 +149,21 @@ public:
     void SetValueAt(const TssPoint& p, TssValue&& value)
     {
         PrepareStore(p);
-        SlotFor(p) = std::move(value);
+        TssValue& slot = SlotFor(p);
+        const qsizetype change = value.ChargedTextLength() - slot.ChargedTextLength();
+        slot = std::move(value);
+        if (change != 0)
+            CountCharged(change);
+    }
+    // The characters of the charged texts it holds.
+    qsizetype ChargedText() const { return m_charged; }
+    // Its texts count no more in the total, which may go before the store
+    // does (the store of a sheet handed out of its workbook).
+    void LeaveTotal()
+    {
+        if (m_total)
+            m_total->Held -= m_charged;
+        m_total = nullptr;
     }
 
     bool HasNext(TssPoint& p, TssValue*& value);
@@ -141,7 +171,23 @@ public:
     // Each value cloned.
     void Assign(TssValueStorage& source);
 
+protected:
+    void ResetMap(int level) override
+    {
+        Base::ResetMap(level);
+        CountCharged(-m_charged);
+    }
+
 private:
+    void CountCharged(qsizetype change)
+    {
+        m_charged += change;
+        if (m_total)
+            m_total->Held += change;
+    }
+
+    TssChargedTextTotal* m_total;
+    qsizetype m_charged = 0;
     // Rows looked up at once by a column walk, and rows read ahead below a sliding range.
     static constexpr int ColumnBatch = 16;
     static constexpr int ReadAheadRows = 16;

@@ -60,6 +60,7 @@ public:
           m_textState(other.m_textState), m_payload(other.m_payload)
     {
         other.m_kind = TssValueKind::Empty;
+        other.m_flags &= uint8_t(~kCharged);
         other.m_payload.SetNumber(0);
     }
     TssValue& operator=(const TssValue& other)
@@ -80,6 +81,7 @@ public:
         const TssNumericTextState textState = other.m_textState;
         const Payload payload = other.m_payload;
         other.m_kind = TssValueKind::Empty;
+        other.m_flags &= uint8_t(~kCharged);
         other.m_payload.SetNumber(0);
         m_kind = kind;
         m_numberKind = numberKind;
@@ -157,6 +159,19 @@ public:
     // Strings only.
     void SetNumericTextState(TssNumericTextState state);
     void SetQuotePrefix(bool prefix) { m_flags = prefix ? (m_flags | kQuotePrefix) : (m_flags & ~kQuotePrefix); }
+    // A text a formula computed, counted against its workbook's budget of
+    // such texts (TssWorkbook::ComputedTextRoom) from the moment its cell's
+    // store holds it until the store replaces or drops it: the store keeps
+    // the count. Moves carry the mark and copies do not, so a copied formula
+    // is counted when it is calculated. A value a store holds is changed
+    // through the store only.
+    void MarkChargedText()
+    {
+        if (IsString())
+            m_flags |= kCharged;
+    }
+    // The characters the value counts against the budget: 0 unless it is a charged text.
+    qsizetype ChargedTextLength() const { return (m_flags & kCharged) && IsString() ? TextLength() : 0; }
 
     TssValueKind Kind() const { return m_kind; }
     TssNumberKind NumberKind() const { return m_numberKind; }
@@ -278,11 +293,13 @@ private:
     // The quote prefix, and for a text or a reference whether its payload is
     // borrowed (read, not owned: nothing to free, copies own theirs); every
     // setter of a text or reference sets the borrowed bit, other kinds ignore
-    // it. For an owned text, whether it is shared (SharedTextUnits).
+    // it. For an owned text, whether it is shared (SharedTextUnits). For a
+    // text, whether it is charged (MarkChargedText).
     uint8_t m_flags = 0;
     static constexpr uint8_t kQuotePrefix = 1;
     static constexpr uint8_t kBorrowed = 2;
     static constexpr uint8_t kShared = 4;
+    static constexpr uint8_t kCharged = 8;
     TssNumericTextState m_textState = TssNumericTextState::NotTried;
     static constexpr size_t kEstimatedObjectBytes = 16;
 

@@ -182,6 +182,7 @@ void TssWorkbook::Clear()
         m_conditioningManager->Clear();
         m_zoomFonts.Clear();
         m_sheetsByName.Clear();
+        // The sheets took their texts' count along.
         m_computedText = {};
     } catch (...) {
         Unlock(TssRecalcMode::None);
@@ -293,10 +294,13 @@ void TssWorkbook::RemoveSheet(TssSheet* sheet, TssRemoveSheetMode mode)
         else if (m_activeIndex == index)
             m_activeIndex = m_sheets.empty() ? -1 : std::min(index, GetSheetCount() - 1);
         Announce([&](IssWorkbookObserver& o) { o.OnSheetRemoved(*sheet, index); });
-        if (mode == TssRemoveSheetMode::Detach)
+        if (mode == TssRemoveSheetMode::Detach) {
+            // Its new owner may keep it longer than the workbook lives.
+            sheet->Cells().Values().LeaveTotal();
             (void)owned.release();
-        else if (mode == TssRemoveSheetMode::Keep)
+        } else if (mode == TssRemoveSheetMode::Keep) {
             m_detached.push_back(std::move(owned));
+        }
     } catch (...) {
         Unlock(TssRecalcMode::None);
         throw;
@@ -534,15 +538,24 @@ int TssWorkbook::Unlock(TssRecalcMode mode, bool rebuild)
     return count;
 }
 
-bool TssWorkbook::ChargeComputedText(qsizetype released, qsizetype length, const TssSheet& sheet, int col, int row,
-                                     bool refused)
+qsizetype TssWorkbook::ComputedTextRoom() const
 {
-    ReleaseComputedText(released);
-    const bool fits = length <= ComputedTextRoom();
+    qsizetype room = m_computedText.Budget - m_chargedText.Held;
+    if (const TssSheet* sheet = m_computedText.Calculated.Sheet)
+        if (const TssValue* own = sheet->GetValueAt(m_computedText.Calculated.Point))
+            room += own->ChargedTextLength();
+    return std::max<qsizetype>(room, 0);
+}
+
+bool TssWorkbook::AdmitComputedText(TssValue& result, bool refused, const TssSheet& sheet, int col, int row)
+{
+    const bool fits = !result.IsString() || ComputedTextFits(result.GetTextView().size());
     if ((refused || !fits) && !m_computedText.Overflow.Met)
         m_computedText.Overflow = {true, sheet.Name(), col, row};
     if (fits)
-        m_computedText.Held += length;
+        result.MarkChargedText();
+    else
+        result.SetError(errValue);
     return fits;
 }
 

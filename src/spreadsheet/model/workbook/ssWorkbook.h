@@ -17,6 +17,7 @@
 #include "spreadsheet/drawingml/ssXLColor.h"
 #include "spreadsheet/model/comparison/TextComparison.h"
 #include "spreadsheet/model/recalc/ssRecalcManager.h"
+#include "spreadsheet/model/storage/ssValueStorage.h"
 #include "spreadsheet/model/references/ReferenceHashSet.h"
 #include "spreadsheet/model/names/ssDefinedNameDictionary.h"
 #include "spreadsheet/model/workbook/IDependencyManager.h"
@@ -159,37 +160,53 @@ public:
     // on texts leaves once its parts are read. A result that would pass it
     // is #VALUE! in its cell, and the text functions build no text longer
     // than what is left. Emptying the workbook gives the default back.
+    // The sheets' value stores count what their cells hold
+    // (TssValueStorage): whatever stores, moves or drops a result counts it.
     static constexpr qsizetype DefaultComputedTextBudget = qsizetype(32) << 20;
     void SetComputedTextBudget(qsizetype characters) { m_computedText.Budget = std::max<qsizetype>(characters, 0); }
     qsizetype ComputedTextBudget() const { return m_computedText.Budget; }
-    qsizetype ComputedTextHeld() const { return m_computedText.Held; }
-    // What a text built now may hold without passing the budget.
-    qsizetype ComputedTextRoom() const { return std::max<qsizetype>(m_computedText.Budget - m_computedText.Held, 0); }
-    // Whether a text of `length` characters may be built now; each one that
-    // may not is counted, so that the cell being calculated is told.
-    bool ComputedTextFits(qsizetype length)
+    qsizetype ComputedTextHeld() const { return m_chargedText.Held; }
+    // The total the value stores of this workbook's sheets add to.
+    TssChargedTextTotal& ChargedTextTotal() { return m_chargedText; }
+    // What a text built now may hold without passing the budget: the text of
+    // the cell being calculated counts as room, its result taking its place.
+    qsizetype ComputedTextRoom() const;
+    // Whether a text of `length` characters may be built now.
+    bool ComputedTextFits(qsizetype length) const
     {
-        if (length <= ComputedTextRoom())
-            return true;
-        ++m_computedText.Refusals;
-        return false;
+        return length <= m_computedText.Budget - m_chargedText.Held || length <= ComputedTextRoom();
     }
+    // A text that did not fit was not built: the cell being calculated is told.
+    void NoteComputedTextRefused() { ++m_computedText.Refusals; }
     uint64_t ComputedTextRefusals() const { return m_computedText.Refusals; }
-    // A formula's computed text of `length` characters leaves its cell (the
-    // formula goes, or an input takes its place). A text read with the
-    // document, or typed, may stand where a formula's result goes: what is
-    // released never takes the count below nothing.
-    void ReleaseComputedText(qsizetype length)
-    {
-        m_computedText.Held = std::max<qsizetype>(m_computedText.Held - length, 0);
-    }
-    // The cell (col, row) of `sheet` replaces a computed text of `released`
-    // characters by one of `length`: false when that would pass the budget,
-    // the old text released all the same (the cell then holds an error).
-    // `refused`: a text was refused while its formula was calculated, which
-    // passed the budget all the same.
-    bool ChargeComputedText(qsizetype released, qsizetype length, const TssSheet& sheet, int col, int row,
-                            bool refused);
+    // The cell whose formula is calculated while it lives; calculations nest
+    // (a precedent calculated while its dependent is), each giving back the
+    // cell it found.
+    class TCalculatedCell {
+    public:
+        TCalculatedCell(TssWorkbook& workbook, const TssSheet& sheet, TssPoint p)
+            : m_workbook(workbook), m_previous(workbook.m_computedText.Calculated)
+        {
+            workbook.m_computedText.Calculated = {&sheet, p};
+        }
+        ~TCalculatedCell() { m_workbook.m_computedText.Calculated = m_previous; }
+        TCalculatedCell(const TCalculatedCell&) = delete;
+        TCalculatedCell& operator=(const TCalculatedCell&) = delete;
+
+    private:
+        TssWorkbook& m_workbook;
+        struct TCell {
+            const TssSheet* Sheet = nullptr;
+            TssPoint Point;
+        } m_previous;
+        friend class TssWorkbook;
+    };
+    // The result of the cell (col, row) of `sheet`, calculated in a
+    // TCalculatedCell: a text that fits is marked to be counted where it is
+    // stored, one that does not becomes #VALUE! (false). `refused`: a text
+    // was refused while its formula was calculated, which passed the budget
+    // all the same.
+    bool AdmitComputedText(TssValue& result, bool refused, const TssSheet& sheet, int col, int row);
     // The first cell whose computed text would have passed the budget since
     // the workbook was emptied; `Met` false when none did.
     struct TTextOverflow {
@@ -314,6 +331,8 @@ private:
     IssWorkbookHost* m_host;
     IssWorkbookEnginePtr m_engine;
     TFormatSettings m_formatSettings;
+    // Before the sheets, whose value stores give back to it as they go.
+    TssChargedTextTotal m_chargedText;
     std::vector<std::unique_ptr<TssSheet>> m_sheets;
     std::vector<std::unique_ptr<TssSheet>> m_detached;
     std::unique_ptr<TssRecalcManager> m_recalc;
@@ -344,8 +363,8 @@ private:
     std::unique_ptr<IssSheetView> m_view;
     struct {
         qsizetype Budget = DefaultComputedTextBudget;
-        qsizetype Held = 0;
         uint64_t Refusals = 0;
         TTextOverflow Overflow;
+        TCalculatedCell::TCell Calculated;
     } m_computedText;
 };

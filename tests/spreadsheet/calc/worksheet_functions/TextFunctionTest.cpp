@@ -198,11 +198,19 @@ TEST_F(TextFormulaTest, ComputedTextsKeepToTheWorkbooksBudget)
     ExpectValue(*sheet->GetCalculatedValue(20, 7), QStringLiteral("abab"), u"T7"_qs);
     ExpectValue(Eval(QStringLiteral("=A1&REPT(\"c\",28)")), QStringLiteral("abab") + QString(28, u'c'), u"room"_qs);
     EXPECT_EQ(wb.ComputedTextRoom(), 0);
-    // A formula cleared, or its row deleted, gives its text's room back.
+    // Calculated again with the budget full, a text takes the room of the one it replaces.
+    Input(1, 1, QStringLiteral("=REPT(\"ba\",2)"));
+    ExpectValue(*sheet->GetCalculatedValue(20, 13), QStringLiteral("baba") + QString(28, u'c'), u"again"_qs);
+    EXPECT_EQ(wb.ComputedTextRoom(), 0);
+    // A formula cleared, or its row deleted, gives its text's room back; the
+    // rows below come up and are calculated there again: the "x" refused
+    // before has room now.
     sheet->ClearInputs({ssPoint(20, 10)}, true);
     EXPECT_EQ(wb.ComputedTextRoom(), 10);
     sheet->DeleteRows(ssRect(1, 11, 30, 11));
-    EXPECT_EQ(wb.ComputedTextRoom(), 20);
+    wb.RecalculatePending(false);
+    ExpectValue(*sheet->GetValue(20, 11), QStringLiteral("x"), u"T11"_qs);
+    EXPECT_EQ(wb.ComputedTextRoom(), 19);
     // Emptying the workbook starts again from the default.
     wb.Clear();
     EXPECT_EQ(wb.ComputedTextBudget(), TssWorkbook::DefaultComputedTextBudget);
