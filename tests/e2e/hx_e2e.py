@@ -60,8 +60,13 @@ MAIN_CAPTION = "Hexwell HXClient"
 PROFILE = "Démo locale / Local demo (127.0.0.1)"
 PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026", "expire": "Expire#2026"}
 
-# How long a window or a request may take to come under the sanitizers.
-WAIT_SECONDS = 30
+# How long a window, a request or the answer to a step may take to come
+# under the sanitizers on a loaded machine, every core busy with other work;
+# how often a wait looks again, and how many looks in a row must find the
+# program idle.
+WAIT_SECONDS = 120
+POLL_SECONDS = 0.05
+QUIET_LOOKS = 3
 # A viewer window is at least this wide; the progress window of its load,
 # which bears the same caption, is narrower.
 VIEWER_MIN_WIDTH = 500
@@ -341,7 +346,7 @@ class Run:
                 # There is no window manager on the virtual display: the
                 # window gets the keyboard from the test.
                 self.xdotool("windowfocus", "--sync", windows[-1], check=False)
-                time.sleep(0.3)
+                self.quiet(f"the window '{caption_regex}' drawn")
                 return windows[-1]
             if self.program and self.program.poll() is not None:
                 raise Failure(f"the program ended while waiting for '{caption_regex}'")
@@ -364,7 +369,7 @@ class Run:
             if new:
                 window = max(new, key=int)
                 self.xdotool("windowfocus", "--sync", window, check=False)
-                time.sleep(0.3)
+                self.quiet(f"the new window drawn ({why})")
                 return window
             time.sleep(0.1)
         self.shot("timeout")
@@ -374,8 +379,9 @@ class Run:
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
             if window not in self.program_windows():
+                self.quiet(f"the window {window} closed")
                 return
-            time.sleep(0.1)
+            time.sleep(POLL_SECONDS)
         self.shot("timeout")
         raise Failure(f"the window {window} stayed")
 
@@ -383,11 +389,12 @@ class Run:
         if not keys:
             return
         self.xdotool("key", "--delay", "60", *keys)
-        time.sleep(0.2)
+        self.quiet(f"the keys {' '.join(keys)}")
 
     def type(self, text):
         if text.isascii():
             self.xdotool("type", "--delay", "30", text)
+            self.quiet(f"{text!r} typed")
             return
         # xdotool types a letter the keyboard map lacks by binding a spare key
         # for one stroke, which races with the program reading the map again
@@ -406,7 +413,7 @@ class Run:
     def click(self, window, x, y, button="1"):
         """A click at (x, y) from the window's top left corner."""
         self.xdotool("mousemove", "--window", window, str(x), str(y), "click", button)
-        time.sleep(0.3)
+        self.quiet(f"a click at {x},{y}")
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window, check=False).strip()
@@ -418,6 +425,78 @@ class Run:
             name, _, value = line.partition("=")
             fields[name] = int(value) if value.isdigit() else value
         return fields.get("X", 0), fields.get("Y", 0), fields.get("WIDTH", 0), fields.get("HEIGHT", 0)
+
+    # -- waiting for the program's answer -----------------------------------
+    def watched_pids(self):
+        """The processes whose work a step waits for: the program (and the
+        viewers the desktop started), its X server, which draws for it, and
+        the demo server, which answers it."""
+        pids = [p.pid for p in (self.program, self.display) if p and p.poll() is None]
+        pids += [pid for pid in self.others if Path(f"/proc/{pid}").exists()]
+        if self.server and self.server.poll() is None:
+            pids.append(self.server.pid)
+            try:
+                pids += [int(c) for c in Path(f"/proc/{self.server.pid}/task/{self.server.pid}/children")
+                         .read_text().split()]
+            except OSError:
+                pass
+        return pids
+
+    @staticmethod
+    def cpu_state(pids):
+        """(CPU ticks used so far, whether a thread runs or waits for a disk)
+        of the threads of `pids`."""
+        ticks, running = 0, False
+        for pid in pids:
+            for task in Path(f"/proc/{pid}/task").glob("*"):
+                try:
+                    stat = (task / "stat").read_text()
+                except OSError:
+                    continue
+                fields = stat[stat.rindex(")") + 2:].split()
+                running |= fields[0] in ("R", "D")
+                ticks += int(fields[11]) + int(fields[12])
+        return ticks, running
+
+    def quiet(self, why=""):
+        """Waits until the program has answered what the flow did: it, its X
+        server and the demo server all asleep, no thread of theirs running
+        nor having used the processor over the last three looks. Each step
+        wakes the next one before it sleeps (a key wakes the X server, which
+        wakes the program, whose request wakes the server...), so a chain of
+        work always shows one of them busy until it has all been done; what
+        waits on a timer instead is waited for by what it shows."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        calm, last = 0, None
+        while time.monotonic() < deadline:
+            state = self.cpu_state(self.watched_pids())
+            calm = calm + 1 if not state[1] and state[0] == last else 0
+            if calm >= QUIET_LOOKS:
+                return
+            last = state[0]
+            time.sleep(POLL_SECONDS)
+        self.shot("busy")
+        raise Failure(f"the program was still busy after {WAIT_SECONDS} s ({why})")
+
+    def picture(self, window="root"):
+        """What the display (or `window`) shows, to tell when it has changed."""
+        return subprocess.run(["import", "-window", window, "rgb:-"], env=self.env, capture_output=True,
+                              check=False, timeout=WAIT_SECONDS).stdout
+
+    def changes(self, act, why, window="root", before=None):
+        """Does `act` and waits until what the display (or `window`) shows
+        differs from `before` (its picture before `act` when not given), then
+        until the program is done drawing; fails with `why` when nothing changed."""
+        if before is None:
+            before = self.picture(window)
+        act()
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.picture(window) == before:
+            if time.monotonic() > deadline:
+                self.shot("unchanged")
+                raise Failure(f"nothing changed on the screen after {WAIT_SECONDS} s: {why}")
+            time.sleep(POLL_SECONDS)
+        self.quiet(why)
 
     def settle(self, seconds=0.8):
         """Gives the program time to answer a key or a click before looking."""
@@ -438,7 +517,6 @@ class Run:
                 captions.append(name)
             self.xdotool("windowfocus", "--sync", window, check=False)
             self.key("Escape")
-            self.settle(0.5)
         self.shot("stayed")
         raise Failure(f"windows stayed open ({why}): {[self.window_name(w) for w in self.program_windows() - known]}")
 
@@ -451,8 +529,9 @@ class Run:
     def wait_file(self, path, why=""):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
+            # Whole once the program is done with it.
             if path.exists() and path.stat().st_size > 0:
-                time.sleep(0.5)
+                self.quiet(f"the file {path} written ({why})")
                 return
             time.sleep(0.1)
         self.shot("timeout")
@@ -757,7 +836,7 @@ def wait_desktop_viewer(run, caption_regex, why):
     exe = Path(os.readlink(f"/proc/{pid}/exe"))
     if exe != run.build / "src" / "program" / "hxclient":
         raise Failure(f"the questionnaire opened in {exe}, not in the program's viewer ({why})")
-    run.settle(1.5)
+    run.quiet(f"the viewer drawn ({why})")
     return window
 
 
@@ -767,7 +846,7 @@ def close_desktop_viewer(run, viewer):
     run.click(viewer, *VIEWER_BUTTONS["document-close"])
     deadline = time.monotonic() + WAIT_SECONDS
     while viewer in run.find_window(VIEWER_CAPTION) and time.monotonic() < deadline:
-        time.sleep(0.2)
+        time.sleep(0.1)
     if viewer in run.find_window(VIEWER_CAPTION):
         run.shot("viewer-stayed")
         raise Failure("the viewer stayed open")
@@ -845,15 +924,16 @@ def open_tab(run, page, after=0):
     for _ in range(page):
         run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[page], after, f"the list of tab {page}")
-    run.settle(0.5)
+    run.quiet(f"the list of tab {page} shown")
     run.key("Tab", "Down")
 
 
 def popup(run, steps):
     """The context menu of the control with the keyboard, its entry `steps`
     down among the enabled ones, run."""
+    known = run.program_windows()
     run.key("Menu")
-    run.settle(0.5)
+    wait_popup(run, known, "a context menu")
     run.key(*(["Down"] * steps))
     run.key("Return")
 
@@ -866,9 +946,7 @@ def open_campaign_answers(run, campaign_row):
     # Expand, collapse, then "Réponses".
     popup(run, 3)
     run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
-    window = run.wait_window(ANSWERS_CAPTION, "the answers window")
-    run.settle(1)
-    return window
+    return run.wait_window(ANSWERS_CAPTION, "the answers window")
 
 
 def select_entity_answer(run, answers, entity_row, from_answers):
@@ -877,14 +955,11 @@ def select_entity_answer(run, answers, entity_row, from_answers):
     the keyboard in the upper list and keeps it in the lower one after
     (`from_answers`); Tab goes from one list to the other."""
     run.xdotool("windowfocus", "--sync", answers, check=False)
-    run.settle(0.3)
     if from_answers:
         run.key("shift+Tab")
     run.key("Home")
     run.key(*(["Down"] * entity_row))
-    run.settle(0.5)
     run.key("Tab", "Home", "space")
-    run.settle(0.5)
 
 
 def comment_dialog(run, caption, comment):
@@ -908,11 +983,7 @@ def viewer_changes(run, viewer, act, why, before=None):
     """Does `act` (a click in the viewer) and waits for the viewer's window to
     change from `before` (its picture before `act` when not given), then for
     its drawing to settle; fails with `why` when nothing changed."""
-    if before is None:
-        before = viewer_picture(run, viewer)
-    act()
-    wait_for(run, lambda: viewer_picture(run, viewer) != before, why)
-    run.settle(1)
+    run.changes(act, why, viewer, before)
 
 
 def turn_page(run, viewer, before=None):
@@ -1003,7 +1074,7 @@ def flow_answers_validate(run):
 
 def save_as(run, path, why):
     """Types the full path into the file dialog that has the keyboard and saves."""
-    run.settle(0.5)
+    run.quiet("the file dialog drawn")
     run.shot("save-dialog")
     run.key("ctrl+a")
     run.type(str(path))
@@ -1077,7 +1148,6 @@ def open_answer_in_viewer(run):
     popup(run, 3)  # "Visualiser la réponse"
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     return answers, viewer, run.requests()[i][2]
 
 
@@ -1086,7 +1156,6 @@ def viewer_print_preview(run, viewer):
     known = run.program_windows()
     viewer_button(run, viewer, "preview")
     preview = run.wait_new_window(known, "the print preview")
-    run.settle(1.5)
     run.shot("print-preview")
     if not run.window_name(preview).startswith("Aperçu avant impression"):
         raise Failure(f"the preview's caption: {run.window_name(preview)!r}")
@@ -1172,7 +1241,6 @@ def typed_comment(run, caption, comment):
     """Types `comment` into the validation comment box as it opens (no select
     all first) and confirms it."""
     dialog = run.wait_window(caption, "the comment box")
-    run.settle(0.3)
     run.type(comment)
     run.shot("comment-typed")
     run.key("shift+Tab", "shift+Tab", "space")
@@ -1188,7 +1256,7 @@ def viewer_comment(run, viewer, menu, caption, comment, code):
     typed_comment(run, caption, comment)
     i = run.wait_request(code, after, f"the {menu} from the viewer")
     run.wait_request(LIST_ANSWERS, i, f"the answers reloaded after the {menu}")
-    run.settle(1)
+    run.quiet(f"the answers reloaded after the {menu}")
     return run.requests()[i]
 
 
@@ -1750,15 +1818,17 @@ def wait_for(run, find, failure):
         found = find()
         if found:
             return found
-        time.sleep(0.2)
+        time.sleep(POLL_SECONDS)
     run.shot("timeout")
     raise Failure(failure() if callable(failure) else failure)
 
 
-def wait_popup(run, known, why):
-    """Waits for a menu of the program to show, leaving it the keyboard it grabbed."""
-    menu = wait_for(run, lambda: max(run.program_windows() - known, key=int, default=None), f"no menu came ({why})")
-    run.settle(0.3)
+def wait_popup(run, known, why, count=1):
+    """Waits for a menu of the program to show (`count`: with its submenus),
+    leaving it the keyboard it grabbed; returns the newest."""
+    menu = wait_for(run, lambda: len(run.program_windows() - known) >= count
+                    and max(run.program_windows() - known, key=int), f"no menu came ({why})")
+    run.quiet(f"the menu drawn ({why})")
     return menu
 
 
@@ -1768,14 +1838,14 @@ def wait_message_box(run, known, why):
     box = wait_for(run, lambda: next((w for w in run.program_windows() - known if run.window_name(w) == MAIN_CAPTION), None),
                    f"no message box came ({why})")
     run.xdotool("windowfocus", "--sync", box, check=False)
-    run.settle(0.3)
+    run.quiet("the window given the keyboard")
     return box
 
 
 def wait_opened(run, why):
     """The first document handed to the desktop's launcher."""
     opened = wait_for(run, run.opened, f"nothing was handed to the desktop ({why})")
-    run.settle(0.5)
+    run.quiet(f"the document handed to the desktop ({why})")
     return Path(opened[0])
 
 
@@ -2042,7 +2112,7 @@ def wait_windows_back(run, known, why):
     """Waits until the program shows no window beyond `known`."""
     wait_for(run, lambda: not run.program_windows() - known,
              lambda: f"a window stayed ({why}): {[run.window_name(w) for w in run.program_windows() - known]}")
-    run.settle(0.5)
+    run.quiet(why)
 
 
 def demo_entity_of(kind, ident):
@@ -2210,7 +2280,6 @@ def focus_main_list(run, main, rows):
     """The keyboard in the shown tab's list, `rows` down from its first row."""
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("Home", *(["Down"] * rows))
-    run.settle(0.5)
 
 
 def end_of_month(day):
@@ -2632,7 +2701,6 @@ def shown_value(run, viewer, keys):
     put_on_clipboard(run, "")
     select_cell(run, viewer, keys)
     run.key("ctrl+c")
-    run.settle(0.3)
     return clipboard_text(run).strip()
 
 
@@ -3089,8 +3157,7 @@ def complete_inputs(run, viewer, cell, inputs, page):
 
 def viewer_picture(run, viewer):
     """The viewer window's pixels, to tell when what it shows has changed."""
-    return subprocess.run(["import", "-window", viewer, "rgb:-"], env=run.env, capture_output=True,
-                          check=False, timeout=30).stdout
+    return run.picture(viewer)
 
 
 def complete_clicked(run, viewer, inputs, page):
@@ -3332,14 +3399,14 @@ def drag(run, window, start, end):
     """The left button held from `start` to `end`, through the way between, as a hand drags."""
     run.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
     run.xdotool("mousedown", "1")
-    time.sleep(0.2)
+    run.quiet("the button down to drag")
     for step in range(1, 7):
         x = start[0] + (end[0] - start[0]) * step // 6
         y = start[1] + (end[1] - start[1]) * step // 6
         run.xdotool("mousemove", "--window", window, str(x), str(y))
-        time.sleep(0.1)
+        run.quiet(f"the drag at {x},{y}")
     run.xdotool("mouseup", "1")
-    run.settle()
+    run.quiet("the drop")
 
 
 def open_filter_list(run, window, button, steps, why):
