@@ -663,7 +663,7 @@ def flow_logon(run, login):
         i = run.wait_request(code, after, f"the list of tab {tab}")
         if run.requests()[i][1] != token:
             raise Failure(f"tab {tab} loaded its list outside the session: {run.requests()[i]}")
-        time.sleep(0.3)
+        run.quiet(f"the list of tab {tab} shown")
         run.shot(f"tab{tab}")
     quit_and_check_logout(run, token)
 
@@ -760,7 +760,7 @@ def flow_launch(run):
     after = len(run.requests())
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
-    time.sleep(0.5)
+    run.quiet("the campaigns list shown")
     run.shot("campaigns")
     quit_and_check_logout(run, token)
 
@@ -771,16 +771,14 @@ def run_launch_with_preview(run):
     Returns the preview window, the index of its list's request and the run's id."""
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[1], why="the actions list")
-    time.sleep(0.5)
+    run.quiet("the actions list shown")
     # Into the list, on its first action ("Lancement budget"), run with F9.
     run.key("Tab", "Down")
     run.shot("action-selected")
     run.key("F9")
     dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
-    time.sleep(0.5)
     for x, y in ENTITY_BOXES:
-        run.xdotool("mousemove", "--window", dialog, str(x), str(y), "click", "1")
-        time.sleep(0.3)
+        run.changes(lambda: run.click(dialog, x, y), f"the entity's box at {x},{y} checked", dialog)
     run.shot("launch-dialog")
     known = run.program_windows()
     # "Prévisualiser" is checked by default; Return runs ("Exécuter").
@@ -797,7 +795,6 @@ def run_launch_with_preview(run):
     listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
     run_id = run.requests()[listed][2]
     preview = run.wait_new_window(known, "the preview window")
-    time.sleep(1)
     run.shot("preview")
     return preview, listed, run_id
 
@@ -882,7 +879,6 @@ def flow_desktop_open(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     preview, listed, run_id = run_launch_with_preview(run)
     run.key("Down", "Up")
-    run.settle(0.3)
     run.click(preview, *VIEW_FILE_BUTTON)
     blob = run.wait_request(PREVIEW_BLOB, listed, "the first questionnaire's document")
     if run.requests()[blob][1:3] != [token, run_id]:
@@ -1018,13 +1014,11 @@ def flow_answers_validate(run):
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
     answer_id = run.requests()[i][2]
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     if not run.window_name(viewer).endswith(".qstx"):
         raise Failure(f"the viewer's caption is not the document's name: {run.window_name(viewer)!r}")
     for page in ("previous", "next"):
         viewer_button(run, viewer, page)
-        run.settle(0.5)
         run.shot(f"page-{page}")
     # "Valider cette réponse", then "avec commentaire...".
     after = len(run.requests())
@@ -1037,18 +1031,16 @@ def flow_answers_validate(run):
         raise Failure(f"the validation is not of the answer shown with its comment: {request}")
     # The answers reload: the window shows the new state.
     run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the validation")
-    run.settle(1)
+    run.quiet("the answers reloaded after the validation")
     run.shot("validated")
     close_viewer(run, viewer)
     # The questionnaire sent to E01, in the viewer: the keyboard is back on its answer.
     after = len(run.requests())
     known = run.program_windows()
     run.xdotool("windowfocus", "--sync", answers, check=False)
-    run.settle(0.3)
     popup(run, 4)  # "Visualiser le questionnaire envoyé"
     run.wait_request(VIEW_SENT, after, "the questionnaire sent")
     viewer = run.wait_new_window(known, "the viewer of the questionnaire sent", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("sent-questionnaire")
     close_viewer(run, viewer, answer=False)
     # E02's validated answer invalidated from the answers window's menu:
@@ -1063,7 +1055,7 @@ def flow_answers_validate(run):
     if request[2] == answer_id or "<Comment>Montants à revoir</Comment>" not in request_xml(request):
         raise Failure(f"the invalidation is not of the other answer with its comment: {request}")
     run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the invalidation")
-    run.settle(1)
+    run.quiet("the answers reloaded after the invalidation")
     run.shot("invalidated")
     run.xdotool("windowfocus", "--sync", answers, check=False)
     run.key("Escape")
@@ -1181,7 +1173,7 @@ def flow_viewer_export(run):
     save_as(run, pdf, "the PDF export")
     deadline = time.monotonic() + WAIT_SECONDS
     while str(pdf) not in run.opened() and time.monotonic() < deadline:
-        time.sleep(0.2)
+        time.sleep(POLL_SECONDS)
     if str(pdf) not in run.opened():
         raise Failure(f"the PDF was not opened after its export: {run.opened()}")
     check_pdf(pdf)
@@ -1276,19 +1268,21 @@ def flow_viewer_inputs(run):
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *VIEWER_CELL_A2)
     run.key("Right", "Right", "Right", "Right", "Down")
+    known = run.program_windows()
     run.key("alt+Down")
-    run.settle(0.8)
+    choices = wait_popup(run, known, "the list of Priorité")
     run.shot("list-open")
     # Haute is the choice above Moyenne.
     run.key("Up", "Return")
-    run.settle(0.8)
+    run.wait_no_window_of(choices)
     run.shot("list-chosen")
     # E2 ("Date de saisie", 19/11/2026): the calendar, one day on, Enter.
-    run.key("Up", "alt+Down")
-    run.settle(0.8)
+    run.key("Up")
+    run.key("alt+Down")
+    calendar = wait_popup(run, known, "the calendar of Date de saisie")
     run.shot("calendar-open")
     run.key("Right", "Return")
-    run.settle(0.8)
+    run.wait_no_window_of(calendar)
     run.shot("date-picked")
     first = export_viewer_xlsx(run, viewer, "inputs-keys.xlsx")
     got = xlsx_cells(run, first, "Fonctionnement", ["E2", "E3"])
@@ -1301,18 +1295,17 @@ def flow_viewer_inputs(run):
     known = run.program_windows()
     run.key("alt+Down")
     calendar = run.wait_new_window(known, "the calendar")
-    run.settle(0.5)
     run.shot("calendar-again")
     # Its grid: a column of week numbers and seven days, under the month and
     # the days' names; the Wednesday of the fourth week, the 18th. The
     # pointer rests on the day before the button goes down, as a hand's does.
     _, _, width, height = run.window_geometry(calendar)
     run.xdotool("mousemove", "--window", calendar, str(width * 7 // 16), str(height * 11 // 16))
-    run.settle(0.5)
+    run.quiet("the pointer over the day")
     run.xdotool("mousedown", "1")
-    run.settle(0.15)
+    run.quiet("the button down on the day")
     run.xdotool("mouseup", "1")
-    run.settle(0.8)
+    run.wait_no_window_of(calendar)
     run.shot("date-clicked")
     second = export_viewer_xlsx(run, viewer, "inputs-mouse.xlsx")
     got = xlsx_cells(run, second, "Fonctionnement", ["E2", "E3"])
@@ -1324,7 +1317,6 @@ def flow_viewer_inputs(run):
     viewer_button(run, viewer, "pdf")
     run.wait_new_window(known, "the file dialog of the PDF export")
     save_as(run, pdf, "the PDF export")
-    run.settle(1)
     text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
     if "Je certifie ces montants exacts" not in text or "Haute" not in text:
         raise Failure(f"the PDF lacks the check box's caption or the list's choice: {text!r}")
@@ -1621,7 +1613,7 @@ def flow_polling(run):
         raise Failure(f"the polling was asked outside the session: {run.requests()[polling]}")
     # The wait box follows the run, then the campaigns tab reloads.
     run.wait_request(TAB_LISTS[2], polling, "the campaigns reloaded after the polling")
-    run.settle(1)
+    run.quiet("the campaigns reloaded after the polling")
     run.shot("campaigns-after")
     if run.program_windows() - known:
         raise Failure(f"a window stayed after the polling: {[run.window_name(w) for w in run.program_windows() - known]}")
@@ -1634,11 +1626,9 @@ def flow_polling(run):
     if "102" not in run.requests()[i]:
         raise Failure(f"the answers listed are not those of the Effectifs campaign: {run.requests()[i]}")
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
-    run.settle(1)
     run.shot("answers")
     # E02, its last answer: "Visualiser la réponse validée ou la dernière".
     run.key("Home", "Down")
-    run.settle(0.5)
     after = len(run.requests())
     known = run.program_windows()
     popup(run, 3)
@@ -1647,7 +1637,6 @@ def flow_polling(run):
     if answer_id in DEMO_ANSWER_IDS:
         raise Failure(f"the answer viewed is not the one the polling brought: {answer_id}")
     viewer = run.wait_new_window(known, "the viewer of the new answer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("new-answer")
     close_viewer(run, viewer, button="one-sheet-close")
     run.xdotool("windowfocus", "--sync", answers, check=False)
@@ -1667,9 +1656,7 @@ def flow_english(run):
     # Display, its language menu, its second entry: English.
     # A submenu opens with its first entry on: French, then English.
     run.key("alt+a", "Right")
-    run.settle(0.3)
     run.key("Down", "Return")
-    run.settle(1)
     run.shot("english")
     answers = open_campaign_answers(run, 1)
     if not run.window_name(answers).startswith('Answers to campaign "Budget 2027"'):
@@ -1709,12 +1696,10 @@ def flow_close_campaigns(run):
     for rows, model, date in ((2, "101", "2026-12-31"), (4, "102", "2026-09-30")):
         run.click(main, *LIST_EMPTY_SPOT)
         run.key("Home", *(["Down"] * rows))
-        run.settle(0.5)
         after = len(run.requests())
         known = run.program_windows()
         run.key("ctrl+f")
         form = run.wait_new_window(known, "the closing's run form")
-        run.settle(1)
         run.shot(f"close-{date}")
         first = run.wait_request(FIRST_ACTION, after, "the model's closing action")
         if run.requests()[first][2] != model:
@@ -1726,7 +1711,7 @@ def flow_close_campaigns(run):
             raise Failure(f"the closing run is not of the campaign of {date}: {run.requests()[launch]}")
         run.wait_request(POLL, launch, "the wait for the closing")
         run.wait_request(TAB_LISTS[2], launch, "the campaigns reloaded after the closing")
-        run.settle(1)
+        run.quiet("the campaigns reloaded after the closing")
         run.shot(f"closed-{date}")
     run.assert_no_log_error("the closings")
     quit_and_check_logout(run, token)
@@ -1743,17 +1728,15 @@ def flow_rights(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     known = run.program_windows()
     run.click(main, *MAIN_BAR[True]["users"])
     users = run.wait_new_window(known, "the user list")
-    run.settle(1)
     # admin, dev, gestion: its editor from the list's menu (add, edit).
     run.key("Home", "Down", "Down")
     known = run.program_windows()
     popup(run, 2)
     run.wait_new_window(known, "the user editor")
-    run.settle(0.5)
     # Login, password, identifier, then the privilege: "Développeur".
     run.key("Tab", "Tab", "Tab", "Down", "Down")
     run.shot("privilege")
@@ -1762,7 +1745,7 @@ def flow_rights(run):
     i = run.wait_request(EDIT_USER, after, "the user's change")
     if "<Privilege>2</Privilege>" not in request_xml(run.requests()[i]):
         raise Failure(f"the change did not make gestion a developer: {run.requests()[i]}")
-    run.settle(1)
+    run.quiet("the user's change")
     run.shot("users-after")
     run.xdotool("windowfocus", "--sync", users, check=False)
     run.key("Escape")
@@ -1774,7 +1757,7 @@ def flow_rights(run):
     token = connect(run, "gestion", PASSWORDS["gestion"], after)
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     run.shot("gestion-privileged")
     known = run.program_windows()
     after = len(run.requests())
@@ -1783,7 +1766,6 @@ def flow_rights(run):
     if run.requests()[i][1] != token:
         raise Failure(f"the user list was not asked in gestion's session: {run.requests()[i]}")
     run.wait_new_window(known, "gestion's user list")
-    run.settle(1)
     run.shot("gestion-users")
     run.close_windows_since(known, "gestion's user list")
     run.assert_no_log_error("the rights flow")
@@ -1860,12 +1842,10 @@ def flow_report_run(run):
     open_tab(run, 1)
     # The actions grouped by model: the report's model comes last.
     run.key("End")
-    run.settle(0.5)
     run.shot("report-action")
     after = len(run.requests())
     run.key("F9")
     run.wait_window(LAUNCH_CAPTION, "the report's run dialog")
-    run.settle(1)
     # The entities' list is the last field before the buttons; its menu
     # selects them all.
     run.key("shift+Tab", "shift+Tab", "shift+Tab")
@@ -1875,7 +1855,6 @@ def flow_report_run(run):
     # It opens with no entry on: the first, "Sélectionner tout".
     run.key("Down", "Return")
     run.wait_no_window_of(menu)
-    run.settle(0.5)
     run.shot("report-dialog")
     # "Prévisualiser" is checked by default; Return runs ("Exécuter").
     run.key("Return")
@@ -1899,7 +1878,6 @@ def flow_report_run(run):
     if run.requests()[shown][1:3] != [token, run_id]:
         raise Failure(f"the log asked is not the run's {run_id}: {run.requests()[shown]}")
     log = run.wait_new_window(known_log - {box}, "the run's log window")
-    run.settle(1)
     run.shot("run-log")
     run.key("Escape")
     run.wait_no_window_of(log)
@@ -1907,11 +1885,9 @@ def flow_report_run(run):
     if run.requests()[listed][1:3] != [token, run_id]:
         raise Failure(f"the reports listed are not the run's {run_id}: {run.requests()[listed]}")
     preview = run.wait_new_window(known, "the reports' preview")
-    run.settle(1)
     run.shot("preview")
     # The first report, then "Visualiser le fichier" (no key reaches the tool bar).
     run.key("Down", "Up")
-    run.settle(0.3)
     run.shot("report-selected")
     run.click(preview, *VIEW_FILE_BUTTON)
     blob = run.wait_request(PREVIEW_BLOB, listed, "the first report's document")
@@ -1934,7 +1910,6 @@ def flow_report_run(run):
     run.shot("sent-warning")
     run.key("alt+n")
     run.wait_no_window_of(preview)
-    run.settle(0.5)
     run.shot("sent")
     # The temporary workbook went with the preview.
     if opened.exists():
@@ -1969,35 +1944,31 @@ def flow_models_export_import(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     # (The keyboard types no accented letter into the file dialogs.)
     exported = run.outputs / "effectifs et synthese.hxexport"
     known = run.program_windows()
     after = len(run.requests())
     # "Exporter..." is the File menu's third entry from its end.
     run.key("alt+f")
-    run.settle(0.4)
     run.key("Up", "Up", "Up", "Return")
     dialog = run.wait_new_window(known, "the export dialog")
     run.wait_request(TAB_LISTS[0], after, "the models the export offers")
-    run.settle(1)
+    run.quiet("the models the export offers")
     run.shot("export-dialog")
     # The file's box is read-only: its "..." button chooses the file.
     run.key("Tab", "space")
     files = run.wait_new_window(known | {dialog}, "the export's file dialog")
-    run.settle(0.5)
     run.shot("export-file-dialog")
     run.key("ctrl+a")
     run.type(str(exported))
     run.key("Return")
     run.wait_no_window_of(files)
-    run.settle(0.5)
     run.xdotool("windowfocus", "--sync", dialog, check=False)
     # Default messages, models and their actions stay checked; the list's
     # second and third models, "Effectifs" and "Synthèse budgétaire",
     # checked with the space bar.
     run.key("Tab", "Tab", "Tab", "Tab", "Home", "Down", "space", "Down", "space")
-    run.settle(0.3)
     run.shot("export-filled")
     after = len(run.requests())
     run.key("Return")
@@ -2020,19 +1991,15 @@ def flow_models_export_import(run):
     after = len(run.requests())
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("alt+f")
-    run.settle(0.4)
     run.key("Up", "Up", "Return")
     run.wait_new_window(known, "the import's file dialog")
-    run.settle(0.5)
     run.shot("import-file-dialog")
     run.key("ctrl+a")
     run.type(str(exported))
     run.key("Return")
     prepare = run.wait_request(PREPARE_IMPORT, after, "the import's preparation")
     choice = run.wait_window("^Importer$", "the models to update")
-    run.settle(0.5)
     run.key("Home", "space")
-    run.settle(0.3)
     run.shot("import-choice")
     run.key("Return")
     run.wait_no_window_of(choice)
@@ -2041,20 +2008,18 @@ def flow_models_export_import(run):
     if run.requests()[i][1] != token or "<ToUpdate><MId>102</MId></ToUpdate>" not in re.sub(r"\s|&#10;", "", xml):
         raise Failure(f"the import does not update the Effectifs model alone: {run.requests()[i]}")
     run.wait_request(TAB_LISTS[0], i, "the models reloaded after the import")
-    run.settle(1)
+    run.quiet("the models reloaded after the import")
     run.shot("imported")
     # The report model is back, the last of the list: its editor opens on it.
     after = len(run.requests())
     known = run.program_windows()
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("End")
-    run.settle(0.3)
     popup(run, 4)  # expand, collapse, add, "Editer"
     viewed = run.wait_request(VIEW_MODEL, after, "the imported model's editor")
     if run.requests()[viewed][1] != token or run.requests()[viewed][2] in ("101", "102"):
         raise Failure(f"the editor did not ask for the imported model: {run.requests()[viewed]}")
     editor = run.wait_new_window(known, "the imported model's editor")
-    run.settle(1)
     run.shot("new-model")
     if run.window_name(editor) != "Edition d'un modèle":
         raise Failure(f"the model's editor did not open: {run.window_name(editor)!r}")
@@ -2071,10 +2036,8 @@ def delete_last_row(run, main, tab_keys, page, code, ident):
     # list's empty part gives it to the list, from where the tab keys work.
     run.click(main, *LIST_EMPTY_SPOT)
     run.key(*tab_keys)
-    run.settle(0.5)
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("End")
-    run.settle(0.3)
     run.shot(f"delete-{ident}")
     known = run.program_windows()
     after = len(run.requests())
@@ -2086,7 +2049,7 @@ def delete_last_row(run, main, tab_keys, page, code, ident):
     if run.requests()[i][2] != ident:
         raise Failure(f"the deletion is not of {ident}: {run.requests()[i]}")
     run.wait_request(TAB_LISTS[page], i, f"the list reloaded after the deletion of {ident}")
-    run.settle(0.5)
+    run.quiet(f"the list reloaded after the deletion of {ident}")
 
 
 def check_export_file(path):
@@ -2137,7 +2100,6 @@ def flow_reminder(run):
     run.xdotool("windowfocus", "--sync", answers, check=False)
     # E01 waits for validation, E02 is validated, E03 has no answer.
     run.key("Home", "Down", "Down")
-    run.settle(0.5)
     run.shot("entity")
     after = len(run.requests())
     known = run.program_windows()
@@ -2152,7 +2114,6 @@ def flow_reminder(run):
     if run.requests()[first][2] != "101":
         raise Failure(f"the follow-up action asked is not of the campaign's model: {run.requests()[first]}")
     form = run.wait_window("^Paramètres de la relance$", "the follow-up's form")
-    run.settle(0.5)
     run.shot("follow-up-form")
     run.key("Return")
     run.wait_no_window_of(form)
@@ -2213,7 +2174,7 @@ def flow_groups(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     known = run.program_windows()
     after = len(run.requests())
     run.click(main, *MAIN_BAR[True]["groups"])
@@ -2221,12 +2182,10 @@ def flow_groups(run):
     groups = run.wait_new_window(known, "the group window")
     if run.window_name(groups) != "Gérer les groupes":
         raise Failure(f"the group window's caption: {run.window_name(groups)!r}")
-    run.settle(1)
+    run.quiet("the group window")
     # The groups sorted by name: "Campagnes budget", then "Consultation".
     run.key("Down")
-    run.settle(0.5)
     run.key("Tab", "Home", *(["Down"] * HISTORY_RIGHT_ROW), "space")
-    run.settle(0.5)
     run.shot("history-right-off")
     after = len(run.requests())
     run.click(groups, *GROUPS_COMMIT)
@@ -2253,11 +2212,10 @@ def flow_groups(run):
         i = run.wait_request(code, before, "the next tab's list")
         if run.requests()[i][1] != token or LIST_HISTORY in run.codes()[before:]:
             raise Failure(f"the next tab did not load {code}: {run.requests()[before:]}")
-        run.settle(0.5)
+        run.quiet("the next tab's list")
         run.shot(f"gestion-tab-{code}")
     before = len(run.requests())
     run.key("ctrl+Tab")
-    run.settle(1.5)
     run.shot("gestion-back-to-models")
     codes = run.codes()[after:]
     if LIST_HISTORY in codes or set(TAB_LISTS) & set(run.codes()[before:]):
@@ -2298,7 +2256,7 @@ def flow_new_campaign(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     # The messages tab: the Budget group and its five messages, then the
     # Effectifs group and its launch message, whose model the new one joins.
     after = len(run.requests())
@@ -2335,7 +2293,7 @@ def flow_new_campaign(run):
         raise Failure(f"the new message is not of the Effectifs model: {request}")
     run.wait_no_window_of(editor)
     run.wait_request(TAB_LISTS[4], i, "the messages reloaded")
-    run.settle(1)
+    run.quiet("the messages reloaded")
     run.shot("message-added")
     # The model's editor lists it among the model's messages; closed unchanged.
     run.click(main, *LIST_EMPTY_SPOT)
@@ -2348,7 +2306,6 @@ def flow_new_campaign(run):
     if run.requests()[i][2] != "102":
         raise Failure(f"the editor shows another model: {run.requests()[i]}")
     model_editor = run.wait_new_window(known, "the model editor")
-    run.settle(1)
     run.shot("model-editor")
     run.key("Escape")
     run.wait_no_window_of(model_editor)
@@ -2368,7 +2325,6 @@ def flow_new_campaign(run):
     run.key("Return")
     i = run.wait_request(DB_METADATA, after, "the model's database for the editor")
     action_editor = run.wait_window("^Nouvelle action de lancement$", "the launch action editor")
-    run.settle(1)
     # Name, description, then past the time-out, the tab bar and the two
     # buttons: the address book, its e-mail axis, the assignment table, its
     # linking axis and the diffusion axes; the combo boxes take typed names.
@@ -2379,18 +2335,15 @@ def flow_new_campaign(run):
     run.key("Tab", "Tab", "Tab", "Tab", "Tab")
     for name in ("ENTITES", "EMAIL", "ENTITES", "CODE"):
         run.type(name)
-        run.settle(0.3)
         run.key("Tab")
     run.key("space")
     run.shot("action-diffusion")
     # The root compartment's table: ENTITES, the first offered.
     run.key("ctrl+Tab")
-    run.settle(0.5)
     run.click(action_editor, *ROOT_TABLE_LIST)
     run.key("Down", "Return")
     run.shot("action-data")
     run.click(action_editor, *MODEL_MESSAGES_TAB)
-    run.settle(0.5)
     run.shot("action-model-messages")
     after = len(run.requests())
     run.key("Tab", "Return")
@@ -2405,7 +2358,7 @@ def flow_new_campaign(run):
             raise Failure(f"the new action does not carry {part}: {request}")
     run.wait_no_window_of(action_editor)
     run.wait_request(TAB_LISTS[1], i, "the actions reloaded")
-    run.settle(1)
+    run.quiet("the actions reloaded")
     run.shot("action-added")
     # The list keeps the new action selected: run with F9, the keyboard
     # back on the main window (no window manager hands it back).
@@ -2417,7 +2370,6 @@ def flow_new_campaign(run):
     if action_id in DEMO_ACTION_IDS:
         raise Failure(f"the action run is not the new one: {run.requests()[i]}")
     dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
-    run.settle(0.5)
     for x, y in ENTITY_BOXES:
         run.click(dialog, x, y)
     run.shot("launch-dialog")
@@ -2435,7 +2387,6 @@ def flow_new_campaign(run):
     listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
     run_id = run.requests()[listed][2]
     preview = run.wait_new_window(known, "the preview window")
-    run.settle(1)
     run.shot("preview")
     run.click(preview, *SEND_BUTTON)
     sent = run.wait_request(SEND, listed, "the send of the previewed run")
@@ -2448,7 +2399,7 @@ def flow_new_campaign(run):
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
-    run.settle(1)
+    run.quiet("the campaigns list after the send")
     run.shot("campaigns")
     focus_main_list(run, main, 5)
     after = len(run.requests())
@@ -2457,7 +2408,6 @@ def flow_new_campaign(run):
     if "102" not in run.requests()[i] or not any(date in field for field in run.requests()[i]):
         raise Failure(f"the answers listed are not those of the new campaign: {run.requests()[i]}")
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window of the new campaign")
-    run.settle(1)
     run.shot("new-campaign-answers")
     run.key("Escape")
     run.wait_no_window_of(answers)
