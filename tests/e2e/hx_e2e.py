@@ -1390,7 +1390,7 @@ class Walk:
     def widen(self):
         # Every button of the main tool bar on the bar, none in its overflow.
         self.run.xdotool("windowsize", "--sync", self.main_window(), "1400", "860", check=False)
-        self.run.settle(0.5)
+        self.run.quiet("the main window widened")
 
     def box_text(self, window):
         """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
@@ -1408,18 +1408,10 @@ class Walk:
         """What `entry` opened; each window looked at, then closed. `after`:
         the requests before the entry."""
         run = self.run
-        # A window comes within a few seconds under the sanitizers, a
-        # little later when the entry first asks the server.
-        # An entry that asked nothing of the server and showed nothing
-        # within a second and a half has done its work.
-        start = time.monotonic()
-        while time.monotonic() < start + 5 and not run.program_windows() - known:
-            if run.program.poll() is not None:
-                break
-            if time.monotonic() > start + 1.5 and len(run.requests()) == after:
-                break
-            time.sleep(0.2)
-        run.settle(0.8)
+        # The entry has done its work once the program is idle again: the
+        # windows it opens and the requests it sends come before (a quitting
+        # program's leak check too).
+        run.quiet(entry)
         if run.program.poll() is not None:
             if run.program.returncode != 0:
                 raise Failure(f"{entry}: the program ended with {run.program.returncode}")
@@ -1441,7 +1433,6 @@ class Walk:
                                      if text else ""))
             run.xdotool("windowfocus", "--sync", window, check=False)
             run.key("Escape")
-            run.settle(0.6)
         if run.program_windows() - known:
             run.close_windows_since(known, entry)
         errors = run.log_errors()
@@ -1487,7 +1478,6 @@ class Walk:
         run.click(self.main_window(), *LIST_EMPTY_SPOT)
         # The first group, opened if an entry closed it, and its first row.
         run.key("Home", "Right", "Right")
-        run.settle(0.3)
 
     def goto(self, page):
         """The tab `page`, from the one shown (ctrl+Tab goes right, wrapping)."""
@@ -1498,7 +1488,6 @@ class Walk:
         run.click(self.main_window(), *LIST_EMPTY_SPOT)
         run.key(*(["ctrl+Tab"] * ((page - self.page) % 5)))
         self.page = page
-        run.settle(0.3)
 
     def menu_entries(self, menu_key, steps, up=False, name=""):
         run = self.run
@@ -1507,7 +1496,7 @@ class Walk:
             known = run.program_windows()
             after = len(run.requests())
             run.key(menu_key)
-            run.settle(0.4)
+            wait_popup(run, known, f"the menu of {menu_key}")
             run.key(*(["Up" if up else "Down"] * step), "Return")
             self.after_entry(self.look(f"{name} entry {step}{' from the end' if up else ''}", known, after))
 
@@ -1567,7 +1556,7 @@ def flow_walk(run, login):
             known = run.program_windows()
             after = len(run.requests())
             run.key("Menu")
-            run.settle(0.4)
+            wait_popup(run, known, f"the context menu of tab {page}")
             run.key(*(["Down"] * step), "Return")
             result = walk.look(f"tab {page} context entry {step}", known, after)
             if result != "ok":
@@ -1575,13 +1564,15 @@ def flow_walk(run, login):
     walk.goto(0)
     walk.bar_entries(privileged)
     file_menu(run, walk)
-    # The language submenu opens on French: English, then French again.
-    for language in (1, 0):
+    # The language submenu opens on French: English, then French again,
+    # from the Display menu under its name in the language shown
+    # ("Affichage", then "Display").
+    for language, display_key in ((1, "alt+a"), (0, "alt+d")):
         run.xdotool("windowfocus", "--sync", walk.main_window(), check=False)
         known = run.program_windows()
         after = len(run.requests())
-        run.key("alt+a", "Right")
-        run.settle(0.3)
+        run.key(display_key, "Right")
+        wait_popup(run, known, "the language menu", count=2)
         run.key(*(["Down"] * language), "Return")
         walk.after_entry(walk.look(f"language {language}", known, after))
         run.shot(f"language-{language}")
@@ -2419,9 +2410,9 @@ def flow_new_campaign(run):
 
 # The answers window, the whole display in the walk (it opens maximised,
 # which needs a window manager), its top bar in French on two rows ("Fermer"
-# on the second): its rows and tool bar buttons.
-ANSWERS_ENTITY_ROWS = [(100, 85), (100, 104), (100, 123)]
-ANSWERS_RECORD_ROWS = [(100, 563), (100, 582)]
+# on the second), each list under its group box: its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 115), (100, 134), (100, 153)]
+ANSWERS_RECORD_ROWS = [(100, 593), (100, 612)]
 ANSWERS_TOP_BAR = {"open-with": (630, 14), "open-with-menu": (701, 14), "delete-campaign-validations": (983, 14),
                    "polling": (1205, 14), "refresh": (1318, 14), "close": (40, 43)}
 ANSWERS_DOWN_BAR = {"open-with": (448, 521), "open-with-menu": (520, 521), "delete": (574, 521),
@@ -2445,7 +2436,6 @@ class WindowWalk(Walk):
         codes = run.codes()[after:]
         if {VIEW_ANSWER, VIEW_SENT} & set(codes):
             viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened", min_width=VIEWER_MIN_WIDTH)
-            run.settle(1.5)
             run.shot(f"{len(self.seen):02d}-viewer")
             close_viewer(run, viewer, answer=VIEW_ANSWER in codes)
         return super().look(entry, known, after)
@@ -2463,7 +2453,7 @@ class WindowWalk(Walk):
         else:
             run.key("Menu")
         if menu_steps is not None:
-            run.settle(0.4)
+            wait_popup(run, known, f"the menu of {name}")
             run.key(*(["Down"] * menu_steps), "Return")
         self.opens_viewer = opens_viewer
         try:
@@ -2480,7 +2470,6 @@ class WindowWalk(Walk):
         for step in range(1, count + 1):
             for row in rows:
                 self.run.click(window, *row)
-            self.run.settle(0.3)
             self.entry(f"{name} entry {step}", window, menu_steps=step, opens_viewer=step in viewers)
 
 
@@ -2493,7 +2482,7 @@ def open_walked_answers(run):
     answers = open_campaign_answers(run, 1)
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
     run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
-    run.settle(1)
+    run.quiet("the window resized")
     run.shot("answers")
     return walk, answers
 
@@ -2555,7 +2544,6 @@ def open_walked_viewer(run, answers, steps, code):
     popup(run, steps)
     run.wait_request(code, after, "the document in the viewer")
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     return viewer
 
