@@ -498,10 +498,6 @@ class Run:
             time.sleep(POLL_SECONDS)
         self.quiet(why)
 
-    def settle(self, seconds=0.8):
-        """Gives the program time to answer a key or a click before looking."""
-        time.sleep(seconds)
-
     def close_windows_since(self, known, why=""):
         """Escape on each window of the program not among `known`, newest first,
         until none is left; returns their captions."""
@@ -2611,7 +2607,6 @@ def open_demo_answer(run, name, language, locale):
     shutil.copyfile(source, document)
     start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
     viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     return viewer
 
@@ -2673,7 +2668,6 @@ class TypedDates:
         select_cell(run, self.viewer, TO_E2)
         if calendar:
             run.key("F2")
-            run.settle(0.6)
             # The calendar as it opens, once, for a look.
             if not self.calendar_shot:
                 run.shot(f"calendar-{self.language}")
@@ -2683,32 +2677,27 @@ class TypedDates:
         else:
             run.xdotool("type", "--delay", "60", "1")
             run.key("BackSpace")
-        run.settle(0.3)
+        run.quiet(f"{text!r} typed into E2")
         run.key("Return")
-        run.settle(0.8)
 
     def refusal(self):
         """The message box of a refused text (its words in the interface
         language are the unit tests' to check; the screenshot shows them),
         closed; its caption, or None when none came."""
         run = self.run
-        deadline = time.monotonic() + 1.5
-        while time.monotonic() < deadline:
-            box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
-            if box:
-                run.settle(0.3)
-                run.shot(f"refused-{self.language}")
-                run.xdotool("windowfocus", "--sync", box, check=False)
-                run.key("Return")
-                run.wait_no_window_of(box)
-                # The editor stays open on the refused text, its calendar
-                # dropped down: Esc leaves the cell as it was.
-                run.settle(0.5)
-                run.key("Escape")
-                run.settle(0.5)
-                return run.window_name(box)
-            time.sleep(0.2)
-        return None
+        # The program has answered the text's Return: its box, if any, shows.
+        run.quiet("the answer to the typed text")
+        box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
+        if not box:
+            return None
+        run.shot(f"refused-{self.language}")
+        run.xdotool("windowfocus", "--sync", box, check=False)
+        run.key("Return")
+        run.wait_no_window_of(box)
+        # The editor stays open on the refused text, its calendar
+        # dropped down: Esc leaves the cell as it was.
+        run.key("Escape")
+        return run.window_name(box)
 
     def accepted(self, text, calendar, want):
         """`text` typed goes in: the viewer then shows the date `want`."""
@@ -2774,7 +2763,6 @@ def typed_dates_digits_and_a_choice(run, viewer, dates, order, kept):
     put_on_clipboard(run, "Basse")
     select_cell(run, viewer, TO_E3)
     run.key("ctrl+v")
-    run.settle(0.8)
     run.shot("pasted")
     if shown_value(run, viewer, TO_E3) != "Basse":
         raise Failure("the pasted choice is not in E3")
@@ -2789,7 +2777,6 @@ def typed_dates_separator_and_refused_paste(run, viewer, dates, order, kept):
     put_on_clipboard(run, "15032027")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
-    run.settle(0.5)
     said = next((w for w in run.program_windows() - dates.known if run.window_name(w) == MAIN_CAPTION), None)
     if said is None:
         run.shot("paste-not-refused")
@@ -2836,7 +2823,6 @@ def flow_typed_dates(run, language, locale):
     put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
-    run.settle(0.8)
     if dates.refusal() is not None:
         raise Failure("the pasted date was refused")
     kept = datetime.date(2027, 3, 28)
@@ -2879,14 +2865,12 @@ def flow_typed_numbers(run, language, locale):
     def to_cell(first, keys):
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *first)
-        run.settle(0.3)
         run.key(*keys)
 
     def copied(first, keys):
         put_on_clipboard(run, "")
         to_cell(first, keys)
         run.key("ctrl+c")
-        run.settle(0.3)
         return clipboard_text(run).strip()
 
     # Typed with the interface language's separator: in, and shown so (the
@@ -2911,8 +2895,7 @@ def flow_typed_numbers(run, language, locale):
     # A number computed from the answer's unit price is shown with the
     # separator too: 300 times 4.5, in the amounts' format for 1000 and up
     # (one decimal, thousands grouped with the language's separator).
-    viewer_button(run, viewer, "next")
-    run.settle(1)
+    turn_page(run, viewer)
     to_cell(COMPLETE_FIRST_CELL, TO_QUANTITY)
     complete_input(run, viewer, "300", None, "quantity")
     # A copied text that holds the list separator comes quoted.
@@ -3028,26 +3011,30 @@ def complete_input(run, viewer, text, message=None, step=""):
     known = run.program_windows()
     for n, piece in enumerate(text if isinstance(text, tuple) else (text,)):
         if n:
+            # The pause is the user's own, and what is tested: a list spells
+            # an item from the keys typed within its input interval of each
+            # other, timed as the program reads them, and starts over after
+            # a longer pause. The program has read the piece before (type
+            # waits for it), so nothing else can shorten it.
             time.sleep(1.5)
         run.type(piece)
     run.key("Return")
-    run.settle(0.8)
     new = [w for w in run.program_windows() if w not in known]
     if message is None:
         # A list the click opened late, after `known`, is new too: a busy
         # program closes it on Return in its own time.
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT_SECONDS
         while new and time.monotonic() < deadline:
-            run.settle(0.3)
+            time.sleep(POLL_SECONDS)
             new = [w for w in run.program_windows() if w not in known]
         if new:
             run.shot(f"unexpected-{step}")
             raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")
         return
     # A busy program shows its box in its own time.
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + WAIT_SECONDS
     while not new and time.monotonic() < deadline:
-        run.settle(0.3)
+        time.sleep(POLL_SECONDS)
         new = [w for w in run.program_windows() if w not in known]
     if not new:
         run.shot(f"no-box-{step}")
@@ -3063,7 +3050,7 @@ def complete_input(run, viewer, text, message=None, step=""):
                 break
         if said:
             break
-        run.settle(0.8)
+        run.quiet(f"the box of {text!r} drawn")
     # The warning boxes of refused inputs give no text to Ctrl+C: their
     # screenshot shows it; a text read must be the rule's.
     if said and message not in said:
@@ -3074,7 +3061,6 @@ def complete_input(run, viewer, text, message=None, step=""):
     run.wait_no_window_of(box)
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.key("Escape")
-    run.settle(0.3)
 
 
 def complete_inputs(run, viewer, cell, inputs, page):
@@ -3082,7 +3068,6 @@ def complete_inputs(run, viewer, cell, inputs, page):
     input, bad texts with their messages, good text) of `inputs` in turn."""
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *cell)
-    run.settle(0.3)
     for n, (keys, bad, good) in enumerate(inputs):
         if keys:
             run.key(*keys)
@@ -3112,13 +3097,10 @@ def copied_cell(run, viewer, keys=None, point=None):
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     if point:
         run.click(viewer, *point)
-        run.settle(0.3)
     if keys:
         run.key(*keys)
-        run.settle(0.3)
         run.shot("copied-cell")
     run.key("ctrl+c")
-    run.settle(0.3)
     return clipboard_text(run).strip()
 
 
@@ -3130,9 +3112,9 @@ def complete_links(run, viewer):
         before = len(run.opened())
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *point)
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + WAIT_SECONDS
         while len(run.opened()) == before and time.monotonic() < deadline:
-            run.settle(0.3)
+            time.sleep(POLL_SECONDS)
         run.shot(f"link-out{n}")
         if run.opened()[before:] != [address]:
             raise Failure(f"the link at {point} opened {run.opened()[before:]}, expected {address!r}")
@@ -3140,7 +3122,6 @@ def complete_links(run, viewer):
         known = run.program_windows()
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *point)
-        run.settle(1)
         run.shot(f"link-in{n}")
         got = copied_cell(run, viewer, keys, there)
         if got != want:
@@ -3149,7 +3130,6 @@ def complete_links(run, viewer):
             raise Failure(f"the link at {point} opened a window")
         for _ in range(back):
             viewer_button(run, viewer, "previous")
-            run.settle(0.8)
     run.shot("links-followed")
 
 
@@ -3167,7 +3147,6 @@ def flow_viewer_complete(run):
     known = run.program_windows()
     popup(run, 3)  # "Visualiser la réponse"
     viewer = run.wait_new_window(known, "the viewer of the complete answer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(2)
     if "Questionnaire complet" not in run.window_name(viewer) and ".qstx" not in run.window_name(viewer):
         raise Failure(f"the viewer's caption: {run.window_name(viewer)!r}")
     # Every sheet the respondent sees, in turn, back to the first.
@@ -3208,7 +3187,7 @@ def flow_viewer_complete(run):
     run.key("Down", "Down", "Return")
     run.wait_request(VALIDATE, after, "the validation of the complete answer")
     run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
-    run.settle(1)
+    run.quiet("the answers reloaded")
     # The print preview of the first sheet (the annex shown last prints nothing).
     turn_page(run, viewer)
     known = viewer_print_preview(run, viewer)
@@ -3217,7 +3196,6 @@ def flow_viewer_complete(run):
     viewer_button(run, viewer, "pdf")
     run.wait_new_window(known, "the file dialog of the PDF export")
     save_as(run, pdf, "the PDF export")
-    run.settle(1)
     run.close_windows_since(known, "after the PDF export")
     if subprocess.run(["qpdf", "--check", str(pdf)], capture_output=True).returncode == 0:
         raise Failure("the PDF opened without its password")
@@ -3356,7 +3334,6 @@ def open_filter_list(run, window, button, steps, why):
     run.shot(f"filter-list-{why}")
     run.key(*(["Down"] * steps) if steps > 0 else (["Up"] * -steps))
     run.key("Return")
-    run.settle()
 
 
 def custom_filter(run, window, button, first, second, join_or, why):
@@ -3379,7 +3356,6 @@ def custom_filter(run, window, button, first, second, join_or, why):
     # Return goes to OK from the boxes.
     run.key("Return")
     run.wait_no_window_of(dialog)
-    run.settle()
 
 
 def open_answers_of_row(run, main, row):
@@ -3459,7 +3435,6 @@ def flow_grid_filter(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     open_tab(run, 2)
-    run.settle(1)
     run.shot("campaigns-grouped")
     chips = group_buttons(run, main)
     expect_boxes(run, chips, 1, "grouped columns (the model)")
@@ -3498,7 +3473,6 @@ def flow_grid_filter(run):
     run.start_program()
     token = connect(run, "admin", PASSWORDS["admin"], after, TAB_LISTS[2])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
-    run.settle(1)
     run.shot("campaigns-next-start")
     expect_boxes(run, group_buttons(run, main), 0, "grouped columns at the next start")
 
@@ -3509,7 +3483,7 @@ def flow_grid_filter(run):
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
     run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
-    run.settle(1)
+    run.quiet("the window resized")
     run.shot("answers")
     entity_button = filter_buttons(run, answers)[0]
     # (Tous), (Personnalisé), E01, E02.
@@ -3528,9 +3502,7 @@ def flow_grid_filter(run):
     # In English: the group box, the filter list and the custom filter.
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("alt+a", "Right")
-    run.settle(0.3)
     run.key("Down", "Return")
-    run.settle(1)
     model_button = filter_buttons(run, main)[0]
     ungroup_to_first(run, main, group_by_header(run, main, model_button, "english"), "english")
     custom_filter(run, main, filter_buttons(run, main)[0], (0, "Effectifs"), (0, None), False, "english")
@@ -3540,7 +3512,7 @@ def flow_grid_filter(run):
     # Its answers window: the entity column into the group box and out again.
     answers = open_answers_of_row(run, main, 0)
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
-    run.settle(1)
+    run.quiet("the window moved")
     ungroup_to_first(run, answers, group_by_header(run, answers, filter_buttons(run, answers)[0], "answers-english"),
                      "answers-english")
     run.key("Escape")
@@ -3569,7 +3541,6 @@ def look_at_new_window(run, open_it, what, step, escape=True):
     known = run.program_windows()
     open_it()
     window = run.wait_new_window(known, what)
-    run.settle(1)
     inside_screen(run, window, what)
     run.shot(step)
     if escape:
@@ -3591,19 +3562,17 @@ def flow_small_screen(run, language):
     if language == "en":
         # Display, its language menu, its second entry: English.
         run.key("alt+a", "Right")
-        run.settle(0.3)
         run.key("Down", "Return")
-        run.settle(1)
     answers, viewer, _ = open_answer_in_viewer(run)
     if run.window_name(answers).startswith("Réponses") != (language == "fr"):
         raise Failure(f"the answers window does not speak {language}: {run.window_name(answers)!r}")
     inside_screen(run, answers, "the answers window")
     run.xdotool("windowraise", answers, check=False)
-    run.settle(0.5)
+    run.quiet("the window raised")
     run.shot(f"{language}-answers")
     run.xdotool("windowraise", viewer, check=False)
     run.xdotool("windowfocus", "--sync", viewer, check=False)
-    run.settle(0.5)
+    run.quiet("the window given the keyboard")
     inside_screen(run, viewer, "the viewer")
     run.shot(f"{language}-viewer")
     # E2, "Date de saisie": its calendar.
@@ -3621,17 +3590,14 @@ def flow_small_screen(run, language):
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("Home", "Down", "Down")
-    run.settle(0.5)
     look_at_new_window(run, lambda: run.key("ctrl+f"), "the closing's run form", f"{language}-close-run")
     # The actions tab (loaded at the connection, again at a language
     # switch): the launch of its first action, the first row under the
     # first model's group.
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("ctrl+shift+Tab")
-    run.settle(1)
     run.click(main, *LIST_FREE_SPOT)
     run.key("Home", "Down")
-    run.settle(0.5)
     look_at_new_window(run, lambda: run.key("F9"), "the launch's run form", f"{language}-launch-run")
     run.assert_no_log_error("the small screen's windows")
     quit_and_check_logout(run, token)
