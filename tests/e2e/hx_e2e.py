@@ -60,8 +60,13 @@ MAIN_CAPTION = "Hexwell HXClient"
 PROFILE = "Démo locale / Local demo (127.0.0.1)"
 PASSWORDS = {"admin": "Admin#2026", "dev": "Dev#2026", "gestion": "Gestion#2026", "expire": "Expire#2026"}
 
-# How long a window or a request may take to come under the sanitizers.
-WAIT_SECONDS = 30
+# How long a window, a request or the answer to a step may take to come
+# under the sanitizers on a loaded machine, every core busy with other work;
+# how often a wait looks again, and how many looks in a row must find the
+# program idle.
+WAIT_SECONDS = 120
+POLL_SECONDS = 0.05
+QUIET_LOOKS = 3
 # A viewer window is at least this wide; the progress window of its load,
 # which bears the same caption, is narrower.
 VIEWER_MIN_WIDTH = 500
@@ -341,7 +346,7 @@ class Run:
                 # There is no window manager on the virtual display: the
                 # window gets the keyboard from the test.
                 self.xdotool("windowfocus", "--sync", windows[-1], check=False)
-                time.sleep(0.3)
+                self.quiet(f"the window '{caption_regex}' drawn")
                 return windows[-1]
             if self.program and self.program.poll() is not None:
                 raise Failure(f"the program ended while waiting for '{caption_regex}'")
@@ -364,7 +369,7 @@ class Run:
             if new:
                 window = max(new, key=int)
                 self.xdotool("windowfocus", "--sync", window, check=False)
-                time.sleep(0.3)
+                self.quiet(f"the new window drawn ({why})")
                 return window
             time.sleep(0.1)
         self.shot("timeout")
@@ -374,8 +379,9 @@ class Run:
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
             if window not in self.program_windows():
+                self.quiet(f"the window {window} closed")
                 return
-            time.sleep(0.1)
+            time.sleep(POLL_SECONDS)
         self.shot("timeout")
         raise Failure(f"the window {window} stayed")
 
@@ -383,11 +389,12 @@ class Run:
         if not keys:
             return
         self.xdotool("key", "--delay", "60", *keys)
-        time.sleep(0.2)
+        self.quiet(f"the keys {' '.join(keys)}")
 
     def type(self, text):
         if text.isascii():
             self.xdotool("type", "--delay", "30", text)
+            self.quiet(f"{text!r} typed")
             return
         # xdotool types a letter the keyboard map lacks by binding a spare key
         # for one stroke, which races with the program reading the map again
@@ -406,7 +413,7 @@ class Run:
     def click(self, window, x, y, button="1"):
         """A click at (x, y) from the window's top left corner."""
         self.xdotool("mousemove", "--window", window, str(x), str(y), "click", button)
-        time.sleep(0.3)
+        self.quiet(f"a click at {x},{y}")
 
     def window_name(self, window):
         return self.xdotool("getwindowname", window, check=False).strip()
@@ -419,9 +426,77 @@ class Run:
             fields[name] = int(value) if value.isdigit() else value
         return fields.get("X", 0), fields.get("Y", 0), fields.get("WIDTH", 0), fields.get("HEIGHT", 0)
 
-    def settle(self, seconds=0.8):
-        """Gives the program time to answer a key or a click before looking."""
-        time.sleep(seconds)
+    # -- waiting for the program's answer -----------------------------------
+    def watched_pids(self):
+        """The processes whose work a step waits for: the program (and the
+        viewers the desktop started), its X server, which draws for it, and
+        the demo server, which answers it."""
+        pids = [p.pid for p in (self.program, self.display) if p and p.poll() is None]
+        pids += [pid for pid in self.others if Path(f"/proc/{pid}").exists()]
+        if self.server and self.server.poll() is None:
+            pids.append(self.server.pid)
+            try:
+                pids += [int(c) for c in Path(f"/proc/{self.server.pid}/task/{self.server.pid}/children")
+                         .read_text().split()]
+            except OSError:
+                pass
+        return pids
+
+    @staticmethod
+    def cpu_state(pids):
+        """(CPU ticks used so far, whether a thread runs or waits for a disk)
+        of the threads of `pids`."""
+        ticks, running = 0, False
+        for pid in pids:
+            for task in Path(f"/proc/{pid}/task").glob("*"):
+                try:
+                    stat = (task / "stat").read_text()
+                except OSError:
+                    continue
+                fields = stat[stat.rindex(")") + 2:].split()
+                running |= fields[0] in ("R", "D")
+                ticks += int(fields[11]) + int(fields[12])
+        return ticks, running
+
+    def quiet(self, why=""):
+        """Waits until the program has answered what the flow did: it, its X
+        server and the demo server all asleep, no thread of theirs running
+        nor having used the processor over the last three looks. Each step
+        wakes the next one before it sleeps (a key wakes the X server, which
+        wakes the program, whose request wakes the server...), so a chain of
+        work always shows one of them busy until it has all been done; what
+        waits on a timer instead is waited for by what it shows."""
+        deadline = time.monotonic() + WAIT_SECONDS
+        calm, last = 0, None
+        while time.monotonic() < deadline:
+            state = self.cpu_state(self.watched_pids())
+            calm = calm + 1 if not state[1] and state[0] == last else 0
+            if calm >= QUIET_LOOKS:
+                return
+            last = state[0]
+            time.sleep(POLL_SECONDS)
+        self.shot("busy")
+        raise Failure(f"the program was still busy after {WAIT_SECONDS} s ({why})")
+
+    def picture(self, window="root"):
+        """What the display (or `window`) shows, to tell when it has changed."""
+        return subprocess.run(["import", "-window", window, "rgb:-"], env=self.env, capture_output=True,
+                              check=False, timeout=WAIT_SECONDS).stdout
+
+    def changes(self, act, why, window="root", before=None):
+        """Does `act` and waits until what the display (or `window`) shows
+        differs from `before` (its picture before `act` when not given), then
+        until the program is done drawing; fails with `why` when nothing changed."""
+        if before is None:
+            before = self.picture(window)
+        act()
+        deadline = time.monotonic() + WAIT_SECONDS
+        while self.picture(window) == before:
+            if time.monotonic() > deadline:
+                self.shot("unchanged")
+                raise Failure(f"nothing changed on the screen after {WAIT_SECONDS} s: {why}")
+            time.sleep(POLL_SECONDS)
+        self.quiet(why)
 
     def close_windows_since(self, known, why=""):
         """Escape on each window of the program not among `known`, newest first,
@@ -438,7 +513,6 @@ class Run:
                 captions.append(name)
             self.xdotool("windowfocus", "--sync", window, check=False)
             self.key("Escape")
-            self.settle(0.5)
         self.shot("stayed")
         raise Failure(f"windows stayed open ({why}): {[self.window_name(w) for w in self.program_windows() - known]}")
 
@@ -451,8 +525,9 @@ class Run:
     def wait_file(self, path, why=""):
         deadline = time.monotonic() + WAIT_SECONDS
         while time.monotonic() < deadline:
+            # Whole once the program is done with it.
             if path.exists() and path.stat().st_size > 0:
-                time.sleep(0.5)
+                self.quiet(f"the file {path} written ({why})")
                 return
             time.sleep(0.1)
         self.shot("timeout")
@@ -584,7 +659,7 @@ def flow_logon(run, login):
         i = run.wait_request(code, after, f"the list of tab {tab}")
         if run.requests()[i][1] != token:
             raise Failure(f"tab {tab} loaded its list outside the session: {run.requests()[i]}")
-        time.sleep(0.3)
+        run.quiet(f"the list of tab {tab} shown")
         run.shot(f"tab{tab}")
     quit_and_check_logout(run, token)
 
@@ -681,7 +756,7 @@ def flow_launch(run):
     after = len(run.requests())
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
-    time.sleep(0.5)
+    run.quiet("the campaigns list shown")
     run.shot("campaigns")
     quit_and_check_logout(run, token)
 
@@ -692,16 +767,14 @@ def run_launch_with_preview(run):
     Returns the preview window, the index of its list's request and the run's id."""
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[1], why="the actions list")
-    time.sleep(0.5)
+    run.quiet("the actions list shown")
     # Into the list, on its first action ("Lancement budget"), run with F9.
     run.key("Tab", "Down")
     run.shot("action-selected")
     run.key("F9")
     dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
-    time.sleep(0.5)
     for x, y in ENTITY_BOXES:
-        run.xdotool("mousemove", "--window", dialog, str(x), str(y), "click", "1")
-        time.sleep(0.3)
+        run.changes(lambda: run.click(dialog, x, y), f"the entity's box at {x},{y} checked", dialog)
     run.shot("launch-dialog")
     known = run.program_windows()
     # "Prévisualiser" is checked by default; Return runs ("Exécuter").
@@ -718,7 +791,6 @@ def run_launch_with_preview(run):
     listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
     run_id = run.requests()[listed][2]
     preview = run.wait_new_window(known, "the preview window")
-    time.sleep(1)
     run.shot("preview")
     return preview, listed, run_id
 
@@ -757,7 +829,7 @@ def wait_desktop_viewer(run, caption_regex, why):
     exe = Path(os.readlink(f"/proc/{pid}/exe"))
     if exe != run.build / "src" / "program" / "hxclient":
         raise Failure(f"the questionnaire opened in {exe}, not in the program's viewer ({why})")
-    run.settle(1.5)
+    run.quiet(f"the viewer drawn ({why})")
     return window
 
 
@@ -767,7 +839,7 @@ def close_desktop_viewer(run, viewer):
     run.click(viewer, *VIEWER_BUTTONS["document-close"])
     deadline = time.monotonic() + WAIT_SECONDS
     while viewer in run.find_window(VIEWER_CAPTION) and time.monotonic() < deadline:
-        time.sleep(0.2)
+        time.sleep(0.1)
     if viewer in run.find_window(VIEWER_CAPTION):
         run.shot("viewer-stayed")
         raise Failure("the viewer stayed open")
@@ -803,7 +875,6 @@ def flow_desktop_open(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     preview, listed, run_id = run_launch_with_preview(run)
     run.key("Down", "Up")
-    run.settle(0.3)
     run.click(preview, *VIEW_FILE_BUTTON)
     blob = run.wait_request(PREVIEW_BLOB, listed, "the first questionnaire's document")
     if run.requests()[blob][1:3] != [token, run_id]:
@@ -845,15 +916,16 @@ def open_tab(run, page, after=0):
     for _ in range(page):
         run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[page], after, f"the list of tab {page}")
-    run.settle(0.5)
+    run.quiet(f"the list of tab {page} shown")
     run.key("Tab", "Down")
 
 
 def popup(run, steps):
     """The context menu of the control with the keyboard, its entry `steps`
     down among the enabled ones, run."""
+    known = run.program_windows()
     run.key("Menu")
-    run.settle(0.5)
+    wait_popup(run, known, "a context menu")
     run.key(*(["Down"] * steps))
     run.key("Return")
 
@@ -866,9 +938,7 @@ def open_campaign_answers(run, campaign_row):
     # Expand, collapse, then "Réponses".
     popup(run, 3)
     run.wait_request(LIST_ANSWERS, after, "the answers of the campaign")
-    window = run.wait_window(ANSWERS_CAPTION, "the answers window")
-    run.settle(1)
-    return window
+    return run.wait_window(ANSWERS_CAPTION, "the answers window")
 
 
 def select_entity_answer(run, answers, entity_row, from_answers):
@@ -877,14 +947,11 @@ def select_entity_answer(run, answers, entity_row, from_answers):
     the keyboard in the upper list and keeps it in the lower one after
     (`from_answers`); Tab goes from one list to the other."""
     run.xdotool("windowfocus", "--sync", answers, check=False)
-    run.settle(0.3)
     if from_answers:
         run.key("shift+Tab")
     run.key("Home")
     run.key(*(["Down"] * entity_row))
-    run.settle(0.5)
     run.key("Tab", "Home", "space")
-    run.settle(0.5)
 
 
 def comment_dialog(run, caption, comment):
@@ -908,11 +975,7 @@ def viewer_changes(run, viewer, act, why, before=None):
     """Does `act` (a click in the viewer) and waits for the viewer's window to
     change from `before` (its picture before `act` when not given), then for
     its drawing to settle; fails with `why` when nothing changed."""
-    if before is None:
-        before = viewer_picture(run, viewer)
-    act()
-    wait_for(run, lambda: viewer_picture(run, viewer) != before, why)
-    run.settle(1)
+    run.changes(act, why, viewer, before)
 
 
 def turn_page(run, viewer, before=None):
@@ -947,13 +1010,11 @@ def flow_answers_validate(run):
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
     answer_id = run.requests()[i][2]
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     if not run.window_name(viewer).endswith(".qstx"):
         raise Failure(f"the viewer's caption is not the document's name: {run.window_name(viewer)!r}")
     for page in ("previous", "next"):
         viewer_button(run, viewer, page)
-        run.settle(0.5)
         run.shot(f"page-{page}")
     # "Valider cette réponse", then "avec commentaire...".
     after = len(run.requests())
@@ -966,18 +1027,16 @@ def flow_answers_validate(run):
         raise Failure(f"the validation is not of the answer shown with its comment: {request}")
     # The answers reload: the window shows the new state.
     run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the validation")
-    run.settle(1)
+    run.quiet("the answers reloaded after the validation")
     run.shot("validated")
     close_viewer(run, viewer)
     # The questionnaire sent to E01, in the viewer: the keyboard is back on its answer.
     after = len(run.requests())
     known = run.program_windows()
     run.xdotool("windowfocus", "--sync", answers, check=False)
-    run.settle(0.3)
     popup(run, 4)  # "Visualiser le questionnaire envoyé"
     run.wait_request(VIEW_SENT, after, "the questionnaire sent")
     viewer = run.wait_new_window(known, "the viewer of the questionnaire sent", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("sent-questionnaire")
     close_viewer(run, viewer, answer=False)
     # E02's validated answer invalidated from the answers window's menu:
@@ -992,7 +1051,7 @@ def flow_answers_validate(run):
     if request[2] == answer_id or "<Comment>Montants à revoir</Comment>" not in request_xml(request):
         raise Failure(f"the invalidation is not of the other answer with its comment: {request}")
     run.wait_request(LIST_ANSWERS, i, "the answers reloaded after the invalidation")
-    run.settle(1)
+    run.quiet("the answers reloaded after the invalidation")
     run.shot("invalidated")
     run.xdotool("windowfocus", "--sync", answers, check=False)
     run.key("Escape")
@@ -1003,7 +1062,7 @@ def flow_answers_validate(run):
 
 def save_as(run, path, why):
     """Types the full path into the file dialog that has the keyboard and saves."""
-    run.settle(0.5)
+    run.quiet("the file dialog drawn")
     run.shot("save-dialog")
     run.key("ctrl+a")
     run.type(str(path))
@@ -1077,7 +1136,6 @@ def open_answer_in_viewer(run):
     popup(run, 3)  # "Visualiser la réponse"
     i = run.wait_request(VIEW_ANSWER, after, "the answer's document")
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     return answers, viewer, run.requests()[i][2]
 
 
@@ -1086,7 +1144,6 @@ def viewer_print_preview(run, viewer):
     known = run.program_windows()
     viewer_button(run, viewer, "preview")
     preview = run.wait_new_window(known, "the print preview")
-    run.settle(1.5)
     run.shot("print-preview")
     if not run.window_name(preview).startswith("Aperçu avant impression"):
         raise Failure(f"the preview's caption: {run.window_name(preview)!r}")
@@ -1112,7 +1169,7 @@ def flow_viewer_export(run):
     save_as(run, pdf, "the PDF export")
     deadline = time.monotonic() + WAIT_SECONDS
     while str(pdf) not in run.opened() and time.monotonic() < deadline:
-        time.sleep(0.2)
+        time.sleep(POLL_SECONDS)
     if str(pdf) not in run.opened():
         raise Failure(f"the PDF was not opened after its export: {run.opened()}")
     check_pdf(pdf)
@@ -1172,7 +1229,6 @@ def typed_comment(run, caption, comment):
     """Types `comment` into the validation comment box as it opens (no select
     all first) and confirms it."""
     dialog = run.wait_window(caption, "the comment box")
-    run.settle(0.3)
     run.type(comment)
     run.shot("comment-typed")
     run.key("shift+Tab", "shift+Tab", "space")
@@ -1188,7 +1244,7 @@ def viewer_comment(run, viewer, menu, caption, comment, code):
     typed_comment(run, caption, comment)
     i = run.wait_request(code, after, f"the {menu} from the viewer")
     run.wait_request(LIST_ANSWERS, i, f"the answers reloaded after the {menu}")
-    run.settle(1)
+    run.quiet(f"the answers reloaded after the {menu}")
     return run.requests()[i]
 
 
@@ -1208,19 +1264,21 @@ def flow_viewer_inputs(run):
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *VIEWER_CELL_A2)
     run.key("Right", "Right", "Right", "Right", "Down")
+    known = run.program_windows()
     run.key("alt+Down")
-    run.settle(0.8)
+    choices = wait_popup(run, known, "the list of Priorité")
     run.shot("list-open")
     # Haute is the choice above Moyenne.
     run.key("Up", "Return")
-    run.settle(0.8)
+    run.wait_no_window_of(choices)
     run.shot("list-chosen")
     # E2 ("Date de saisie", 19/11/2026): the calendar, one day on, Enter.
-    run.key("Up", "alt+Down")
-    run.settle(0.8)
+    run.key("Up")
+    run.key("alt+Down")
+    calendar = wait_popup(run, known, "the calendar of Date de saisie")
     run.shot("calendar-open")
     run.key("Right", "Return")
-    run.settle(0.8)
+    run.wait_no_window_of(calendar)
     run.shot("date-picked")
     first = export_viewer_xlsx(run, viewer, "inputs-keys.xlsx")
     got = xlsx_cells(run, first, "Fonctionnement", ["E2", "E3"])
@@ -1233,18 +1291,17 @@ def flow_viewer_inputs(run):
     known = run.program_windows()
     run.key("alt+Down")
     calendar = run.wait_new_window(known, "the calendar")
-    run.settle(0.5)
     run.shot("calendar-again")
     # Its grid: a column of week numbers and seven days, under the month and
     # the days' names; the Wednesday of the fourth week, the 18th. The
     # pointer rests on the day before the button goes down, as a hand's does.
     _, _, width, height = run.window_geometry(calendar)
     run.xdotool("mousemove", "--window", calendar, str(width * 7 // 16), str(height * 11 // 16))
-    run.settle(0.5)
+    run.quiet("the pointer over the day")
     run.xdotool("mousedown", "1")
-    run.settle(0.15)
+    run.quiet("the button down on the day")
     run.xdotool("mouseup", "1")
-    run.settle(0.8)
+    run.wait_no_window_of(calendar)
     run.shot("date-clicked")
     second = export_viewer_xlsx(run, viewer, "inputs-mouse.xlsx")
     got = xlsx_cells(run, second, "Fonctionnement", ["E2", "E3"])
@@ -1256,7 +1313,6 @@ def flow_viewer_inputs(run):
     viewer_button(run, viewer, "pdf")
     run.wait_new_window(known, "the file dialog of the PDF export")
     save_as(run, pdf, "the PDF export")
-    run.settle(1)
     text = subprocess.run(["pdftotext", "-layout", str(pdf), "-"], capture_output=True, text=True).stdout
     if "Je certifie ces montants exacts" not in text or "Haute" not in text:
         raise Failure(f"the PDF lacks the check box's caption or the list's choice: {text!r}")
@@ -1330,7 +1386,7 @@ class Walk:
     def widen(self):
         # Every button of the main tool bar on the bar, none in its overflow.
         self.run.xdotool("windowsize", "--sync", self.main_window(), "1400", "860", check=False)
-        self.run.settle(0.5)
+        self.run.quiet("the main window widened")
 
     def box_text(self, window):
         """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
@@ -1348,18 +1404,10 @@ class Walk:
         """What `entry` opened; each window looked at, then closed. `after`:
         the requests before the entry."""
         run = self.run
-        # A window comes within a few seconds under the sanitizers, a
-        # little later when the entry first asks the server.
-        # An entry that asked nothing of the server and showed nothing
-        # within a second and a half has done its work.
-        start = time.monotonic()
-        while time.monotonic() < start + 5 and not run.program_windows() - known:
-            if run.program.poll() is not None:
-                break
-            if time.monotonic() > start + 1.5 and len(run.requests()) == after:
-                break
-            time.sleep(0.2)
-        run.settle(0.8)
+        # The entry has done its work once the program is idle again: the
+        # windows it opens and the requests it sends come before (a quitting
+        # program's leak check too).
+        run.quiet(entry)
         if run.program.poll() is not None:
             if run.program.returncode != 0:
                 raise Failure(f"{entry}: the program ended with {run.program.returncode}")
@@ -1381,7 +1429,6 @@ class Walk:
                                      if text else ""))
             run.xdotool("windowfocus", "--sync", window, check=False)
             run.key("Escape")
-            run.settle(0.6)
         if run.program_windows() - known:
             run.close_windows_since(known, entry)
         errors = run.log_errors()
@@ -1427,7 +1474,6 @@ class Walk:
         run.click(self.main_window(), *LIST_EMPTY_SPOT)
         # The first group, opened if an entry closed it, and its first row.
         run.key("Home", "Right", "Right")
-        run.settle(0.3)
 
     def goto(self, page):
         """The tab `page`, from the one shown (ctrl+Tab goes right, wrapping)."""
@@ -1438,7 +1484,6 @@ class Walk:
         run.click(self.main_window(), *LIST_EMPTY_SPOT)
         run.key(*(["ctrl+Tab"] * ((page - self.page) % 5)))
         self.page = page
-        run.settle(0.3)
 
     def menu_entries(self, menu_key, steps, up=False, name=""):
         run = self.run
@@ -1447,7 +1492,7 @@ class Walk:
             known = run.program_windows()
             after = len(run.requests())
             run.key(menu_key)
-            run.settle(0.4)
+            wait_popup(run, known, f"the menu of {menu_key}")
             run.key(*(["Up" if up else "Down"] * step), "Return")
             self.after_entry(self.look(f"{name} entry {step}{' from the end' if up else ''}", known, after))
 
@@ -1507,7 +1552,7 @@ def flow_walk(run, login):
             known = run.program_windows()
             after = len(run.requests())
             run.key("Menu")
-            run.settle(0.4)
+            wait_popup(run, known, f"the context menu of tab {page}")
             run.key(*(["Down"] * step), "Return")
             result = walk.look(f"tab {page} context entry {step}", known, after)
             if result != "ok":
@@ -1515,13 +1560,15 @@ def flow_walk(run, login):
     walk.goto(0)
     walk.bar_entries(privileged)
     file_menu(run, walk)
-    # The language submenu opens on French: English, then French again.
-    for language in (1, 0):
+    # The language submenu opens on French: English, then French again,
+    # from the Display menu under its name in the language shown
+    # ("Affichage", then "Display").
+    for language, display_key in ((1, "alt+a"), (0, "alt+d")):
         run.xdotool("windowfocus", "--sync", walk.main_window(), check=False)
         known = run.program_windows()
         after = len(run.requests())
-        run.key("alt+a", "Right")
-        run.settle(0.3)
+        run.key(display_key, "Right")
+        wait_popup(run, known, "the language menu", count=2)
         run.key(*(["Down"] * language), "Return")
         walk.after_entry(walk.look(f"language {language}", known, after))
         run.shot(f"language-{language}")
@@ -1553,7 +1600,7 @@ def flow_polling(run):
         raise Failure(f"the polling was asked outside the session: {run.requests()[polling]}")
     # The wait box follows the run, then the campaigns tab reloads.
     run.wait_request(TAB_LISTS[2], polling, "the campaigns reloaded after the polling")
-    run.settle(1)
+    run.quiet("the campaigns reloaded after the polling")
     run.shot("campaigns-after")
     if run.program_windows() - known:
         raise Failure(f"a window stayed after the polling: {[run.window_name(w) for w in run.program_windows() - known]}")
@@ -1566,11 +1613,9 @@ def flow_polling(run):
     if "102" not in run.requests()[i]:
         raise Failure(f"the answers listed are not those of the Effectifs campaign: {run.requests()[i]}")
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
-    run.settle(1)
     run.shot("answers")
     # E02, its last answer: "Visualiser la réponse validée ou la dernière".
     run.key("Home", "Down")
-    run.settle(0.5)
     after = len(run.requests())
     known = run.program_windows()
     popup(run, 3)
@@ -1579,7 +1624,6 @@ def flow_polling(run):
     if answer_id in DEMO_ANSWER_IDS:
         raise Failure(f"the answer viewed is not the one the polling brought: {answer_id}")
     viewer = run.wait_new_window(known, "the viewer of the new answer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("new-answer")
     close_viewer(run, viewer, button="one-sheet-close")
     run.xdotool("windowfocus", "--sync", answers, check=False)
@@ -1599,9 +1643,7 @@ def flow_english(run):
     # Display, its language menu, its second entry: English.
     # A submenu opens with its first entry on: French, then English.
     run.key("alt+a", "Right")
-    run.settle(0.3)
     run.key("Down", "Return")
-    run.settle(1)
     run.shot("english")
     answers = open_campaign_answers(run, 1)
     if not run.window_name(answers).startswith('Answers to campaign "Budget 2027"'):
@@ -1641,12 +1683,10 @@ def flow_close_campaigns(run):
     for rows, model, date in ((2, "101", "2026-12-31"), (4, "102", "2026-09-30")):
         run.click(main, *LIST_EMPTY_SPOT)
         run.key("Home", *(["Down"] * rows))
-        run.settle(0.5)
         after = len(run.requests())
         known = run.program_windows()
         run.key("ctrl+f")
         form = run.wait_new_window(known, "the closing's run form")
-        run.settle(1)
         run.shot(f"close-{date}")
         first = run.wait_request(FIRST_ACTION, after, "the model's closing action")
         if run.requests()[first][2] != model:
@@ -1658,7 +1698,7 @@ def flow_close_campaigns(run):
             raise Failure(f"the closing run is not of the campaign of {date}: {run.requests()[launch]}")
         run.wait_request(POLL, launch, "the wait for the closing")
         run.wait_request(TAB_LISTS[2], launch, "the campaigns reloaded after the closing")
-        run.settle(1)
+        run.quiet("the campaigns reloaded after the closing")
         run.shot(f"closed-{date}")
     run.assert_no_log_error("the closings")
     quit_and_check_logout(run, token)
@@ -1675,17 +1715,15 @@ def flow_rights(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     known = run.program_windows()
     run.click(main, *MAIN_BAR[True]["users"])
     users = run.wait_new_window(known, "the user list")
-    run.settle(1)
     # admin, dev, gestion: its editor from the list's menu (add, edit).
     run.key("Home", "Down", "Down")
     known = run.program_windows()
     popup(run, 2)
     run.wait_new_window(known, "the user editor")
-    run.settle(0.5)
     # Login, password, identifier, then the privilege: "Développeur".
     run.key("Tab", "Tab", "Tab", "Down", "Down")
     run.shot("privilege")
@@ -1694,7 +1732,7 @@ def flow_rights(run):
     i = run.wait_request(EDIT_USER, after, "the user's change")
     if "<Privilege>2</Privilege>" not in request_xml(run.requests()[i]):
         raise Failure(f"the change did not make gestion a developer: {run.requests()[i]}")
-    run.settle(1)
+    run.quiet("the user's change")
     run.shot("users-after")
     run.xdotool("windowfocus", "--sync", users, check=False)
     run.key("Escape")
@@ -1706,7 +1744,7 @@ def flow_rights(run):
     token = connect(run, "gestion", PASSWORDS["gestion"], after)
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     run.shot("gestion-privileged")
     known = run.program_windows()
     after = len(run.requests())
@@ -1715,7 +1753,6 @@ def flow_rights(run):
     if run.requests()[i][1] != token:
         raise Failure(f"the user list was not asked in gestion's session: {run.requests()[i]}")
     run.wait_new_window(known, "gestion's user list")
-    run.settle(1)
     run.shot("gestion-users")
     run.close_windows_since(known, "gestion's user list")
     run.assert_no_log_error("the rights flow")
@@ -1750,15 +1787,17 @@ def wait_for(run, find, failure):
         found = find()
         if found:
             return found
-        time.sleep(0.2)
+        time.sleep(POLL_SECONDS)
     run.shot("timeout")
     raise Failure(failure() if callable(failure) else failure)
 
 
-def wait_popup(run, known, why):
-    """Waits for a menu of the program to show, leaving it the keyboard it grabbed."""
-    menu = wait_for(run, lambda: max(run.program_windows() - known, key=int, default=None), f"no menu came ({why})")
-    run.settle(0.3)
+def wait_popup(run, known, why, count=1):
+    """Waits for a menu of the program to show (`count`: with its submenus),
+    leaving it the keyboard it grabbed; returns the newest."""
+    menu = wait_for(run, lambda: len(run.program_windows() - known) >= count
+                    and max(run.program_windows() - known, key=int), f"no menu came ({why})")
+    run.quiet(f"the menu drawn ({why})")
     return menu
 
 
@@ -1768,14 +1807,14 @@ def wait_message_box(run, known, why):
     box = wait_for(run, lambda: next((w for w in run.program_windows() - known if run.window_name(w) == MAIN_CAPTION), None),
                    f"no message box came ({why})")
     run.xdotool("windowfocus", "--sync", box, check=False)
-    run.settle(0.3)
+    run.quiet("the window given the keyboard")
     return box
 
 
 def wait_opened(run, why):
     """The first document handed to the desktop's launcher."""
     opened = wait_for(run, run.opened, f"nothing was handed to the desktop ({why})")
-    run.settle(0.5)
+    run.quiet(f"the document handed to the desktop ({why})")
     return Path(opened[0])
 
 
@@ -1790,12 +1829,10 @@ def flow_report_run(run):
     open_tab(run, 1)
     # The actions grouped by model: the report's model comes last.
     run.key("End")
-    run.settle(0.5)
     run.shot("report-action")
     after = len(run.requests())
     run.key("F9")
     run.wait_window(LAUNCH_CAPTION, "the report's run dialog")
-    run.settle(1)
     # The entities' list is the last field before the buttons; its menu
     # selects them all.
     run.key("shift+Tab", "shift+Tab", "shift+Tab")
@@ -1805,7 +1842,6 @@ def flow_report_run(run):
     # It opens with no entry on: the first, "Sélectionner tout".
     run.key("Down", "Return")
     run.wait_no_window_of(menu)
-    run.settle(0.5)
     run.shot("report-dialog")
     # "Prévisualiser" is checked by default; Return runs ("Exécuter").
     run.key("Return")
@@ -1829,7 +1865,6 @@ def flow_report_run(run):
     if run.requests()[shown][1:3] != [token, run_id]:
         raise Failure(f"the log asked is not the run's {run_id}: {run.requests()[shown]}")
     log = run.wait_new_window(known_log - {box}, "the run's log window")
-    run.settle(1)
     run.shot("run-log")
     run.key("Escape")
     run.wait_no_window_of(log)
@@ -1837,11 +1872,9 @@ def flow_report_run(run):
     if run.requests()[listed][1:3] != [token, run_id]:
         raise Failure(f"the reports listed are not the run's {run_id}: {run.requests()[listed]}")
     preview = run.wait_new_window(known, "the reports' preview")
-    run.settle(1)
     run.shot("preview")
     # The first report, then "Visualiser le fichier" (no key reaches the tool bar).
     run.key("Down", "Up")
-    run.settle(0.3)
     run.shot("report-selected")
     run.click(preview, *VIEW_FILE_BUTTON)
     blob = run.wait_request(PREVIEW_BLOB, listed, "the first report's document")
@@ -1864,7 +1897,6 @@ def flow_report_run(run):
     run.shot("sent-warning")
     run.key("alt+n")
     run.wait_no_window_of(preview)
-    run.settle(0.5)
     run.shot("sent")
     # The temporary workbook went with the preview.
     if opened.exists():
@@ -1899,35 +1931,31 @@ def flow_models_export_import(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     # (The keyboard types no accented letter into the file dialogs.)
     exported = run.outputs / "effectifs et synthese.hxexport"
     known = run.program_windows()
     after = len(run.requests())
     # "Exporter..." is the File menu's third entry from its end.
     run.key("alt+f")
-    run.settle(0.4)
     run.key("Up", "Up", "Up", "Return")
     dialog = run.wait_new_window(known, "the export dialog")
     run.wait_request(TAB_LISTS[0], after, "the models the export offers")
-    run.settle(1)
+    run.quiet("the models the export offers")
     run.shot("export-dialog")
     # The file's box is read-only: its "..." button chooses the file.
     run.key("Tab", "space")
     files = run.wait_new_window(known | {dialog}, "the export's file dialog")
-    run.settle(0.5)
     run.shot("export-file-dialog")
     run.key("ctrl+a")
     run.type(str(exported))
     run.key("Return")
     run.wait_no_window_of(files)
-    run.settle(0.5)
     run.xdotool("windowfocus", "--sync", dialog, check=False)
     # Default messages, models and their actions stay checked; the list's
     # second and third models, "Effectifs" and "Synthèse budgétaire",
     # checked with the space bar.
     run.key("Tab", "Tab", "Tab", "Tab", "Home", "Down", "space", "Down", "space")
-    run.settle(0.3)
     run.shot("export-filled")
     after = len(run.requests())
     run.key("Return")
@@ -1950,19 +1978,15 @@ def flow_models_export_import(run):
     after = len(run.requests())
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("alt+f")
-    run.settle(0.4)
     run.key("Up", "Up", "Return")
     run.wait_new_window(known, "the import's file dialog")
-    run.settle(0.5)
     run.shot("import-file-dialog")
     run.key("ctrl+a")
     run.type(str(exported))
     run.key("Return")
     prepare = run.wait_request(PREPARE_IMPORT, after, "the import's preparation")
     choice = run.wait_window("^Importer$", "the models to update")
-    run.settle(0.5)
     run.key("Home", "space")
-    run.settle(0.3)
     run.shot("import-choice")
     run.key("Return")
     run.wait_no_window_of(choice)
@@ -1971,20 +1995,18 @@ def flow_models_export_import(run):
     if run.requests()[i][1] != token or "<ToUpdate><MId>102</MId></ToUpdate>" not in re.sub(r"\s|&#10;", "", xml):
         raise Failure(f"the import does not update the Effectifs model alone: {run.requests()[i]}")
     run.wait_request(TAB_LISTS[0], i, "the models reloaded after the import")
-    run.settle(1)
+    run.quiet("the models reloaded after the import")
     run.shot("imported")
     # The report model is back, the last of the list: its editor opens on it.
     after = len(run.requests())
     known = run.program_windows()
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("End")
-    run.settle(0.3)
     popup(run, 4)  # expand, collapse, add, "Editer"
     viewed = run.wait_request(VIEW_MODEL, after, "the imported model's editor")
     if run.requests()[viewed][1] != token or run.requests()[viewed][2] in ("101", "102"):
         raise Failure(f"the editor did not ask for the imported model: {run.requests()[viewed]}")
     editor = run.wait_new_window(known, "the imported model's editor")
-    run.settle(1)
     run.shot("new-model")
     if run.window_name(editor) != "Edition d'un modèle":
         raise Failure(f"the model's editor did not open: {run.window_name(editor)!r}")
@@ -2001,10 +2023,8 @@ def delete_last_row(run, main, tab_keys, page, code, ident):
     # list's empty part gives it to the list, from where the tab keys work.
     run.click(main, *LIST_EMPTY_SPOT)
     run.key(*tab_keys)
-    run.settle(0.5)
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("End")
-    run.settle(0.3)
     run.shot(f"delete-{ident}")
     known = run.program_windows()
     after = len(run.requests())
@@ -2016,7 +2036,7 @@ def delete_last_row(run, main, tab_keys, page, code, ident):
     if run.requests()[i][2] != ident:
         raise Failure(f"the deletion is not of {ident}: {run.requests()[i]}")
     run.wait_request(TAB_LISTS[page], i, f"the list reloaded after the deletion of {ident}")
-    run.settle(0.5)
+    run.quiet(f"the list reloaded after the deletion of {ident}")
 
 
 def check_export_file(path):
@@ -2042,7 +2062,7 @@ def wait_windows_back(run, known, why):
     """Waits until the program shows no window beyond `known`."""
     wait_for(run, lambda: not run.program_windows() - known,
              lambda: f"a window stayed ({why}): {[run.window_name(w) for w in run.program_windows() - known]}")
-    run.settle(0.5)
+    run.quiet(why)
 
 
 def demo_entity_of(kind, ident):
@@ -2067,7 +2087,6 @@ def flow_reminder(run):
     run.xdotool("windowfocus", "--sync", answers, check=False)
     # E01 waits for validation, E02 is validated, E03 has no answer.
     run.key("Home", "Down", "Down")
-    run.settle(0.5)
     run.shot("entity")
     after = len(run.requests())
     known = run.program_windows()
@@ -2082,7 +2101,6 @@ def flow_reminder(run):
     if run.requests()[first][2] != "101":
         raise Failure(f"the follow-up action asked is not of the campaign's model: {run.requests()[first]}")
     form = run.wait_window("^Paramètres de la relance$", "the follow-up's form")
-    run.settle(0.5)
     run.shot("follow-up-form")
     run.key("Return")
     run.wait_no_window_of(form)
@@ -2143,7 +2161,7 @@ def flow_groups(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     known = run.program_windows()
     after = len(run.requests())
     run.click(main, *MAIN_BAR[True]["groups"])
@@ -2151,12 +2169,10 @@ def flow_groups(run):
     groups = run.wait_new_window(known, "the group window")
     if run.window_name(groups) != "Gérer les groupes":
         raise Failure(f"the group window's caption: {run.window_name(groups)!r}")
-    run.settle(1)
+    run.quiet("the group window")
     # The groups sorted by name: "Campagnes budget", then "Consultation".
     run.key("Down")
-    run.settle(0.5)
     run.key("Tab", "Home", *(["Down"] * HISTORY_RIGHT_ROW), "space")
-    run.settle(0.5)
     run.shot("history-right-off")
     after = len(run.requests())
     run.click(groups, *GROUPS_COMMIT)
@@ -2183,11 +2199,10 @@ def flow_groups(run):
         i = run.wait_request(code, before, "the next tab's list")
         if run.requests()[i][1] != token or LIST_HISTORY in run.codes()[before:]:
             raise Failure(f"the next tab did not load {code}: {run.requests()[before:]}")
-        run.settle(0.5)
+        run.quiet("the next tab's list")
         run.shot(f"gestion-tab-{code}")
     before = len(run.requests())
     run.key("ctrl+Tab")
-    run.settle(1.5)
     run.shot("gestion-back-to-models")
     codes = run.codes()[after:]
     if LIST_HISTORY in codes or set(TAB_LISTS) & set(run.codes()[before:]):
@@ -2210,7 +2225,6 @@ def focus_main_list(run, main, rows):
     """The keyboard in the shown tab's list, `rows` down from its first row."""
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("Home", *(["Down"] * rows))
-    run.settle(0.5)
 
 
 def end_of_month(day):
@@ -2229,7 +2243,7 @@ def flow_new_campaign(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     run.xdotool("windowsize", "--sync", main, "1400", "860", check=False)
-    run.settle(0.5)
+    run.quiet("the window resized")
     # The messages tab: the Budget group and its five messages, then the
     # Effectifs group and its launch message, whose model the new one joins.
     after = len(run.requests())
@@ -2266,7 +2280,7 @@ def flow_new_campaign(run):
         raise Failure(f"the new message is not of the Effectifs model: {request}")
     run.wait_no_window_of(editor)
     run.wait_request(TAB_LISTS[4], i, "the messages reloaded")
-    run.settle(1)
+    run.quiet("the messages reloaded")
     run.shot("message-added")
     # The model's editor lists it among the model's messages; closed unchanged.
     run.click(main, *LIST_EMPTY_SPOT)
@@ -2279,7 +2293,6 @@ def flow_new_campaign(run):
     if run.requests()[i][2] != "102":
         raise Failure(f"the editor shows another model: {run.requests()[i]}")
     model_editor = run.wait_new_window(known, "the model editor")
-    run.settle(1)
     run.shot("model-editor")
     run.key("Escape")
     run.wait_no_window_of(model_editor)
@@ -2299,7 +2312,6 @@ def flow_new_campaign(run):
     run.key("Return")
     i = run.wait_request(DB_METADATA, after, "the model's database for the editor")
     action_editor = run.wait_window("^Nouvelle action de lancement$", "the launch action editor")
-    run.settle(1)
     # Name, description, then past the time-out, the tab bar and the two
     # buttons: the address book, its e-mail axis, the assignment table, its
     # linking axis and the diffusion axes; the combo boxes take typed names.
@@ -2310,18 +2322,15 @@ def flow_new_campaign(run):
     run.key("Tab", "Tab", "Tab", "Tab", "Tab")
     for name in ("ENTITES", "EMAIL", "ENTITES", "CODE"):
         run.type(name)
-        run.settle(0.3)
         run.key("Tab")
     run.key("space")
     run.shot("action-diffusion")
     # The root compartment's table: ENTITES, the first offered.
     run.key("ctrl+Tab")
-    run.settle(0.5)
     run.click(action_editor, *ROOT_TABLE_LIST)
     run.key("Down", "Return")
     run.shot("action-data")
     run.click(action_editor, *MODEL_MESSAGES_TAB)
-    run.settle(0.5)
     run.shot("action-model-messages")
     after = len(run.requests())
     run.key("Tab", "Return")
@@ -2336,7 +2345,7 @@ def flow_new_campaign(run):
             raise Failure(f"the new action does not carry {part}: {request}")
     run.wait_no_window_of(action_editor)
     run.wait_request(TAB_LISTS[1], i, "the actions reloaded")
-    run.settle(1)
+    run.quiet("the actions reloaded")
     run.shot("action-added")
     # The list keeps the new action selected: run with F9, the keyboard
     # back on the main window (no window manager hands it back).
@@ -2348,7 +2357,6 @@ def flow_new_campaign(run):
     if action_id in DEMO_ACTION_IDS:
         raise Failure(f"the action run is not the new one: {run.requests()[i]}")
     dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
-    run.settle(0.5)
     for x, y in ENTITY_BOXES:
         run.click(dialog, x, y)
     run.shot("launch-dialog")
@@ -2366,7 +2374,6 @@ def flow_new_campaign(run):
     listed = run.wait_request(PREVIEW_LIST, launch, "the preview's list")
     run_id = run.requests()[listed][2]
     preview = run.wait_new_window(known, "the preview window")
-    run.settle(1)
     run.shot("preview")
     run.click(preview, *SEND_BUTTON)
     sent = run.wait_request(SEND, listed, "the send of the previewed run")
@@ -2379,7 +2386,7 @@ def flow_new_campaign(run):
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("ctrl+Tab")
     run.wait_request(TAB_LISTS[2], after, "the campaigns list after the send")
-    run.settle(1)
+    run.quiet("the campaigns list after the send")
     run.shot("campaigns")
     focus_main_list(run, main, 5)
     after = len(run.requests())
@@ -2388,7 +2395,6 @@ def flow_new_campaign(run):
     if "102" not in run.requests()[i] or not any(date in field for field in run.requests()[i]):
         raise Failure(f"the answers listed are not those of the new campaign: {run.requests()[i]}")
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window of the new campaign")
-    run.settle(1)
     run.shot("new-campaign-answers")
     run.key("Escape")
     run.wait_no_window_of(answers)
@@ -2400,9 +2406,9 @@ def flow_new_campaign(run):
 
 # The answers window, the whole display in the walk (it opens maximised,
 # which needs a window manager), its top bar in French on two rows ("Fermer"
-# on the second): its rows and tool bar buttons.
-ANSWERS_ENTITY_ROWS = [(100, 85), (100, 104), (100, 123)]
-ANSWERS_RECORD_ROWS = [(100, 563), (100, 582)]
+# on the second), each list under its group box: its rows and tool bar buttons.
+ANSWERS_ENTITY_ROWS = [(100, 115), (100, 134), (100, 153)]
+ANSWERS_RECORD_ROWS = [(100, 593), (100, 612)]
 ANSWERS_TOP_BAR = {"open-with": (630, 14), "open-with-menu": (701, 14), "delete-campaign-validations": (983, 14),
                    "polling": (1205, 14), "refresh": (1318, 14), "close": (40, 43)}
 ANSWERS_DOWN_BAR = {"open-with": (448, 521), "open-with-menu": (520, 521), "delete": (574, 521),
@@ -2426,7 +2432,6 @@ class WindowWalk(Walk):
         codes = run.codes()[after:]
         if {VIEW_ANSWER, VIEW_SENT} & set(codes):
             viewer = run.wait_window(VIEWER_CAPTION, f"the viewer {entry} opened", min_width=VIEWER_MIN_WIDTH)
-            run.settle(1.5)
             run.shot(f"{len(self.seen):02d}-viewer")
             close_viewer(run, viewer, answer=VIEW_ANSWER in codes)
         return super().look(entry, known, after)
@@ -2444,7 +2449,7 @@ class WindowWalk(Walk):
         else:
             run.key("Menu")
         if menu_steps is not None:
-            run.settle(0.4)
+            wait_popup(run, known, f"the menu of {name}")
             run.key(*(["Down"] * menu_steps), "Return")
         self.opens_viewer = opens_viewer
         try:
@@ -2461,7 +2466,6 @@ class WindowWalk(Walk):
         for step in range(1, count + 1):
             for row in rows:
                 self.run.click(window, *row)
-            self.run.settle(0.3)
             self.entry(f"{name} entry {step}", window, menu_steps=step, opens_viewer=step in viewers)
 
 
@@ -2474,7 +2478,7 @@ def open_walked_answers(run):
     answers = open_campaign_answers(run, 1)
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
     run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
-    run.settle(1)
+    run.quiet("the window resized")
     run.shot("answers")
     return walk, answers
 
@@ -2536,7 +2540,6 @@ def open_walked_viewer(run, answers, steps, code):
     popup(run, steps)
     run.wait_request(code, after, "the document in the viewer")
     viewer = run.wait_new_window(known, "the viewer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     return viewer
 
@@ -2604,7 +2607,6 @@ def open_demo_answer(run, name, language, locale):
     shutil.copyfile(source, document)
     start_document_viewer(run, document, language, TYPED_DATES_LOCALES[locale])
     viewer = run.wait_window(rf"^{re.escape(name)}\.qstx$", "the viewer of the answer file", min_width=VIEWER_MIN_WIDTH)
-    run.settle(1.5)
     run.shot("viewer")
     return viewer
 
@@ -2632,7 +2634,6 @@ def shown_value(run, viewer, keys):
     put_on_clipboard(run, "")
     select_cell(run, viewer, keys)
     run.key("ctrl+c")
-    run.settle(0.3)
     return clipboard_text(run).strip()
 
 
@@ -2667,7 +2668,6 @@ class TypedDates:
         select_cell(run, self.viewer, TO_E2)
         if calendar:
             run.key("F2")
-            run.settle(0.6)
             # The calendar as it opens, once, for a look.
             if not self.calendar_shot:
                 run.shot(f"calendar-{self.language}")
@@ -2677,32 +2677,27 @@ class TypedDates:
         else:
             run.xdotool("type", "--delay", "60", "1")
             run.key("BackSpace")
-        run.settle(0.3)
+        run.quiet(f"{text!r} typed into E2")
         run.key("Return")
-        run.settle(0.8)
 
     def refusal(self):
         """The message box of a refused text (its words in the interface
         language are the unit tests' to check; the screenshot shows them),
         closed; its caption, or None when none came."""
         run = self.run
-        deadline = time.monotonic() + 1.5
-        while time.monotonic() < deadline:
-            box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
-            if box:
-                run.settle(0.3)
-                run.shot(f"refused-{self.language}")
-                run.xdotool("windowfocus", "--sync", box, check=False)
-                run.key("Return")
-                run.wait_no_window_of(box)
-                # The editor stays open on the refused text, its calendar
-                # dropped down: Esc leaves the cell as it was.
-                run.settle(0.5)
-                run.key("Escape")
-                run.settle(0.5)
-                return run.window_name(box)
-            time.sleep(0.2)
-        return None
+        # The program has answered the text's Return: its box, if any, shows.
+        run.quiet("the answer to the typed text")
+        box = next((w for w in run.program_windows() - self.known if run.window_name(w) == MAIN_CAPTION), None)
+        if not box:
+            return None
+        run.shot(f"refused-{self.language}")
+        run.xdotool("windowfocus", "--sync", box, check=False)
+        run.key("Return")
+        run.wait_no_window_of(box)
+        # The editor stays open on the refused text, its calendar
+        # dropped down: Esc leaves the cell as it was.
+        run.key("Escape")
+        return run.window_name(box)
 
     def accepted(self, text, calendar, want):
         """`text` typed goes in: the viewer then shows the date `want`."""
@@ -2768,7 +2763,6 @@ def typed_dates_digits_and_a_choice(run, viewer, dates, order, kept):
     put_on_clipboard(run, "Basse")
     select_cell(run, viewer, TO_E3)
     run.key("ctrl+v")
-    run.settle(0.8)
     run.shot("pasted")
     if shown_value(run, viewer, TO_E3) != "Basse":
         raise Failure("the pasted choice is not in E3")
@@ -2783,7 +2777,6 @@ def typed_dates_separator_and_refused_paste(run, viewer, dates, order, kept):
     put_on_clipboard(run, "15032027")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
-    run.settle(0.5)
     said = next((w for w in run.program_windows() - dates.known if run.window_name(w) == MAIN_CAPTION), None)
     if said is None:
         run.shot("paste-not-refused")
@@ -2830,7 +2823,6 @@ def flow_typed_dates(run, language, locale):
     put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
-    run.settle(0.8)
     if dates.refusal() is not None:
         raise Failure("the pasted date was refused")
     kept = datetime.date(2027, 3, 28)
@@ -2873,14 +2865,12 @@ def flow_typed_numbers(run, language, locale):
     def to_cell(first, keys):
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *first)
-        run.settle(0.3)
         run.key(*keys)
 
     def copied(first, keys):
         put_on_clipboard(run, "")
         to_cell(first, keys)
         run.key("ctrl+c")
-        run.settle(0.3)
         return clipboard_text(run).strip()
 
     # Typed with the interface language's separator: in, and shown so (the
@@ -2905,8 +2895,7 @@ def flow_typed_numbers(run, language, locale):
     # A number computed from the answer's unit price is shown with the
     # separator too: 300 times 4.5, in the amounts' format for 1000 and up
     # (one decimal, thousands grouped with the language's separator).
-    viewer_button(run, viewer, "next")
-    run.settle(1)
+    turn_page(run, viewer)
     to_cell(COMPLETE_FIRST_CELL, TO_QUANTITY)
     complete_input(run, viewer, "300", None, "quantity")
     # A copied text that holds the list separator comes quoted.
@@ -3022,26 +3011,30 @@ def complete_input(run, viewer, text, message=None, step=""):
     known = run.program_windows()
     for n, piece in enumerate(text if isinstance(text, tuple) else (text,)):
         if n:
+            # The pause is the user's own, and what is tested: a list spells
+            # an item from the keys typed within its input interval of each
+            # other, timed as the program reads them, and starts over after
+            # a longer pause. The program has read the piece before (type
+            # waits for it), so nothing else can shorten it.
             time.sleep(1.5)
         run.type(piece)
     run.key("Return")
-    run.settle(0.8)
     new = [w for w in run.program_windows() if w not in known]
     if message is None:
         # A list the click opened late, after `known`, is new too: a busy
         # program closes it on Return in its own time.
-        deadline = time.monotonic() + 10
+        deadline = time.monotonic() + WAIT_SECONDS
         while new and time.monotonic() < deadline:
-            run.settle(0.3)
+            time.sleep(POLL_SECONDS)
             new = [w for w in run.program_windows() if w not in known]
         if new:
             run.shot(f"unexpected-{step}")
             raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")
         return
     # A busy program shows its box in its own time.
-    deadline = time.monotonic() + 30
+    deadline = time.monotonic() + WAIT_SECONDS
     while not new and time.monotonic() < deadline:
-        run.settle(0.3)
+        time.sleep(POLL_SECONDS)
         new = [w for w in run.program_windows() if w not in known]
     if not new:
         run.shot(f"no-box-{step}")
@@ -3057,7 +3050,7 @@ def complete_input(run, viewer, text, message=None, step=""):
                 break
         if said:
             break
-        run.settle(0.8)
+        run.quiet(f"the box of {text!r} drawn")
     # The warning boxes of refused inputs give no text to Ctrl+C: their
     # screenshot shows it; a text read must be the rule's.
     if said and message not in said:
@@ -3068,7 +3061,6 @@ def complete_input(run, viewer, text, message=None, step=""):
     run.wait_no_window_of(box)
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.key("Escape")
-    run.settle(0.3)
 
 
 def complete_inputs(run, viewer, cell, inputs, page):
@@ -3076,7 +3068,6 @@ def complete_inputs(run, viewer, cell, inputs, page):
     input, bad texts with their messages, good text) of `inputs` in turn."""
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *cell)
-    run.settle(0.3)
     for n, (keys, bad, good) in enumerate(inputs):
         if keys:
             run.key(*keys)
@@ -3089,8 +3080,7 @@ def complete_inputs(run, viewer, cell, inputs, page):
 
 def viewer_picture(run, viewer):
     """The viewer window's pixels, to tell when what it shows has changed."""
-    return subprocess.run(["import", "-window", viewer, "rgb:-"], env=run.env, capture_output=True,
-                          check=False, timeout=30).stdout
+    return run.picture(viewer)
 
 
 def complete_clicked(run, viewer, inputs, page):
@@ -3107,13 +3097,10 @@ def copied_cell(run, viewer, keys=None, point=None):
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     if point:
         run.click(viewer, *point)
-        run.settle(0.3)
     if keys:
         run.key(*keys)
-        run.settle(0.3)
         run.shot("copied-cell")
     run.key("ctrl+c")
-    run.settle(0.3)
     return clipboard_text(run).strip()
 
 
@@ -3125,9 +3112,9 @@ def complete_links(run, viewer):
         before = len(run.opened())
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *point)
-        deadline = time.monotonic() + 20
+        deadline = time.monotonic() + WAIT_SECONDS
         while len(run.opened()) == before and time.monotonic() < deadline:
-            run.settle(0.3)
+            time.sleep(POLL_SECONDS)
         run.shot(f"link-out{n}")
         if run.opened()[before:] != [address]:
             raise Failure(f"the link at {point} opened {run.opened()[before:]}, expected {address!r}")
@@ -3135,7 +3122,6 @@ def complete_links(run, viewer):
         known = run.program_windows()
         run.xdotool("windowfocus", "--sync", viewer, check=False)
         run.click(viewer, *point)
-        run.settle(1)
         run.shot(f"link-in{n}")
         got = copied_cell(run, viewer, keys, there)
         if got != want:
@@ -3144,7 +3130,6 @@ def complete_links(run, viewer):
             raise Failure(f"the link at {point} opened a window")
         for _ in range(back):
             viewer_button(run, viewer, "previous")
-            run.settle(0.8)
     run.shot("links-followed")
 
 
@@ -3162,7 +3147,6 @@ def flow_viewer_complete(run):
     known = run.program_windows()
     popup(run, 3)  # "Visualiser la réponse"
     viewer = run.wait_new_window(known, "the viewer of the complete answer", min_width=VIEWER_MIN_WIDTH)
-    run.settle(2)
     if "Questionnaire complet" not in run.window_name(viewer) and ".qstx" not in run.window_name(viewer):
         raise Failure(f"the viewer's caption: {run.window_name(viewer)!r}")
     # Every sheet the respondent sees, in turn, back to the first.
@@ -3203,7 +3187,7 @@ def flow_viewer_complete(run):
     run.key("Down", "Down", "Return")
     run.wait_request(VALIDATE, after, "the validation of the complete answer")
     run.wait_request(LIST_ANSWERS, after, "the answers reloaded")
-    run.settle(1)
+    run.quiet("the answers reloaded")
     # The print preview of the first sheet (the annex shown last prints nothing).
     turn_page(run, viewer)
     known = viewer_print_preview(run, viewer)
@@ -3212,7 +3196,6 @@ def flow_viewer_complete(run):
     viewer_button(run, viewer, "pdf")
     run.wait_new_window(known, "the file dialog of the PDF export")
     save_as(run, pdf, "the PDF export")
-    run.settle(1)
     run.close_windows_since(known, "after the PDF export")
     if subprocess.run(["qpdf", "--check", str(pdf)], capture_output=True).returncode == 0:
         raise Failure("the PDF opened without its password")
@@ -3332,14 +3315,14 @@ def drag(run, window, start, end):
     """The left button held from `start` to `end`, through the way between, as a hand drags."""
     run.xdotool("mousemove", "--window", window, str(start[0]), str(start[1]))
     run.xdotool("mousedown", "1")
-    time.sleep(0.2)
+    run.quiet("the button down to drag")
     for step in range(1, 7):
         x = start[0] + (end[0] - start[0]) * step // 6
         y = start[1] + (end[1] - start[1]) * step // 6
         run.xdotool("mousemove", "--window", window, str(x), str(y))
-        time.sleep(0.1)
+        run.quiet(f"the drag at {x},{y}")
     run.xdotool("mouseup", "1")
-    run.settle()
+    run.quiet("the drop")
 
 
 def open_filter_list(run, window, button, steps, why):
@@ -3351,7 +3334,6 @@ def open_filter_list(run, window, button, steps, why):
     run.shot(f"filter-list-{why}")
     run.key(*(["Down"] * steps) if steps > 0 else (["Up"] * -steps))
     run.key("Return")
-    run.settle()
 
 
 def custom_filter(run, window, button, first, second, join_or, why):
@@ -3374,7 +3356,6 @@ def custom_filter(run, window, button, first, second, join_or, why):
     # Return goes to OK from the boxes.
     run.key("Return")
     run.wait_no_window_of(dialog)
-    run.settle()
 
 
 def open_answers_of_row(run, main, row):
@@ -3454,7 +3435,6 @@ def flow_grid_filter(run):
     token = connect(run, "admin", PASSWORDS["admin"])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
     open_tab(run, 2)
-    run.settle(1)
     run.shot("campaigns-grouped")
     chips = group_buttons(run, main)
     expect_boxes(run, chips, 1, "grouped columns (the model)")
@@ -3493,7 +3473,6 @@ def flow_grid_filter(run):
     run.start_program()
     token = connect(run, "admin", PASSWORDS["admin"], after, TAB_LISTS[2])
     main = run.wait_window(rf"^{MAIN_CAPTION}", "the main window")
-    run.settle(1)
     run.shot("campaigns-next-start")
     expect_boxes(run, group_buttons(run, main), 0, "grouped columns at the next start")
 
@@ -3504,7 +3483,7 @@ def flow_grid_filter(run):
     answers = run.wait_window(ANSWERS_CAPTION, "the answers window")
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
     run.xdotool("windowsize", "--sync", answers, "1400", "860", check=False)
-    run.settle(1)
+    run.quiet("the window resized")
     run.shot("answers")
     entity_button = filter_buttons(run, answers)[0]
     # (Tous), (Personnalisé), E01, E02.
@@ -3523,9 +3502,7 @@ def flow_grid_filter(run):
     # In English: the group box, the filter list and the custom filter.
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("alt+a", "Right")
-    run.settle(0.3)
     run.key("Down", "Return")
-    run.settle(1)
     model_button = filter_buttons(run, main)[0]
     ungroup_to_first(run, main, group_by_header(run, main, model_button, "english"), "english")
     custom_filter(run, main, filter_buttons(run, main)[0], (0, "Effectifs"), (0, None), False, "english")
@@ -3535,7 +3512,7 @@ def flow_grid_filter(run):
     # Its answers window: the entity column into the group box and out again.
     answers = open_answers_of_row(run, main, 0)
     run.xdotool("windowmove", "--sync", answers, "0", "0", check=False)
-    run.settle(1)
+    run.quiet("the window moved")
     ungroup_to_first(run, answers, group_by_header(run, answers, filter_buttons(run, answers)[0], "answers-english"),
                      "answers-english")
     run.key("Escape")
@@ -3564,7 +3541,6 @@ def look_at_new_window(run, open_it, what, step, escape=True):
     known = run.program_windows()
     open_it()
     window = run.wait_new_window(known, what)
-    run.settle(1)
     inside_screen(run, window, what)
     run.shot(step)
     if escape:
@@ -3586,19 +3562,17 @@ def flow_small_screen(run, language):
     if language == "en":
         # Display, its language menu, its second entry: English.
         run.key("alt+a", "Right")
-        run.settle(0.3)
         run.key("Down", "Return")
-        run.settle(1)
     answers, viewer, _ = open_answer_in_viewer(run)
     if run.window_name(answers).startswith("Réponses") != (language == "fr"):
         raise Failure(f"the answers window does not speak {language}: {run.window_name(answers)!r}")
     inside_screen(run, answers, "the answers window")
     run.xdotool("windowraise", answers, check=False)
-    run.settle(0.5)
+    run.quiet("the window raised")
     run.shot(f"{language}-answers")
     run.xdotool("windowraise", viewer, check=False)
     run.xdotool("windowfocus", "--sync", viewer, check=False)
-    run.settle(0.5)
+    run.quiet("the window given the keyboard")
     inside_screen(run, viewer, "the viewer")
     run.shot(f"{language}-viewer")
     # E2, "Date de saisie": its calendar.
@@ -3616,17 +3590,14 @@ def flow_small_screen(run, language):
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.click(main, *LIST_EMPTY_SPOT)
     run.key("Home", "Down", "Down")
-    run.settle(0.5)
     look_at_new_window(run, lambda: run.key("ctrl+f"), "the closing's run form", f"{language}-close-run")
     # The actions tab (loaded at the connection, again at a language
     # switch): the launch of its first action, the first row under the
     # first model's group.
     run.xdotool("windowfocus", "--sync", main, check=False)
     run.key("ctrl+shift+Tab")
-    run.settle(1)
     run.click(main, *LIST_FREE_SPOT)
     run.key("Home", "Down")
-    run.settle(0.5)
     look_at_new_window(run, lambda: run.key("F9"), "the launch's run form", f"{language}-launch-run")
     run.assert_no_log_error("the small screen's windows")
     quit_and_check_logout(run, token)
