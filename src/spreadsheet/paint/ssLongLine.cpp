@@ -1,5 +1,7 @@
 #include "spreadsheet/paint/ssLongLine.h"
 
+#include "common/containers/ThreadSpares.h"
+
 #include <QCache>
 #include <QFontMetrics>
 #include <QFontMetricsF>
@@ -53,7 +55,7 @@ private:
 const TKeptWidths& KeptWidths(const QFont& font)
 {
     constexpr size_t kFonts = 4;
-    thread_local std::vector<std::unique_ptr<TKeptWidths>> fonts;
+    std::vector<std::unique_ptr<TKeptWidths>>& fonts = ThreadOwn<std::vector<std::unique_ptr<TKeptWidths>>>();
     auto it = std::find_if(fonts.begin(), fonts.end(), [&](const auto& kept) { return kept->Font() == font; });
     if (it == fonts.end()) {
         if (fonts.size() == kFonts)
@@ -67,6 +69,13 @@ const TKeptWidths& KeptWidths(const QFont& font)
 // Room for the pieces of a screen of a few thousand lines of 20,000 characters
 // (8 bytes a piece: 8 MB at most).
 constexpr qsizetype kKeptPieces = qsizetype(1) << 20;
+
+// The pieces of the lines a thread measured, and those of the last line too
+// long to keep.
+struct TKeptLinePieces {
+    QCache<TLongLineKey, TssLinePieces> Kept{kKeptPieces};
+    TssLinePieces Unkept;
+};
 
 } // namespace
 
@@ -93,8 +102,9 @@ const TssLinePieces* LongLinePieces(const QFont& font, const QString& text)
     if (text.size() <= ssFirstLineStretch)
         return nullptr;
     // Painting happens on one thread at a time, each with its own lines.
-    thread_local QCache<TLongLineKey, TssLinePieces> kept(kKeptPieces);
-    thread_local TssLinePieces unkept;
+    TKeptLinePieces& shelf = ThreadOwn<TKeptLinePieces>();
+    QCache<TLongLineKey, TssLinePieces>& kept = shelf.Kept;
+    TssLinePieces& unkept = shelf.Unkept;
     TLongLineKey key{font, qHash(QStringView(text), QHashSeed::globalSeed()), text.size()};
     if (const TssLinePieces* pieces = kept.object(key))
         return pieces;
