@@ -44,8 +44,9 @@ public:
         options.Environment.Folders.RuntimeDir = root.path();
         options.Environment.Store = store;
         // Every dialog the run opens on its own (an error, a box) is noted by
-        // its texts, unless `noted` took it, and closed, unless `noted`
-        // answered it itself.
+        // its texts as they read, the lines a box wrapped them in joined,
+        // unless `noted` took it, and closed, unless `noted` answered it
+        // itself.
         answering.setInterval(20);
         QObject::connect(&answering, &QTimer::timeout, [this] {
             auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
@@ -55,7 +56,7 @@ public:
                 QStringList texts;
                 for (const QLabel* label : modal->findChildren<QLabel*>())
                     if (!label->text().isEmpty())
-                        texts << label->text();
+                        texts << QString(label->text()).replace(u'\n', u' ');
                 dialogs << texts.join(u' ');
             }
             if (modal->isVisible())
