@@ -3,6 +3,7 @@
 #include "ChartXmlTestWriter.h"
 #include "spreadsheet/drawingml/ChartNumeric.h"
 #include "spreadsheet/drawingml/ssColorXmlElement.h"
+#include "common/lang/LanguageManager.h"
 #include "common/xml/SAXAttribute.h"
 #include "common/xml/SAXElement.h"
 #include "support/spreadsheet/TestWorkbook.h"
@@ -22,8 +23,15 @@ std::unique_ptr<TssColorXmlElement> Parse(const QString& xml)
     return TssColorXmlElement::Parse(xml.toUtf8());
 }
 
+// The message a record raises, in English whatever language a case run
+// before left: without a language manager, messages are English.
 QString RecordErrorOf(const std::function<void()>& call)
 {
+    struct TEnglishMessages {
+        std::shared_ptr<TLanguageManager> before = Languages();
+        TEnglishMessages() { SetLanguages(nullptr); }
+        ~TEnglishMessages() { SetLanguages(before); }
+    } english;
     try {
         call();
     } catch (const Exception& e) {
