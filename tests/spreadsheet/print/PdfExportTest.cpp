@@ -203,3 +203,38 @@ TEST_F(PdfExport, OneSheetsCellsAtATimeWithThePagesNumberedAcrossTheComposition)
     EXPECT_EQ(printer.PageCount(), pages);
     EXPECT_EQ(pages % 3, 0);
 }
+
+// A composition counts every page before it draws the first, but holds the
+// layout (the sizes, the pages cut) of the sheet it draws alone: a document
+// of thousands of sheets held every sheet's layout until its end.
+TEST_F(PdfExport, OneSheetsLayoutAtATimeAndTheSamePages)
+{
+    TPrintFixture f;
+    BuildShowcase(f);
+    TdxComponentPrinter printer;
+    std::vector<TBasedxReportLink*> links;
+    int mostLaidOut = 0, painted = 0;
+    for (int i = 0; i < 3; ++i) {
+        auto* link = f.AddLink(printer);
+        link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
+            ++painted;
+            mostLaidOut = std::max(mostLaidOut, int(std::count_if(links.begin(), links.end(), [](TBasedxReportLink* l) {
+                                       return l->IsPaginated();
+                                   })));
+        };
+        printer.Composition().Add(link);
+        links.push_back(link);
+    }
+    // Built whole first (as a preview builds them), then from their sizes.
+    const int pages = printer.PageCount();
+    const QString whole = Export(printer, QStringLiteral("whole.pdf"));
+    for (TBasedxReportLink* link : links)
+        link->Invalidate();
+    mostLaidOut = painted = 0;
+    const QString pdf = Export(printer, QStringLiteral("laid-out.pdf"));
+    EXPECT_EQ(mostLaidOut, 1);
+    EXPECT_EQ(painted, pages);
+    EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), pages);
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}),
+              RunTool(QStringLiteral("pdftotext"), {whole, QStringLiteral("-")}));
+}
