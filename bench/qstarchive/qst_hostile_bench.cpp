@@ -1,7 +1,8 @@
 // Hostile questionnaires, each made in memory (tests/support/qst/QstxHostile.h
 // and the builders below) and put through what a user does with a document:
-// it is loaded by the program's reader under its own limits, then printed to
-// PDF and exported to XLSX. Prints one table: per case and step, the outcome,
+// it is loaded by the program's reader under its own limits (answers into the
+// viewer), then printed to PDF (from the viewer's tool bar, as a user does)
+// and exported to XLSX. Prints one table: per case and step, the outcome,
 // the time, the resident peak of the step above what the process held before
 // it, and the verdict: refused clearly (the message), or loaded, printed and
 // exported. Goal: each step under 2 s and 300 MB; a print or an export of a
@@ -27,12 +28,15 @@
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/Questionnaire.h"
 #include "qst/core/io/QstReader.h"
+#include "qst/gui/TfrmQstViewer.h"
 #include "qst/print/QstPrinting.h"
+#include "qst/print/QstPrintingHost.h"
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QBuffer>
 #include <QImage>
@@ -345,6 +349,31 @@ QByteArray Fonts(int count)
     return WithPart("styles.xml", fonts + "</fonts><styles><style fontIdx=\"0\"/></styles></styles>");
 }
 
+// `sheets` printable sheets of `rows` x `cols` short texts each, over
+// 4,096 fonts and 65,536 styles (each cell of its own style, the styles
+// going round the sheets): a PDF of a page or so a sheet, thousands of pages.
+QByteArray SheetsOfAPage(int sheets, int rows, int cols)
+{
+    QStringList names;
+    QstxBuilder archive;
+    for (int s = 0; s < sheets; ++s)
+        names << QStringLiteral("S%1").arg(s);
+    archive.Sheets(names);
+    archive.Parts["styles.xml"] = QstxHostile::StylesPart(4096, 65536);
+    for (int s = 0; s < sheets; ++s) {
+        QByteArray xml = "<sheet><view printable=\"1\" grid=\"1\"/><rows>";
+        for (int r = 1; r <= rows; ++r) {
+            xml += "<row r=\"" + QByteArray::number(r) + "\">";
+            for (int c = 1; c <= cols; ++c)
+                xml += "<c c=\"" + QByteArray::number(c) + "\" s=\"" + QByteArray::number((s * rows * cols + r * cols + c) % 65536)
+                       + "\"><v t=\"3\">" + ProseBytes(12, unsigned(s * 1000 + r * 10 + c)) + "</v></c>";
+            xml += "</row>";
+        }
+        archive.Parts["sheets/sheet" + QByteArray::number(s) + ".xml"] = xml + "</rows></sheet>";
+    }
+    return archive.Pack();
+}
+
 struct TCase {
     const char* Name;
     std::function<QByteArray()> Make;  // the archive's bytes
@@ -510,6 +539,11 @@ const TCase kCases[] = {
     // The same without the picture: what the budget lets through loads,
     // prints and exports within the same figure.
     {"all bounds at once but the picture", [] { return QstxHostile::AllBoundsAtOnce(4090, false); }},
+    // What a print of many sheets holds past a page: the sheets of 320
+    // cells of as many styles name the same faces again and again, the
+    // sheets of one cell make a document of thousands of pages.
+    {"500 printed sheets of 320 styles", [] { return SheetsOfAPage(500, 40, 8); }},
+    {"4,090 printed sheets of a cell", [] { return SheetsOfAPage(4090, 1, 1); }},
     // Lists far past their bound: counted as they stream, refused before
     // they are built.
     {"1,000,000 styles", [] { return QstxHostile::ManyStyles(1, 1000000); }},
@@ -596,6 +630,19 @@ double LongestTurnGapMs(F&& step)
     return double(std::max(longest, clock.elapsed() - last));
 }
 
+// What the user answers the viewer's PDF export: the file `path`, the
+// options as they are, and no program opened on the file.
+class TChosenPDFFile : public IQstPrintingHost {
+public:
+    explicit TChosenPDFFile(QString path) : m_path(std::move(path)) {}
+    bool EditPDFExportOptions(TQstPDFExportOptions&, bool, QWidget*) override { return true; }
+    QString ChoosePDFFile(const QString&, const QString&, QWidget*) override { return m_path; }
+    void OpenExportedDocument(const QString&, QWidget*) override {}
+
+private:
+    QString m_path;
+};
+
 // One case, in this process: one line per step, then the verdict.
 int RunCase(const TCase& c)
 {
@@ -613,7 +660,15 @@ int RunCase(const TCase& c)
     Languages()->SetLanguage(lgEnglish);
     QTemporaryDir dir;
     TQstDocumentReaders readers;
-    TQuestionnaire q(c.Mode);
+    // Answers are opened in the viewer, as the program opens them: its PDF
+    // is the one its tool bar exports, of the document it shows.
+    std::unique_ptr<TfrmQstViewer> viewer;
+    std::unique_ptr<TQuestionnaire> designed;
+    if (c.Mode == TQuestionnaire::Answer)
+        viewer = std::make_unique<TfrmQstViewer>();
+    else
+        designed = std::make_unique<TQuestionnaire>(c.Mode);
+    TQuestionnaire& q = viewer ? viewer->Questionnaire() : *designed;
     q.SetReaders(&readers);
     QString message;
     bool loaded = false;
@@ -697,9 +752,23 @@ int RunCase(const TCase& c)
     bool printed = false;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    SetQstPrintingHost(std::make_shared<TChosenPDFFile>(pdf));
+    if (viewer) {
+        viewer->resize(1366, 768);
+        viewer->show();
+        QCoreApplication::processEvents();
+    }
     double printWait = 0;
     const TStep print = Measure([&] {
-        printWait = LongestWaitMs([&] { printed = TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf); });
+        printWait = LongestWaitMs([&] {
+            if (viewer) {
+                // Every printable sheet, as the viewer's tool bar exports them.
+                viewer->acFilePDFExport->trigger();
+                printed = TQstPrintingSystem::Of(q).LastError.isEmpty() && QFileInfo::exists(pdf);
+            } else {
+                printed = TQstPrintingSystem::Of(q).ExportToPDF(nullptr, pdf);
+            }
+        });
     });
     std::printf("%-30s %13s  print   %-8s %8.3f s %8.1f MB  %lld B, Cancel within %.0f ms\n", "", "",
                 printed ? "pdf" : "no pdf", print.Seconds, print.PeakMB, static_cast<long long>(QFileInfo(pdf).size()),

@@ -234,10 +234,13 @@ bool TQstPrintingSystem::PrepareLinks(TQstSheet* sheet)
     const bool showProgress = sheets.size() > 1;
     if (showProgress)
         progress.Start(int(sheets.size()));
+    // The sheets name the same faces: the font database is asked once a face.
+    const auto faces = std::make_shared<TdxPSInstalledFaces>();
     try {
         for (TQstSheet* each : sheets) {
             auto* link = m_printer->AddNewLink<TdxGridSheetReportLink>();
             link->SetComponent(std::make_unique<TssSheetWrapper>(link, each));
+            link->ShareInstalledFaces(faces);
             TdxPSGridSheetReportLinkOptionsView options = 0;
             if (each->ShowHeaders)
                 options |= ssovRowAndColumnHeadings;

@@ -592,8 +592,26 @@ void TBasedxReportLink::RebuildReport()
     m_built = true;
 }
 
+void TBasedxReportLink::CountPagesWithoutLayout()
+{
+    try {
+        PaginateWithoutCells();
+    } catch (const ENothingToPrint&) {
+        ReleaseReport();
+        m_countedPages = 0;
+        m_printedCells = 0;
+        return;
+    }
+    const int pages = int(m_pages.size());
+    const long long cells = m_printedCells;
+    ReleaseReport();
+    m_countedPages = pages;
+    m_printedCells = cells;
+}
+
 void TBasedxReportLink::ReleaseReport()
 {
+    m_countedPages = -1;
     m_built = false;
     m_paginated = false;
     m_layoutKept = false;
@@ -1068,7 +1086,7 @@ int TdxComponentPrinter::PageCount()
     int count = 0;
     for (TBasedxReportLink* link : PrintedLinks()) {
         try {
-            count += int(link->Pages().size());
+            count += link->CountedPages() >= 0 ? link->CountedPages() : int(link->Pages().size());
         } catch (const ENothingToPrint&) {
             // An empty link of a composition prints nothing; the others print.
         }
@@ -1082,7 +1100,7 @@ int TdxComponentPrinter::CheckedPageCount()
 {
     // Counted from the sizes alone: a document beyond the limits is never built.
     for (TBasedxReportLink* link : PrintedLinks()) {
-        if (link->IsBuilt() || link->IsPaginated())
+        if (link->IsBuilt() || link->IsPaginated() || link->CountedPages() >= 0)
             continue;
         try {
             link->PaginateWithoutCells();
@@ -1132,6 +1150,11 @@ void TdxComponentPrinter::RenderPages(QPagedPaintDevice& device, bool pdfCanvas,
     for (TBasedxReportLink* link : PrintedLinks()) {
         int pages = 0;
         try {
+            // A link counted without its layout cuts its pages again now.
+            if (link->CountedPages() == 0)
+                continue;
+            if (!link->IsBuilt() && !link->IsPaginated() && link->CountedPages() > 0)
+                link->PaginateWithoutCells();
             pages = int(link->Pages().size());
         } catch (const ENothingToPrint&) {
             continue;
@@ -1184,11 +1207,7 @@ void TdxComponentPrinter::RenderPagesApart(QPagedPaintDevice& device, bool pdfCa
                 continue;
             release.push_back(link);
             StillWorking();
-            try {
-                link->PaginateWithoutCells();
-            } catch (const ENothingToPrint&) {
-                // Counted as printing nothing below.
-            }
+            link->CountPagesWithoutLayout();
         }
         RenderPages(device, pdfCanvas, only, release);
     } catch (...) {

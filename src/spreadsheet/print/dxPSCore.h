@@ -317,6 +317,7 @@ public:
         m_built = false;
         m_paginated = false;
         m_layoutKept = false;
+        m_countedPages = -1;
         m_rowsBuilt.clear();
     }
     // Frees the built report and its pages; the next use builds them again.
@@ -326,6 +327,14 @@ public:
     // before it paints the first). A link that builds rows apart keeps the
     // sizes: its pages are then drawn from the cells of their own rows.
     void PaginateWithoutCells();
+    // Counts the pages from the sizes as PaginateWithoutCells does, then
+    // frees the sizes too, keeping the counts: a composition of thousands of
+    // sheets counts every page before it draws the first, and holds the
+    // layout of the sheet it draws alone. The pages are cut again when drawn.
+    void CountPagesWithoutLayout();
+    // The pages counted (the pages cut when the link holds them), -1 when
+    // the link has not counted them.
+    int CountedPages() const { return m_paginated ? int(m_pages.size()) : m_countedPages; }
     bool IsBuilt() const { return m_built; }
     bool IsPaginated() const { return m_paginated; }
     // The report rows whose cells are held (all when built, a page's while
@@ -341,6 +350,8 @@ public:
     // The cells its pages draw (the repeated headings on each page counted).
     long long PrintedCells()
     {
+        if (!m_paginated && m_countedPages >= 0)
+            return m_printedCells;
         Pages();
         return m_printedCells;
     }
@@ -447,6 +458,8 @@ private:
     bool m_paginated = false;
     bool m_layoutOnly = false;
     std::vector<TdxPSPage> m_pages;
+    // Pages counted by CountPagesWithoutLayout (-1: none).
+    int m_countedPages = -1;
     double m_pagesScale = 1;
     long long m_printedCells = 0;
     // The layout-only grid was kept to build rows from (BuildsRowsApart).

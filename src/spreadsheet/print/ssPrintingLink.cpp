@@ -213,11 +213,13 @@ TssCellObject* TCustomdxGridSheetReportLink::GetSSCellObject(int col, int row)
     return it->second.get();
 }
 
-bool TCustomdxGridSheetReportLink::IsFontInstalled(const QString& face)
+bool TdxPSInstalledFaces::Has(const QString& face)
 {
-    auto it = m_installedFaces.find(face);
-    if (it == m_installedFaces.end())
-        it = m_installedFaces.insert(face, QFontDatabase::hasFamily(face));
+    auto it = m_faces.find(face);
+    if (it == m_faces.end()) {
+        ++m_lookups;
+        it = m_faces.insert(face, QFontDatabase::hasFamily(face));
+    }
     return it.value();
 }
 
@@ -229,7 +231,7 @@ QFont TCustomdxGridSheetReportLink::CellFont(const TssCellStyleRec* rec, const T
     const TssFontRec& f = *rec->Font;
     QFont font;
     const QString face = f.GetFaceName();
-    font.setFamily(!face.isEmpty() && IsFontInstalled(face) ? face : Font.family());
+    font.setFamily(!face.isEmpty() && m_installedFaces->Has(face) ? face : Font.family());
     const int points = f.Size > 0 ? f.Size : 10;
     font.setPixelSize(std::max(1, int(std::lround(points * TScreenMetrics::PixelsPerInch() / 72.0))));
     font.setBold(f.Style & fsBold);

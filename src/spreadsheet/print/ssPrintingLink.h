@@ -50,6 +50,20 @@ public:
     std::unique_ptr<TssStyledCell> Cell; // none for headings
 };
 
+// Which font faces the font database has, asked once a face for every link
+// that shares the answers: each question is a fontconfig substitution, and
+// the sheets of a composition name the same faces again and again.
+class TdxPSInstalledFaces {
+public:
+    bool Has(const QString& face);
+    // The questions the font database was asked.
+    int Lookups() const { return m_lookups; }
+
+private:
+    QHash<QString, bool> m_faces;
+    int m_lookups = 0;
+};
+
 enum TdxPSGridSheetReportLinkOptionView : uint8_t {
     ssovRowAndColumnHeadings = 1u << 0,
     ssovGridLines = 1u << 1,
@@ -104,6 +118,9 @@ public:
     {
         return reportRow >= 0 && reportRow < int(m_reportRows.size()) ? m_reportRows[size_t(reportRow)] : -1;
     }
+    // The answers about font faces, shared with the other links of a print.
+    const std::shared_ptr<TdxPSInstalledFaces>& InstalledFaces() const { return m_installedFaces; }
+    void ShareInstalledFaces(std::shared_ptr<TdxPSInstalledFaces> faces) { m_installedFaces = std::move(faces); }
     // What went wrong while printing (a host that failed on a control).
     const QStringList& Errors() const { return m_errors; }
 
@@ -158,7 +175,6 @@ private:
     void AddMergedAreas(TdxPSReportGrid& grid, const std::vector<std::pair<int, int>>& ranges);
     void CalcOverflow(TdxPSReportGrid& grid, int firstRow, int lastRow);
     void AppendColumns(TdxPSReportGrid& grid);
-    bool IsFontInstalled(const QString& face);
     double ColWidthOf(int gridCol) const;
     double RowHeightOf(int gridRow) const;
     bool CellTransparent(int gridCol, int gridRow);
@@ -186,7 +202,7 @@ private:
     int m_firstRow = 1;
     std::vector<int> m_reportCols; // grid column per report column
     std::vector<int> m_reportRows;
-    QHash<QString, bool> m_installedFaces;
+    std::shared_ptr<TdxPSInstalledFaces> m_installedFaces = std::make_shared<TdxPSInstalledFaces>();
     QStringList m_errors;
     TdxPSReportGrid* m_grid = nullptr;
 };

@@ -377,6 +377,29 @@ TEST_F(QstPrinting, PrintableSheetsAndNothingToExport)
     EXPECT_TRUE(host->Opened.isEmpty());
 }
 
+// The sheets of a print name the same font faces: the font database is
+// asked once a face for the whole print, not once a face for each sheet (a
+// document of thousands of sheets asked fontconfig millions of times).
+TEST_F(QstPrinting, TheFontDatabaseIsAskedOnceAFaceForEverySheet)
+{
+    QstxBuilder a = Archive();
+    a.Sheets({QStringLiteral("Q1"), QStringLiteral("Q2"), QStringLiteral("Q3"), QStringLiteral("Q4")});
+    a.Parts["styles.xml"] = "<styles><fonts><font name=\"Face not installed\" sz=\"10\"/><font name=\"Arial\" sz=\"12\"/>"
+                            "</fonts><styles><style fontIdx=\"0\"/><style fontIdx=\"1\"/></styles></styles>";
+    for (int i = 0; i < 4; ++i)
+        a.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
+            "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\" s=\"0\"><v t=\"3\">A</v></c>"
+            "<c c=\"2\" s=\"1\"><v t=\"3\">B</v></c></row></rows></sheet>";
+    Load(a);
+    const QString pdf = Path(QStringLiteral("faces.pdf"));
+    ASSERT_TRUE(Printing().ExportToPDF(nullptr, pdf));
+    ASSERT_EQ(Printing().Links().size(), 4u);
+    const auto& faces = Printing().Links().front()->InstalledFaces();
+    for (const TCustomdxGridSheetReportLink* link : Printing().Links())
+        EXPECT_EQ(link->InstalledFaces(), faces);
+    EXPECT_EQ(faces->Lookups(), 2);
+}
+
 // The print area the sheet part gives is what its page holds: A1:B3 of a
 // sheet filled over A1:C10 prints three names and their numbers, nothing of
 // column C or of row 4; without an area the used range prints.

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -40,6 +41,24 @@ protected:
     }
     QTemporaryDir dir;
 };
+
+// Three links of `f`'s sheet in the composition of `printer`, into `links`:
+// at each page drawn, `painted` counts it and `most` takes the most links
+// that `holds` says hold something then.
+void AddWatchedLinks(TPrintFixture& f, TdxComponentPrinter& printer, std::vector<TBasedxReportLink*>& links,
+                     std::function<bool(const TBasedxReportLink&)> holds, int& most, int& painted)
+{
+    for (int i = 0; i < 3; ++i) {
+        auto* link = f.AddLink(printer);
+        link->OnCustomDrawPage = [&links, holds, &most, &painted](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
+            ++painted;
+            most = std::max(most, int(std::count_if(links.begin(), links.end(),
+                                                    [&](const TBasedxReportLink* l) { return holds(*l); })));
+        };
+        printer.Composition().Add(link);
+        links.push_back(link);
+    }
+}
 
 } // namespace
 
@@ -185,21 +204,38 @@ TEST_F(PdfExport, OneSheetsCellsAtATimeWithThePagesNumberedAcrossTheComposition)
     TdxComponentPrinter printer;
     std::vector<TBasedxReportLink*> links;
     int mostBuilt = 0, painted = 0;
-    for (int i = 0; i < 3; ++i) {
-        auto* link = f.AddLink(printer);
-        link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
-            ++painted;
-            mostBuilt = std::max(mostBuilt, int(std::count_if(links.begin(), links.end(), [](TBasedxReportLink* l) {
-                                     return l->RowsHoldingCells() > 0;
-                                 })));
-        };
-        printer.Composition().Add(link);
-        links.push_back(link);
-    }
+    AddWatchedLinks(
+        f, printer, links, [](const TBasedxReportLink& l) { return l.RowsHoldingCells() > 0; }, mostBuilt, painted);
     const QString pdf = Export(printer, QStringLiteral("three.pdf"));
     EXPECT_EQ(mostBuilt, 1);
     const int pages = Info(pdf, QStringLiteral("Pages")).toInt();
     EXPECT_EQ(painted, pages);
     EXPECT_EQ(printer.PageCount(), pages);
     EXPECT_EQ(pages % 3, 0);
+}
+
+// A composition counts every page before it draws the first, but holds the
+// layout (the sizes, the pages cut) of the sheet it draws alone: a document
+// of thousands of sheets held every sheet's layout until its end.
+TEST_F(PdfExport, OneSheetsLayoutAtATimeAndTheSamePages)
+{
+    TPrintFixture f;
+    BuildShowcase(f);
+    TdxComponentPrinter printer;
+    std::vector<TBasedxReportLink*> links;
+    int mostLaidOut = 0, painted = 0;
+    AddWatchedLinks(
+        f, printer, links, [](const TBasedxReportLink& l) { return l.IsPaginated(); }, mostLaidOut, painted);
+    // Built whole first (as a preview builds them), then from their sizes.
+    const int pages = printer.PageCount();
+    const QString whole = Export(printer, QStringLiteral("whole.pdf"));
+    for (TBasedxReportLink* link : links)
+        link->Invalidate();
+    mostLaidOut = painted = 0;
+    const QString pdf = Export(printer, QStringLiteral("laid-out.pdf"));
+    EXPECT_EQ(mostLaidOut, 1);
+    EXPECT_EQ(painted, pages);
+    EXPECT_EQ(Info(pdf, QStringLiteral("Pages")).toInt(), pages);
+    EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}),
+              RunTool(QStringLiteral("pdftotext"), {whole, QStringLiteral("-")}));
 }
