@@ -5,6 +5,7 @@
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"
 #include "common/system/AtomicFile.h"
+#include "common/system/FileNames.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "common/system/SystemErrorText.h"
 #include "common/text/FormatDateTime.h"
@@ -1372,9 +1373,19 @@ namespace {
 // the export lasts.
 const QString kPagesSuffix = QStringLiteral(".hxpdf");
 
+// The part of the copy's name that stands for the document: its name, cut
+// between characters to leave room for what the copy's name adds, so that a
+// document whose name takes nearly all a name may take can be exported.
+QString PagesCopyStem(const QFileInfo& target)
+{
+    const qsizetype added = EncodedFileNameSize(QStringLiteral("..XXXXXX") + kPagesSuffix);
+    return EncodedFileNameStart(target.fileName(),
+                                std::max<qsizetype>(FileNameBytesIn(target.absolutePath()) - added, 1));
+}
+
 QString PagesCopyPattern(const QFileInfo& target)
 {
-    return target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX") + kPagesSuffix;
+    return target.absolutePath() + QStringLiteral("/.") + PagesCopyStem(target) + QStringLiteral(".XXXXXX") + kPagesSuffix;
 }
 
 // Removes the pages' copies that exports of the same document killed before
@@ -1383,7 +1394,7 @@ QString PagesCopyPattern(const QFileInfo& target)
 void RemoveStalePagesCopies(const QFileInfo& target)
 {
     const QRegularExpression stale(QRegularExpression::anchoredPattern(
-        QStringLiteral("\\.") + QRegularExpression::escape(target.fileName()) + QStringLiteral("\\.[A-Za-z0-9]{6}")
+        QStringLiteral("\\.") + QRegularExpression::escape(PagesCopyStem(target)) + QStringLiteral("\\.[A-Za-z0-9]{6}")
         + QRegularExpression::escape(kPagesSuffix)));
     const QDir folder(target.absolutePath());
     const QStringList hidden = folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);

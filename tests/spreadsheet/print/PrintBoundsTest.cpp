@@ -436,6 +436,30 @@ TEST_F(PrintBounds, TheNextExportRemovesTheCopiesAKilledExportLeft)
                                       QStringLiteral("table.pdf")}));
 }
 
+// A document whose name takes nearly all a name may take (125 accented
+// letters and ".pdf", 254 bytes): its pages' copy, where the file system
+// names it, cuts the document's name to fit, and a killed export's copy of
+// that name is removed by the next export.
+TEST_F(PrintBounds, ACopyOfTheDocumentsPagesFitsAName)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 5, 2);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const QString name = QString(125, QChar(0xE9)) + QStringLiteral(".pdf");
+    ASSERT_EQ(QFile::encodeName(name).size(), 254);
+    const QString killed = u'.' + QString(120, QChar(0xE9)) + QStringLiteral(".Ab12Cd.hxpdf");
+    ASSERT_LE(QFile::encodeName(killed).size(), 255);
+    QFile copy(Path(killed));
+    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
+    copy.write("%PDF-1.4 pages of an export that was killed");
+    copy.close();
+    QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(name), TdxPSPDFExportOptions(), error)) << error.toStdString();
+    EXPECT_EQ(Entries(), QStringList{name});
+}
+
 // The progress is asked while the pages are laid out, before the first is
 // drawn: a stop there ends the export with nothing written and no page told.
 TEST_F(PrintBounds, ALongLayoutAsksTheProgressBeforeTheFirstPage)
