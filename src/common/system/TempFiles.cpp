@@ -16,7 +16,7 @@
 
 namespace {
 
-QString SystemErrorText(int error)
+QString PlainSystemErrorText(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
 }
@@ -45,7 +45,7 @@ QString CreateTempFileName(const QString& folder)
     // never reused, whoever made it.
     const int fd = ::mkstemps(pattern.data(), 4);
     if (fd < 0)
-        throw Exception(SystemErrorText(errno));
+        throw Exception(PlainSystemErrorText(errno));
     ::close(fd);
     return QFile::decodeName(pattern);
 }
@@ -81,13 +81,13 @@ QString CreateNamedTempFile(const QString& name, const QString& extension)
     QByteArray pattern = QFile::encodeName(PrivateTempFolder() + QStringLiteral("/~XXXXXX"));
     // mkdtemp makes the folder with mode 0700 under a name nobody had.
     if (!::mkdtemp(pattern.data()))
-        throw Exception(SystemErrorText(errno));
+        throw Exception(PlainSystemErrorText(errno));
     const QByteArray path = pattern + '/' + QFile::encodeName(NamedTempFileName(name, extension));
     const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         const int error = errno;
         ::rmdir(pattern.constData());
-        throw Exception(SystemErrorText(error));
+        throw Exception(PlainSystemErrorText(error));
     }
     ::close(fd);
     return QFile::decodeName(path);
