@@ -400,9 +400,43 @@ class Run:
         # for one stroke, which races with the program reading the map again
         # (a letter was lost now and then): such texts go through the
         # clipboard instead, as a user pasting them would.
+        self.put_on_clipboard(text)
+        self.key("ctrl+v")
+
+    # -- the clipboard ---------------------------------------------------
+    def clipboard_pids(self):
+        """The xclip processes that keep this run's clipboard (they leave
+        for the background to own it): a paste is only done once they have
+        handed it over, so the steps wait for them as for the program."""
+        display = f"DISPLAY={self.env.get('DISPLAY', '')}".encode()
+        pids = []
+        for entry in Path("/proc").iterdir():
+            if not entry.name.isdigit():
+                continue
+            try:
+                if (entry / "comm").read_text().strip() == "xclip" and \
+                        display in (entry / "environ").read_bytes().split(b"\0"):
+                    pids.append(int(entry.name))
+            except OSError:
+                continue
+        return pids
+
+    def put_on_clipboard(self, text):
+        """`text` on the clipboard as another program puts it there (xclip keeps it)."""
         subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=self.env, check=True,
                        timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.key("ctrl+v")
+
+    def clipboard_text(self):
+        r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
+                           env=self.env, check=False, timeout=10)
+        return r.stdout if r.returncode == 0 else ""
+
+    def copied_box_text(self, window):
+        """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
+        self.put_on_clipboard("")
+        self.xdotool("windowfocus", "--sync", window, check=False)
+        self.key("ctrl+c")
+        return self.clipboard_text().strip()
 
     def shot(self, step):
         self.shot_count += 1
@@ -433,6 +467,7 @@ class Run:
         the demo server, which answers it."""
         pids = [p.pid for p in (self.program, self.display) if p and p.poll() is None]
         pids += [pid for pid in self.others if Path(f"/proc/{pid}").exists()]
+        pids += self.clipboard_pids()
         if self.server and self.server.poll() is None:
             pids.append(self.server.pid)
             try:
@@ -478,20 +513,33 @@ class Run:
         self.shot("busy")
         raise Failure(f"the program was still busy after {WAIT_SECONDS} s ({why})")
 
-    def picture(self, window="root"):
-        """What the display (or `window`) shows, to tell when it has changed."""
-        return subprocess.run(["import", "-window", window, "rgb:-"], env=self.env, capture_output=True,
+    def picture(self, window="root", region=None):
+        """What the display (or `window`, or the `region` (x, y, width,
+        height) of it from its top left corner) shows, to tell when it has
+        changed; empty when the window is gone."""
+        crop = ["-crop", "{2}x{3}+{0}+{1}".format(*region), "+repage"] if region else []
+        return subprocess.run(["import", "-window", window, *crop, "rgb:-"], env=self.env, capture_output=True,
                               check=False, timeout=WAIT_SECONDS).stdout
 
-    def changes(self, act, why, window="root", before=None):
-        """Does `act` and waits until what the display (or `window`) shows
-        differs from `before` (its picture before `act` when not given), then
-        until the program is done drawing; fails with `why` when nothing changed."""
+    def changes(self, act, why, window, region, before=None):
+        """Does `act` and waits until the `region` of `window` that the step
+        must change (where no hover or focus frame is drawn) differs from
+        `before` (its picture before `act` when not given), then until the
+        program is done drawing; fails with `why` when nothing changed there,
+        and at once when the window closed."""
         if before is None:
-            before = self.picture(window)
+            before = self.picture(window, region)
+        if not before:
+            raise Failure(f"no picture of the window before the step: {why}")
         act()
         deadline = time.monotonic() + WAIT_SECONDS
-        while self.picture(window) == before:
+        while True:
+            now = self.picture(window, region)
+            if not now:
+                self.shot("closed")
+                raise Failure(f"the window closed: {why}")
+            if now != before:
+                break
             if time.monotonic() > deadline:
                 self.shot("unchanged")
                 raise Failure(f"nothing changed on the screen after {WAIT_SECONDS} s: {why}")
@@ -774,7 +822,9 @@ def run_launch_with_preview(run):
     run.key("F9")
     dialog = run.wait_window(LAUNCH_CAPTION, "the launch dialog")
     for x, y in ENTITY_BOXES:
-        run.changes(lambda: run.click(dialog, x, y), f"the entity's box at {x},{y} checked", dialog)
+        # The middle of the box, where its check mark shows (a hover only lights its edge).
+        run.changes(lambda: run.click(dialog, x, y), f"the entity's box at {x},{y} checked", dialog,
+                    (x - 3, y - 3, 6, 6))
     run.shot("launch-dialog")
     known = run.program_windows()
     # "Prévisualiser" is checked by default; Return runs ("Exécuter").
@@ -971,17 +1021,17 @@ def viewer_button(run, viewer, name):
     run.click(viewer, x, y)
 
 
-def viewer_changes(run, viewer, act, why, before=None):
-    """Does `act` (a click in the viewer) and waits for the viewer's window to
-    change from `before` (its picture before `act` when not given), then for
-    its drawing to settle; fails with `why` when nothing changed."""
-    run.changes(act, why, viewer, before)
+def viewer_changes(run, viewer, act, why, region):
+    """Does `act` (a click in the viewer) and waits for the `region` of the
+    viewer's window that it must change, then for its drawing to settle;
+    fails with `why` when nothing changed there."""
+    run.changes(act, why, viewer, region)
 
 
-def turn_page(run, viewer, before=None):
-    """The viewer's next page, once it shows."""
+def turn_page(run, viewer):
+    """The viewer's next page, once its tab is the one shown as current."""
     viewer_changes(run, viewer, lambda: viewer_button(run, viewer, "next"), "the viewer's next page did not show",
-                   before)
+                   VIEWER_TAB_BAR)
 
 
 def close_viewer(run, viewer, answer=True, button=None):
@@ -1189,6 +1239,10 @@ VIEWER_CELL_A2 = (140, 102)
 VIEWER_SUMMARY_LINK = (90, 228)
 # The tab of the first site's sheet (the fourth tab).
 VIEWER_FIRST_SITE_TAB = (452, 626)
+# The viewer's sheet tabs, and its cells (below the column headers, right of
+# the row numbers), each as (x, y, width, height) from its top left corner.
+VIEWER_TAB_BAR = (0, 616, 880, 20)
+VIEWER_SHEET_CELLS = (41, 58, 840, 530)
 
 
 def xlsx_cells(run, path, sheet, cells):
@@ -1321,9 +1375,14 @@ def flow_viewer_inputs(run):
     for page in ("investments", "summary"):
         turn_page(run, viewer)
         run.shot(page)
-    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_SUMMARY_LINK), "the summary's link led nowhere")
+    # The link's click selects its cell: only another sheet's tab shown as
+    # current tells that it led somewhere. The tab's click lights the tab
+    # under the mouse: only the sheet's cells tell that it turned.
+    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_SUMMARY_LINK), "the summary's link led nowhere",
+                   VIEWER_TAB_BAR)
     run.shot("link-followed")
-    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_FIRST_SITE_TAB), "the first site's tab showed nothing")
+    viewer_changes(run, viewer, lambda: run.click(viewer, *VIEWER_FIRST_SITE_TAB), "the first site's tab showed nothing",
+                   VIEWER_SHEET_CELLS)
     run.shot("first-site")
     # Validated with a comment, then invalidated: the comment kept is offered
     # selected, so the new one replaces it.
@@ -1388,18 +1447,6 @@ class Walk:
         self.run.xdotool("windowsize", "--sync", self.main_window(), "1400", "860", check=False)
         self.run.quiet("the main window widened")
 
-    def box_text(self, window):
-        """The text of a message box (Qt copies it on Ctrl+C); empty for other windows."""
-        # xclip stays in the background to own the selection: none of the
-        # test's pipes go with it.
-        subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=self.run.env, check=False,
-                       timeout=10, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.run.xdotool("windowfocus", "--sync", window, check=False)
-        self.run.key("ctrl+c")
-        r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
-                           env=self.run.env, check=False, timeout=10)
-        return r.stdout.strip() if r.returncode == 0 else ""
-
     def look(self, entry, known, after):
         """What `entry` opened; each window looked at, then closed. `after`:
         the requests before the entry."""
@@ -1420,7 +1467,7 @@ class Walk:
                 break
             window = new[-1]
             caption = run.window_name(window)
-            text = self.box_text(window)
+            text = self.run.copied_box_text(window)
             run.shot(f"{len(self.seen):02d}")
             for stand_in in STAND_IN_TEXTS:
                 if stand_in.lower() in (caption + " " + text).lower():
@@ -2611,18 +2658,6 @@ def open_demo_answer(run, name, language, locale):
     return viewer
 
 
-def clipboard_text(run):
-    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True,
-                       env=run.env, check=False, timeout=10)
-    return r.stdout if r.returncode == 0 else ""
-
-
-def put_on_clipboard(run, text):
-    """`text` on the clipboard as another program puts it there (xclip keeps it)."""
-    subprocess.run(["xclip", "-selection", "clipboard", "-i"], input=text.encode(), env=run.env, check=True,
-                   timeout=10, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-
-
 def select_cell(run, viewer, keys):
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     run.click(viewer, *VIEWER_CELL_A2)
@@ -2631,10 +2666,10 @@ def select_cell(run, viewer, keys):
 
 def shown_value(run, viewer, keys):
     """The text the viewer shows in the cell, as its Ctrl+C copies it."""
-    put_on_clipboard(run, "")
+    run.put_on_clipboard("")
     select_cell(run, viewer, keys)
     run.key("ctrl+c")
-    return clipboard_text(run).strip()
+    return run.clipboard_text().strip()
 
 
 def read_date(text):
@@ -2760,7 +2795,7 @@ def typed_dates_digits_and_a_choice(run, viewer, dates, order, kept):
     another program and pasted into the list of E3 goes in; the XLSX export
     holds the pasted date and the choice."""
     dates.refused("15032027", False, kept)
-    put_on_clipboard(run, "Basse")
+    run.put_on_clipboard("Basse")
     select_cell(run, viewer, TO_E3)
     run.key("ctrl+v")
     run.shot("pasted")
@@ -2774,7 +2809,7 @@ def typed_dates_separator_and_refused_paste(run, viewer, dates, order, kept):
     """Another separator typed on the cell is refused; a pasted text that is
     no date is refused as a typed one is, said, and the cell keeps its date."""
     dates.refused(date_in_order(order, 15, 3, 2027).replace("/", "-"), False, kept)
-    put_on_clipboard(run, "15032027")
+    run.put_on_clipboard("15032027")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
     said = next((w for w in run.program_windows() - dates.known if run.window_name(w) == MAIN_CAPTION), None)
@@ -2820,7 +2855,7 @@ def flow_typed_dates(run, language, locale):
     dates.accepted(date_in_order(order, 16, 3, 27), False, datetime.date(century + 27, 3, 16))
     dates.accepted(date_in_order(order, 20, 3, 2027), True, datetime.date(2027, 3, 20))
     # Pasted: a date copied from another program.
-    put_on_clipboard(run, date_in_order(order, 28, 3, 2027) + "\n")
+    run.put_on_clipboard(date_in_order(order, 28, 3, 2027) + "\n")
     select_cell(run, viewer, TO_E2)
     run.key("ctrl+v")
     if dates.refusal() is not None:
@@ -2868,10 +2903,10 @@ def flow_typed_numbers(run, language, locale):
         run.key(*keys)
 
     def copied(first, keys):
-        put_on_clipboard(run, "")
+        run.put_on_clipboard("")
         to_cell(first, keys)
         run.key("ctrl+c")
-        return clipboard_text(run).strip()
+        return run.clipboard_text().strip()
 
     # Typed with the interface language's separator: in, and shown so (the
     # rate's own rule, a multiple of 5, marks the cell and keeps the value).
@@ -2991,17 +3026,6 @@ COMPLETE_XLSX_CELLS = {
 }
 
 
-def message_box_text(run, window):
-    """The text of a message box (Qt copies it on Ctrl+C)."""
-    subprocess.run(["xclip", "-selection", "clipboard", "-i", "/dev/null"], env=run.env, check=False,
-                   timeout=10, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    run.xdotool("windowfocus", "--sync", window, check=False)
-    run.key("ctrl+c")
-    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], capture_output=True, text=True, env=run.env,
-                       check=False, timeout=10)
-    return r.stdout.strip() if r.returncode == 0 else ""
-
-
 def complete_input(run, viewer, text, message=None, step=""):
     """`text` typed key by key into the cell that has the keyboard, then
     Return; a tuple of texts is typed one after the other with a pause of
@@ -3029,7 +3053,7 @@ def complete_input(run, viewer, text, message=None, step=""):
             new = [w for w in run.program_windows() if w not in known]
         if new:
             run.shot(f"unexpected-{step}")
-            raise Failure(f"typing {text!r} ({step}) opened a window: {message_box_text(run, new[0])!r}")
+            raise Failure(f"typing {text!r} ({step}) opened a window: {run.copied_box_text(new[0])!r}")
         return
     # A busy program shows its box in its own time.
     deadline = time.monotonic() + WAIT_SECONDS
@@ -3044,7 +3068,7 @@ def complete_input(run, viewer, text, message=None, step=""):
     said, box = "", new[0]
     for _ in range(2):
         for window in new:
-            said = message_box_text(run, window)
+            said = run.copied_box_text(window)
             if said:
                 box = window
                 break
@@ -3093,7 +3117,7 @@ def complete_clicked(run, viewer, inputs, page):
 def copied_cell(run, viewer, keys=None, point=None):
     """The text of the viewer's cell reached with `keys` (after a click at
     `point`), as its Ctrl+C copies it."""
-    put_on_clipboard(run, "")
+    run.put_on_clipboard("")
     run.xdotool("windowfocus", "--sync", viewer, check=False)
     if point:
         run.click(viewer, *point)
@@ -3101,7 +3125,7 @@ def copied_cell(run, viewer, keys=None, point=None):
         run.key(*keys)
         run.shot("copied-cell")
     run.key("ctrl+c")
-    return clipboard_text(run).strip()
+    return run.clipboard_text().strip()
 
 
 def complete_links(run, viewer):
@@ -3156,7 +3180,7 @@ def flow_viewer_complete(run):
     for page in ("identity", "lines", "charts", "site-paris", "site-lyon", "annex"):
         run.shot(f"sheet-{page}")
         known = run.program_windows()
-        turn_page(run, viewer, seen[-1])
+        turn_page(run, viewer)
         seen.append(viewer_picture(run, viewer))
         if seen[-1] == seen[-2]:
             raise Failure(f"turning from the sheet {page} changed nothing")

@@ -309,11 +309,12 @@ TssValuePtr CountNetworkDays(const TssValueList& arguments, TssValueManager* man
     }
     std::vector<double> holidays;
     if (holidayArgument < arguments.Count()) {
-        for (const TssValue* value : FlattenToList(*arguments.GetItem(holidayArgument))) {
+        TFlatValues(*arguments.GetItem(holidayArgument)).ForEachRun([&](const TssValue& value) {
             double x = 0;
-            if (!value->IsError() && manager->TryValueToNumber(*value, x) && std::isfinite(x))
+            if (!value.IsError() && manager->TryValueToNumber(value, x) && std::isfinite(x))
                 holidays.push_back(std::trunc(x));
-        }
+            return true;
+        });
         std::sort(holidays.begin(), holidays.end());
         holidays.erase(std::unique(holidays.begin(), holidays.end()), holidays.end());
     }

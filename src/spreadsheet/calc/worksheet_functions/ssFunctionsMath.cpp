@@ -171,11 +171,13 @@ TssValuePtr NextWholeArgument(const TssValue& value, TssValueManager* m, double&
     return nullptr;
 }
 
-std::vector<const TssValue*> FlattenArguments(const TssValueList& a)
+// Visits the flattened values of every argument, a run of empty cells once;
+// stops at the first visit that returns false.
+template <typename FVisit>
+void ForEachArgumentValue(const TssValueList& a, FVisit&& visit)
 {
-    std::vector<const TssValue*> list;
-    for (int i = 0; i < a.Count(); ++i) FlattenValue(list, *a.GetItem(i));
-    return list;
+    for (int i = 0; i < a.Count(); ++i)
+        if (!TFlatValues(*a.GetItem(i)).ForEachRun(visit)) return;
 }
 
 TssValuePtr FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
@@ -183,14 +185,17 @@ TssValuePtr FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     uint64_t divisor = 0;
     bool started = false;
     bool anyValue = false;
-    for (const TssValue* value : FlattenArguments(a)) {
-        if (!value->IsEmpty()) anyValue = true;
+    TssValuePtr result;
+    ForEachArgumentValue(a, [&](const TssValue& value) {
+        if (!value.IsEmpty()) anyValue = true;
         double x = 0;
-        if (TssValuePtr r = NextWholeArgument(*value, m, x)) return r;
+        if ((result = NextWholeArgument(value, m, x))) return false;
         divisor = started ? Gcd64(uint64_t(x), divisor) : uint64_t(x);
         started = true;
-        if (divisor == 1) return NumberValue(1);
-    }
+        if (divisor == 1) result = NumberValue(1);
+        return !result;
+    });
+    if (result) return result;
     if (!anyValue) return TssValue::CreateError(errValue);
     return NumberValue(double(divisor));
 }
@@ -200,21 +205,27 @@ TssValuePtr FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
     uint64_t multiple = 0;
     bool started = false;
     bool anyValue = false;
-    for (const TssValue* value : FlattenArguments(a)) {
-        if (!value->IsEmpty()) anyValue = true;
+    TssValuePtr result;
+    ForEachArgumentValue(a, [&](const TssValue& value) {
+        if (!value.IsEmpty()) anyValue = true;
         double x = 0;
-        if (TssValuePtr r = NextWholeArgument(*value, m, x)) return r;
+        if ((result = NextWholeArgument(value, m, x))) return false;
         const uint64_t v = uint64_t(x);
         if (!started) {
             multiple = v;
             started = true;
-            continue;
+            return true;
         }
         const uint64_t g = Gcd64(v, multiple);
         if (g > 1) multiple /= g;
-        if (double(multiple) * double(v) > TwoPow53) return TssValue::CreateError(errNum);
+        if (double(multiple) * double(v) > TwoPow53) {
+            result = TssValue::CreateError(errNum);
+            return false;
+        }
         multiple *= v;
-    }
+        return true;
+    });
+    if (result) return result;
     if (!anyValue) return TssValue::CreateError(errValue);
     return NumberValue(double(multiple));
 }
@@ -269,14 +280,18 @@ TssValuePtr FnMround(const TssValueList& a, TssValueManager* m, TssFunctionExtra
 TssValuePtr FnMultinomial(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
     std::vector<double> numbers;
-    for (const TssValue* value : FlattenArguments(a)) {
-        if (value->IsEmpty()) continue;
-        if (value->IsError()) return TssValue::Clone(value);
-        if (value->IsBoolean()) return TssValue::CreateError(errValue);
+    TssValuePtr failed;
+    ForEachArgumentValue(a, [&](const TssValue& value) {
+        if (value.IsEmpty()) return true;
+        if (value.IsError()) failed = TssValue::Clone(&value);
+        else if (value.IsBoolean()) failed = TssValue::CreateError(errValue);
         double x = 0;
-        if (!m->TryValueToNumber(*value, x)) return TssValue::CreateError(errValue);
+        if (!failed && !m->TryValueToNumber(value, x)) failed = TssValue::CreateError(errValue);
+        if (failed) return false;
         numbers.push_back(x);
-    }
+        return true;
+    });
+    if (failed) return failed;
     if (numbers.empty()) return TssValue::CreateError(errValue);
     double result = 1;
     double sum = numbers[0];
@@ -567,15 +582,19 @@ TssValuePtr SumOfPairs(const TssValueList& a, TPairTerm term)
     const TssValue& second = *a.GetItem(1);
     if (first.IsError()) return TssValue::Clone(&first);
     if (second.IsError()) return TssValue::Clone(&second);
-    const std::vector<const TssValue*> xs = FlattenToList(first);
-    const std::vector<const TssValue*> ys = FlattenToList(second);
-    if (xs.size() != ys.size()) return TssValue::CreateError(errNA);
+    // The sizes first: a range of a million cells against two is refused at once.
+    const TFlatValues xs(first);
+    const TFlatValues ys(second);
+    if (xs.Count() != ys.Count()) return TssValue::CreateError(errNA);
     double sum = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        if (xs[i]->IsError()) return TssValue::Clone(xs[i]);
-        if (!xs[i]->IsNumber()) continue;
-        if (ys[i]->IsError()) return TssValue::Clone(ys[i]);
-        if (ys[i]->IsNumber()) sum += term(xs[i]->AsNumber(), ys[i]->AsNumber());
+    // Only a number x adds: the cells past x's data are passed over whole.
+    for (size_t i = xs.NextData(0); i < xs.Count(); i = xs.NextData(i + 1)) {
+        const TssValue* x = xs.At(i);
+        if (x->IsError()) return TssValue::Clone(x);
+        if (!x->IsNumber()) continue;
+        const TssValue* y = ys.At(i);
+        if (y->IsError()) return TssValue::Clone(y);
+        if (y->IsNumber()) sum += term(x->AsNumber(), y->AsNumber());
     }
     if (!std::isfinite(sum)) return TssValue::CreateError(errValue);
     return NumberValue(sum);
@@ -744,41 +763,75 @@ double SpreadsheetMod(double n, double m)
     return r;
 }
 
+const TssValue* RefErrorValue()
+{
+    static const TssValue refError = [] {
+        TssValue v;
+        v.SetError(errRef);
+        return v;
+    }();
+    return &refError;
+}
+
 void FlattenValue(std::vector<const TssValue*>& list, const TssValue& value)
+{
+    const TFlatValues values(value);
+    list.reserve(list.size() + values.Count());
+    for (size_t i = 0; i < values.Count(); ++i)
+        list.push_back(values.At(i));
+}
+
+TFlatValues::TFlatValues(const TssValue& value)
 {
     const TReference* ref = value.GetReference();
     if (!ref) {
-        list.push_back(&value);
+        m_single = &value;
         return;
     }
     if (!ref->Sheet) {
-        static const TssValue refError = [] {
-            TssValue v;
-            v.SetError(errRef);
-            return v;
-        }();
-        list.push_back(&refError);
+        m_single = RefErrorValue();
         return;
     }
     const TssRect r = WalkedRect(*ref);
+    m_sheet = ref->Sheet;
+    m_left = r.GetLeft();
+    m_top = r.GetTop();
+    m_rows = size_t(std::max(0, r.RowCount()));
+    m_count = r.CellCountOrZero() == 0 ? 0 : size_t(r.ColCount()) * m_rows;
+    if (m_count == 0)
+        return;
     // Past every formula and value the cells are empty: no look-up for them.
-    const TssCellStorage& cells = ref->Sheet->Cells();
+    const TssCellStorage& cells = m_sheet->Cells();
     const int bottom = std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight()));
-    for (int col = r.GetLeft(); col <= r.GetRight(); ++col) {
-        const int dataBottom = col <= cells.DataColumnBound() ? bottom : r.GetTop() - 1;
-        for (int row = r.GetTop(); row <= dataBottom; ++row)
-            list.push_back(ref->Sheet->GetCalculatedValue(col, row));
-        if (dataBottom < r.GetBottom())
-            list.insert(list.end(), size_t(r.GetBottom() - std::max(dataBottom, r.GetTop() - 1)),
-                        TssValue::SharedEmptyValue());
-    }
+    m_dataCols = size_t(std::max(0, std::min(r.GetRight(), cells.DataColumnBound()) - m_left + 1));
+    m_dataRows = size_t(std::max(0, bottom - m_top + 1));
+    if (m_dataRows == 0)
+        m_dataCols = 0;
 }
 
-std::vector<const TssValue*> FlattenToList(const TssValue& value)
+const TssValue* TFlatValues::At(size_t index) const
 {
-    std::vector<const TssValue*> list;
-    FlattenValue(list, value);
-    return list;
+    if (m_single)
+        return m_single;
+    const size_t col = index / m_rows;
+    const size_t row = index % m_rows;
+    if (col >= m_dataCols || row >= m_dataRows)
+        return TssValue::SharedEmptyValue();
+    return m_sheet->GetCalculatedValue(m_left + int(col), m_top + int(row));
+}
+
+size_t TFlatValues::NextData(size_t index) const
+{
+    if (index >= m_count)
+        return m_count;
+    if (m_single)
+        return index;
+    const size_t col = index / m_rows;
+    if (col >= m_dataCols)
+        return m_count;
+    if (index % m_rows < m_dataRows)
+        return index;
+    return col + 1 < m_dataCols ? (col + 1) * m_rows : m_count;
 }
 
 TssValuePtr SumIfCore(const TssValueList& arguments, TssValueManager* manager, TssFunctionExtra& extra, bool average)

@@ -21,10 +21,51 @@ double RoundHalfUp(double x);
 // The remainder with the sign of the divisor; raises ENumberException when not finite.
 double SpreadsheetMod(double n, double m);
 
+class TssSheet;
+
 // A reference adds the values of its clipped rectangle, column by column, each
 // from the top; any other value adds itself. The list does not own the values.
 void FlattenValue(std::vector<const TssValue*>& list, const TssValue& value);
-std::vector<const TssValue*> FlattenToList(const TssValue& value);
+
+// The values FlattenValue would list, reached where they stand instead of
+// gathered: a range of a million empty cells costs what its sheet's data
+// costs. Past the data of its sheet every cell of a range is empty.
+class TFlatValues {
+public:
+    explicit TFlatValues(const TssValue& value);
+    size_t Count() const { return m_count; }
+    // The value at `index`, below Count().
+    const TssValue* At(size_t index) const;
+    // The first index from `index` on whose cell may hold something; Count() when none.
+    size_t NextData(size_t index) const;
+    // Visits the values in order, each run of cells past the data once as one
+    // empty value; stops at the first visit that returns false, and says so.
+    template <typename FVisit>
+    bool ForEachRun(FVisit&& visit) const
+    {
+        for (size_t i = 0; i < m_count;) {
+            const size_t next = NextData(i);
+            if (next > i) {
+                if (!visit(*TssValue::SharedEmptyValue())) return false;
+                i = next;
+                continue;
+            }
+            if (!visit(*At(i))) return false;
+            ++i;
+        }
+        return true;
+    }
+
+private:
+    const TssValue* m_single = nullptr;
+    TssSheet* m_sheet = nullptr;
+    int m_left = 0;
+    int m_top = 0;
+    size_t m_rows = 1;
+    size_t m_dataCols = 0;
+    size_t m_dataRows = 0;
+    size_t m_count = 1;
+};
 
 class TCacheBooleanArray;
 // The pairs (criteria range, criteria) from argument `first` on: every range a

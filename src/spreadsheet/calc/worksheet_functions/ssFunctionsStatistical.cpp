@@ -204,26 +204,32 @@ TssValuePtr FnCovar(const TssValueList& a, TssValueManager*, TssFunctionExtra&)
     const TssValue& second = *a.GetItem(1);
     if (first.IsError()) return TssValue::Clone(&first);
     if (second.IsError()) return TssValue::Clone(&second);
-    const std::vector<const TssValue*> xs = FlattenToList(first);
-    const std::vector<const TssValue*> ys = FlattenToList(second);
-    if (xs.size() != ys.size()) return TssValue::CreateError(errNA);
+    const TFlatValues xs(first);
+    const TFlatValues ys(second);
+    if (xs.Count() != ys.Count()) return TssValue::CreateError(errNA);
+    // Where neither cell holds anything the pair adds nothing: such cells are passed over whole.
+    const auto next = [&](size_t i) { return std::min(xs.NextData(i), ys.NextData(i)); };
     double sumX = 0, sumY = 0;
     size_t pairs = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        if (xs[i]->IsError()) return TssValue::Clone(xs[i]);
-        if (ys[i]->IsError()) return TssValue::Clone(ys[i]);
-        if (!xs[i]->IsNumber() || !ys[i]->IsNumber()) continue;
-        sumX += xs[i]->AsNumber();
-        sumY += ys[i]->AsNumber();
+    for (size_t i = next(0); i < xs.Count(); i = next(i + 1)) {
+        const TssValue* x = xs.At(i);
+        const TssValue* y = ys.At(i);
+        if (x->IsError()) return TssValue::Clone(x);
+        if (y->IsError()) return TssValue::Clone(y);
+        if (!x->IsNumber() || !y->IsNumber()) continue;
+        sumX += x->AsNumber();
+        sumY += y->AsNumber();
         ++pairs;
     }
     if (pairs == 0) return TssValue::CreateError(errValue);
     const double meanX = sumX / double(pairs);
     const double meanY = sumY / double(pairs);
     double sum = 0;
-    for (size_t i = 0; i < xs.size(); ++i) {
-        if (xs[i]->IsNumber() && ys[i]->IsNumber())
-            sum += (xs[i]->AsNumber() - meanX) * (ys[i]->AsNumber() - meanY);
+    for (size_t i = next(0); i < xs.Count(); i = next(i + 1)) {
+        const TssValue* x = xs.At(i);
+        const TssValue* y = ys.At(i);
+        if (x->IsNumber() && y->IsNumber())
+            sum += (x->AsNumber() - meanX) * (y->AsNumber() - meanY);
     }
     return NumberValue(sum / double(pairs));
 }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using namespace ssHeaderItem;
 
@@ -28,6 +29,7 @@ TssSheetHeader::TssSheetHeader(TssSheet* sheet, bool rows, uint16_t defaultSize)
 
 void TssSheetHeader::Assign(const TssSheetHeader* other)
 {
+    Changed();
     if (!other || other == this)
         return;
     m_items = other->m_items;
@@ -46,6 +48,7 @@ TssSheetHeader* TssSheetHeader::Clone() const
 
 void TssSheetHeader::Clear()
 {
+    Changed();
     m_items.clear();
     m_items.shrink_to_fit();
     m_maxOutlineLevel = 0;
@@ -94,6 +97,7 @@ bool TssSheetHeader::ItemsEqual(uint32_t a, uint32_t b)
 
 void TssSheetHeader::SetItem(int index, uint32_t item)
 {
+    Changed();
     if (index < 0 || index >= GetMaxIndex())
         throw EArgumentOutOfRangeException(Format("TssSheetHeader.SetItem: index %d out of bounds", index));
     if (index >= GetCount())
@@ -137,6 +141,7 @@ void TssSheetHeader::SetOutlineLevel(int index, uint8_t level)
 
 void TssSheetHeader::SetDefaultSize(uint16_t size)
 {
+    Changed();
     if (size == 0 || size == GetDefaultSize())
         return;
     for (uint32_t& item : m_items)
@@ -147,6 +152,7 @@ void TssSheetHeader::SetDefaultSize(uint16_t size)
 
 void TssSheetHeader::ClearConditionHidden()
 {
+    Changed();
     for (uint32_t& item : m_items)
         item &= ~ConditionHidden;
 }
@@ -171,28 +177,72 @@ int TssSheetHeader::FirstVisibleIndex() const
     return GetCount();
 }
 
-template <typename FSize>
-int TssSheetHeader::ExtentBetween(int from, int to, FSize&& size) const
+void TssSheetHeader::Changed()
+{
+    for (TRunningSizes& running : m_running) {
+        running.upTo.clear();
+        running.upTo.shrink_to_fit();
+    }
+}
+
+const std::vector<int64_t>& TssSheetHeader::RunningSizes(bool scaled) const
+{
+    TRunningSizes& running = m_running[scaled ? 1 : 0];
+    const int zoom = scaled ? Zoom() : 100;
+    if (running.zoom == zoom && running.upTo.size() == m_items.size() + 1)
+        return running.upTo;
+    running.zoom = zoom;
+    running.upTo.assign(m_items.size() + 1, 0);
+    for (size_t i = 0; i < m_items.size(); ++i)
+        running.upTo[i + 1] = running.upTo[i] + (scaled ? GetScaledSize(int(i)) : GetSize(int(i)));
+    return running.upTo;
+}
+
+int TssSheetHeader::ExtentBetween(int from, int to, bool scaled) const
 {
     if (from == to)
         return 0;
+    // A short walk is cheaper than the running totals it would make.
+    constexpr int kShortWalk = 256;
     const int sign = from < to ? 1 : -1;
     const int lo = std::max(std::min(from, to), 0);
     const int hi = std::min(std::max(from, to), GetMaxIndex());
-    int sum = 0;
-    for (int i = lo; i < hi; ++i)
-        sum += size(i);
-    return sign * sum;
+    const auto size = [&](int i) { return scaled ? GetScaledSize(i) : GetSize(i); };
+    const int count = GetCount();
+    const int storedHi = std::min(hi, count);
+    int64_t sum = 0;
+    if (storedHi - lo > kShortWalk) {
+        const std::vector<int64_t>& upTo = RunningSizes(scaled);
+        sum = upTo[size_t(storedHi)] - upTo[size_t(lo)];
+    } else {
+        for (int i = lo; i < storedHi; ++i)
+            sum += size(i);
+    }
+    // Every item past the stored part is the default one.
+    const int tailLo = std::max(lo, count);
+    if (hi > tailLo)
+        sum += int64_t(hi - tailLo) * size(count);
+    return sign * int(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
 }
 
-int TssSheetHeader::GetExtentBetween(int from, int to) const
-{
-    return ExtentBetween(from, to, [this](int i) { return GetSize(i); });
-}
+int TssSheetHeader::GetExtentBetween(int from, int to) const { return ExtentBetween(from, to, false); }
 
-int TssSheetHeader::GetScaledExtentBetween(int from, int to) const
+int TssSheetHeader::GetScaledExtentBetween(int from, int to) const { return ExtentBetween(from, to, true); }
+
+int TssSheetHeader::FirstIndexReaching(int extent) const
 {
-    return ExtentBetween(from, to, [this](int i) { return GetScaledSize(i); });
+    if (extent <= 0)
+        return 0;
+    const std::vector<int64_t>& upTo = RunningSizes(false);
+    const auto found = std::lower_bound(upTo.begin(), upTo.end(), int64_t(extent));
+    if (found != upTo.end())
+        return int(found - upTo.begin());
+    const int count = GetCount();
+    const int64_t step = GetSize(count);
+    if (step <= 0)
+        return GetMaxIndex();
+    const int64_t more = (int64_t(extent) - upTo.back() + step - 1) / step;
+    return int(std::min<int64_t>(count + more, GetMaxIndex()));
 }
 
 template <typename FSize>
@@ -259,6 +309,7 @@ void TssSheetHeader::BlockSpan(const TssRect& block, int& first, int& size) cons
 
 void TssSheetHeader::InsertRepeatedItems(const TssRect& block, int times)
 {
+    Changed();
     int first = 0;
     int size = 0;
     BlockSpan(block, first, size);
@@ -281,6 +332,7 @@ void TssSheetHeader::InsertRepeatedItems(const TssRect& block, int times)
 
 void TssSheetHeader::FillRepeatedItems(const TssRect& block, int times)
 {
+    Changed();
     int first = 0;
     int size = 0;
     BlockSpan(block, first, size);
@@ -297,6 +349,7 @@ void TssSheetHeader::FillRepeatedItems(const TssRect& block, int times)
 
 void TssSheetHeader::DeleteItems(const TssRect& block)
 {
+    Changed();
     int first = 0;
     int size = 0;
     BlockSpan(block, first, size);

@@ -83,6 +83,8 @@ public:
 
     int GetExtentBetween(int from, int to) const;
     int GetScaledExtentBetween(int from, int to) const;
+    // The first index whose unscaled extent from 0 reaches `extent` pixels, or the maximum index.
+    int FirstIndexReaching(int extent) const;
     // The offset k (from `start`) at which `distance` pixels end, snapped to a visible item.
     int IndexFromOffset(int start, int distance, bool forward) const;
     int IndexFromScaledOffset(int start, int distance, bool forward) const;
@@ -98,8 +100,9 @@ private:
     int Zoom() const;
     void SetFlag(int index, uint32_t flag, bool on);
     void BlockSpan(const TssRect& block, int& first, int& size) const;
-    template <typename FSize>
-    int ExtentBetween(int from, int to, FSize&& size) const;
+    int ExtentBetween(int from, int to, bool scaled) const;
+    const std::vector<int64_t>& RunningSizes(bool scaled) const;
+    void Changed();
     template <typename FSize>
     int OffsetWalk(int start, int distance, bool forward, FSize&& size) const;
     bool Usable(int index) const { return IsVisible(index) && GetScaledSize(index) != 0; }
@@ -109,4 +112,12 @@ private:
     uint32_t m_defaultItem;
     uint8_t m_maxOutlineLevel = 0;
     std::vector<uint32_t> m_items;
+    // Running totals of the stored sizes (element i: the sizes before item i), unscaled and at
+    // the zoom they were made for; made by the first long walk over the stored part and dropped
+    // by any change of the items, so that a position far down costs the stored items, not its index.
+    struct TRunningSizes {
+        int zoom = 0;
+        std::vector<int64_t> upTo;
+    };
+    mutable TRunningSizes m_running[2];
 };

@@ -587,13 +587,9 @@ TRect TssSheet::GetDrawingRect(const ISheetDrawing& drawing, bool at100) const
         // The position is kept relative to the item it falls in, so that
         // hidden and resized items before it scale as they are drawn.
         auto boundary = [](const TssSheetHeader& h, int edge, int& scaled) {
-            int plain = 0;
-            scaled = 0;
-            for (int i = 0; plain < edge && i < h.GetMaxIndex(); ++i) {
-                plain += h.GetSize(i);
-                scaled += h.GetScaledSize(i);
-            }
-            return plain;
+            const int item = h.FirstIndexReaching(edge);
+            scaled = h.GetScaledExtentBetween(0, item);
+            return h.GetExtentBetween(0, item);
         };
         int sx = 0;
         int sy = 0;

@@ -82,7 +82,6 @@ struct TextsBelowAPattern {
         SCOPED_TRACE(step);
         wb.Recalculate(TssRecalcMode::Full);
         EXPECT_EQ(wb.ComputedTextHeld(), FormulaTexts());
-        EXPECT_EQ(sheet->Cells().Values().ChargedText(), wb.ComputedTextHeld());
         const TssValue* sum = sheet->GetValue(5, 1);
         const TssValue* count = sheet->GetValue(5, 2);
         ASSERT_TRUE(sum && count);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <limits>
+#include <vector>
 
 using namespace ssHeaderItem;
 
@@ -114,6 +117,61 @@ TEST_F(SheetHeaderTest, ExtentBetweenIsSignedAndSkipsHiddenItems)
     EXPECT_EQ(rows.GetExtentBetween(0, 4), 20 + 40 + 0 + 20);
     EXPECT_EQ(rows.GetExtentBetween(4, 0), -80);
     EXPECT_EQ(rows.GetExtentBetween(3, 3), 0);
+}
+
+// The sizes one by one from `from` to `to`, as a reader would add them.
+int64_t SizesOneByOne(const TssSheetHeader& header, int from, int to, bool scaled)
+{
+    int64_t sum = 0;
+    for (int i = std::min(from, to); i < std::max(from, to); ++i)
+        sum += scaled ? header.GetScaledSize(i) : header.GetSize(i);
+    return from <= to ? sum : -sum;
+}
+
+TEST_F(SheetHeaderTest, ExtentsFarDownAreTheSizesAddedOneByOneThroughEveryChange)
+{
+    // Stored items of many sizes, some hidden, then the default ones to the last row.
+    for (int i = 0; i < 3000; ++i) {
+        rows.SetSize(i, uint16_t(1 + (i * 37) % 90));
+        if (i % 11 == 0)
+            rows.SetVisible(i, false);
+    }
+    const std::vector<std::pair<int, int>> spans{
+        {0, 0},     {0, 10},    {5, 2999},  {0, 3000},    {2990, 3010}, {0, 101915},
+        {101915, 0}, {2000, 1048576}, {3000, 1048576}, {400, 2}, {1048575, 1048576}};
+    const std::vector<std::pair<const char*, std::function<void()>>> changes{
+        {"as stored", [] {}},
+        {"a size changed in the middle", [&] { rows.SetSize(1500, 300); }},
+        {"items deleted", [&] { rows.DeleteItems(RowBlock(100, 400)); }},
+        {"items repeated", [&] { rows.InsertRepeatedItems(RowBlock(10, 20), 30); }},
+        {"the default size changed", [&] { rows.SetDefaultSize(33); }},
+        {"zoomed", [&] { sheet->SetZoom(137); }},
+        {"hidden by conditions, then shown", [&] {
+             rows.SetConditionHidden(7, true);
+             rows.ClearConditionHidden();
+         }}};
+    for (const auto& [name, change] : changes) {
+        change();
+        for (const auto& [from, to] : spans) {
+            EXPECT_EQ(rows.GetExtentBetween(from, to), SizesOneByOne(rows, from, to, false))
+                << name << ": " << from << ".." << to;
+            EXPECT_EQ(rows.GetScaledExtentBetween(from, to), SizesOneByOne(rows, from, to, true))
+                << name << ": " << from << ".." << to << " scaled";
+        }
+        for (int extent : {0, 1, 19, 5000, 100000, 2000000}) {
+            int first = 0;
+            for (int64_t reached = 0; first < rows.GetMaxIndex() && reached < extent; ++first)
+                reached += rows.GetSize(first);
+            EXPECT_EQ(rows.FirstIndexReaching(extent), first) << name << ": " << extent;
+        }
+    }
+}
+
+TEST_F(SheetHeaderTest, TheExtentOfRowsTooTallToAddStopsAtTheLargestNumber)
+{
+    rows.SetDefaultSize(0xFFFF);
+    EXPECT_EQ(rows.GetExtentBetween(0, rows.GetMaxIndex()), std::numeric_limits<int>::max());
+    EXPECT_EQ(rows.GetExtentBetween(rows.GetMaxIndex(), 0), -std::numeric_limits<int>::max());
 }
 
 TEST_F(SheetHeaderTest, IndexFromOffsetSnapsToVisibleItems)

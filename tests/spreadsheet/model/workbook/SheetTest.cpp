@@ -131,6 +131,28 @@ TEST_F(SheetTest, TwoCellAndAbsoluteAnchorRectangles)
     EXPECT_EQ(sheet->GetDrawingRect(*absolute, false), (TRect{340 - 140, 80 - 20, 340 + (40 - 70) * 2, 80 + 0}));
 }
 
+// A print asks each page where its drawings are: a drawing near the last row
+// of a sheet whose rows have sizes of their own down there is placed as often
+// as the most pages a print holds, each time from the rows' running sizes.
+TEST_F(SheetTest, ADrawingNearTheLastRowIsPlacedOnEveryPageFromTheRowsRunningSizes)
+{
+    sheet->RowHeader().SetSize(1046999, 50);
+    TssDrawingAnchor a;
+    a.Kind = TssAnchorKind::OneCell;
+    a.From = ssPoint(2, 1048000);
+    a.Width = Emu(100);
+    a.Height = Emu(50);
+    auto picture = AddPicture(sheet, a);
+    // 1,047,999 rows above it, one of them 50 pixels high (75 at 150 %).
+    const int top = 1047998 * 20 + 50;
+    const int zoomedTop = 1047998 * 30 + 75;
+    sheet->SetZoom(150);
+    for (int page = 0; page < 10000; ++page) {
+        ASSERT_EQ(sheet->GetDrawingRect(*picture, true), (TRect{85, top, 185, top + 50}));
+        ASSERT_EQ(sheet->GetDrawingRect(*picture, false), (TRect{128, zoomedTop, 278, zoomedTop + 75}));
+    }
+}
+
 TEST_F(SheetTest, UsedCountWithDrawings)
 {
     TssDrawingAnchor a;
