@@ -156,6 +156,13 @@ const QList<QImage>& AnswerRowImages()
     return images;
 }
 
+void SetupAnswerGrid(THxGridView& grid)
+{
+    grid.SetImages(&AnswerRowImages());
+    grid.Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
+    grid.SetGroupRowStyle(TGridGroupRowStyle::Standard);
+}
+
 int AnswerRecordImage(const THxAnswer& answer)
 {
     if (answer.AId == 0)

@@ -52,6 +52,9 @@ void RefreshAnswerCaptions(THxGridView& grid, int axisCount, const std::vector<T
 // The text of axis `i` of a line, empty past its values: a line may carry
 // fewer values than the table has columns.
 QString AxisText(const THxAnswer& answer, int i);
+// What the grids of both windows share: the row pictures, one row selected
+// at a time, group rows in the standard 23-pixel style.
+void SetupAnswerGrid(THxGridView& grid);
 // Focuses and selects the row of `record` when it is still shown.
 void FocusRecord(THxGridView& grid, int record);
 

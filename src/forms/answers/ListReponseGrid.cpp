@@ -88,19 +88,13 @@ const TLanguageStrings kCannotWrite{u"Impossible d'écrire le fichier temporaire
 constexpr std::uint8_t kCampaignRunning = 0;
 constexpr int kAdministrator = 1;
 
-void SetupGrid(THxGridView& grid)
-{
-    grid.SetImages(&AnswerRowImages());
-    grid.Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
-}
-
 } // namespace
 
 // ---- THxEntitiesGrid
 
 THxEntitiesGrid::THxEntitiesGrid(QWidget* owner) : THxGridView(owner)
 {
-    SetupGrid(*this);
+    SetupAnswerGrid(*this);
 }
 
 void THxEntitiesGrid::SetLists(const THxEntityList* entities, const THxAnswerList* answers)
@@ -188,7 +182,7 @@ void THxEntitiesGrid::DblClick()
 
 THxAnswersGrid::THxAnswersGrid(QWidget* owner) : THxGridView(owner)
 {
-    SetupGrid(*this);
+    SetupAnswerGrid(*this);
 }
 
 const std::vector<TAnswerColumn>& RecordColumns()

@@ -30,8 +30,7 @@ const TLanguageStrings kAccept{u"Accepter cette réponse", u"Accept this answer"
 
 THxRefusedAnswersGrid::THxRefusedAnswersGrid(QWidget* owner) : THxGridView(owner)
 {
-    SetImages(&AnswerRowImages());
-    Grid()->setSelectionMode(QAbstractItemView::SingleSelection);
+    SetupAnswerGrid(*this);
 }
 
 const std::vector<TAnswerColumn>& RefusedColumns()

@@ -89,6 +89,9 @@ THxTableDataGrid::THxTableDataGrid(QWidget* owner) : THxGridView(owner)
     Grid()->setItemDelegate(new TTableDataDelegate(*this, Grid()->itemDelegate()));
     Grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     Grid()->header()->setStretchLastSection(false);
+    SetGroupingEnabled(false);
+    // A long or multi-line value shows whole.
+    SetAutoRowHeight(true);
 }
 
 THxTableDataGrid::~THxTableDataGrid() = default;
@@ -113,10 +116,13 @@ void THxTableDataGrid::BuildColumns()
     ClearData();
     ClearColumns();
     for (int i = 0; m_data && i < m_data->Columns.Count(); ++i) {
-        // The texts come converted to the user's format: they are shown
-        // as they are.
-        TcxOmbrelGridColumn* column = AddColumn(m_data->Columns.GetItem(i)->Name);
-        column->GroupIndex = -1;
+        // Dates and numbers come as texts in the user's format: their
+        // columns read them back in it, so that they sort and filter by
+        // the value they show.
+        const THxViewTableDataColumn* data = m_data->Columns.GetItem(i);
+        AddColumn(data->Name, data->IsDate ? QStringLiteral("DateTime")
+                              : data->IsNumber ? QStringLiteral("Float")
+                                               : QString());
     }
     View()->EndUpdate();
 }

@@ -14,8 +14,9 @@ class QComboBox;
 class THxSession;
 class THxViewTableData;
 
-// The rows: one column per data column captioned with its name; a NULL cell
-// shows "NULL" in italics on light yellow.
+// The rows: one column per data column captioned with its name, dates and
+// numbers typed as such; a NULL cell shows "NULL" in italics on light yellow.
+// No grouping; rows as tall as their longest value.
 class THxTableDataGrid : public THxGridView {
 public:
     explicit THxTableDataGrid(QWidget* owner);

@@ -24,7 +24,8 @@
 namespace {
 
 constexpr int kDataRowHeight = 19;
-constexpr int kGroupRowHeight = 32;
+constexpr int kOffice11GroupRowHeight = 32;
+constexpr int kStandardGroupRowHeight = 23;
 
 // A group row whose caption the view does not span (the first column by
 // number is hidden, its list grouped by it, or another column comes first):
@@ -69,11 +70,36 @@ public:
         if (const QImage* image = ImageOf(index))
             size.rwidth() += image->width() + 1;
         const auto* view = m_grid.View();
-        size.setHeight(view->IsGroupRow(index) ? kGroupRowHeight : kDataRowHeight);
+        if (view->IsGroupRow(index))
+            size.setHeight(m_grid.GroupRowHeight());
+        else
+            size.setHeight(m_grid.AutoRowHeight() ? std::max(kDataRowHeight, WrappedHeight(option, index))
+                                                  : kDataRowHeight);
         return size;
     }
 
 private:
+    // The height of the cell's text wrapped at the width it is drawn in.
+    int WrappedHeight(const QStyleOptionViewItem& option, const QModelIndex& index) const
+    {
+        const THxGridControl* control = m_grid.Grid();
+        int width = control->columnWidth(index.column());
+        if (const QImage* image = ImageOf(index))
+            width -= image->width() + 1;
+        if (index.column() == control->treePosition()) {
+            int depth = control->rootIsDecorated() ? 1 : 0;
+            for (QModelIndex parent = index.parent(); parent.isValid(); parent = parent.parent())
+                ++depth;
+            width -= depth * control->indentation();
+        }
+        if (width <= 0)
+            return QStyledItemDelegate::sizeHint(option, index).height();
+        QStyleOptionViewItem wrapped = option;
+        wrapped.rect = QRect(0, 0, width, 1);
+        wrapped.features |= QStyleOptionViewItem::WrapText;
+        return QStyledItemDelegate::sizeHint(wrapped, index).height();
+    }
+
     // The background (selection, hover) of the whole cell, without text:
     // an invalid index would leave the option's text to the style.
     void PaintBackground(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
@@ -117,6 +143,8 @@ TGridValueType ValueTypeOf(const QString& name)
         return TGridValueType::Integer;
     if (name == QLatin1String("DateTime"))
         return TGridValueType::DateTime;
+    if (name == QLatin1String("Float"))
+        return TGridValueType::Float;
     return TGridValueType::None;
 }
 
@@ -138,8 +166,12 @@ THxGridControl::THxGridControl(THxGridView& grid, QWidget* parent) : QTreeView(p
 
 void THxGridControl::drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
-    QTreeView::drawRow(painter, option, index);
     const TcxOmbrelGridTableView* view = m_grid.View();
+    // The standard style's band runs under the expand arrow too.
+    if (view && m_grid.GroupRowStyle() == TGridGroupRowStyle::Standard && view->IsGroupRow(index))
+        painter->fillRect(QRect(0, option.rect.top(), viewport()->width(), option.rect.height()),
+                          palette().color(QPalette::Button));
+    QTreeView::drawRow(painter, option, index);
     if (!view || !GroupCaptionRunsOver(*view, index))
         return;
     // A group row is not spanned when the first column by number does not
@@ -222,6 +254,11 @@ void THxGridView::BuildGrid(QWidget* owner)
     header->setSortIndicatorShown(false);
 
     GuardedConnect(header, &QHeaderView::sectionClicked, this, [this](int logical) { HeaderClicked(logical); });
+    // A wider or narrower column wraps its texts in more or fewer lines.
+    GuardedConnect(header, &QHeaderView::sectionResized, this, [this] {
+        if (m_autoRowHeight)
+            m_grid->RemeasureRows();
+    });
     GuardedConnect(header, &QHeaderView::sectionMoved, this, [this](int logical, int, int) {
         m_view->PlaceExpandArrows();
         ColumnPositionChanged(m_view->Column(logical));
@@ -329,8 +366,36 @@ bool THxGridView::DropsOnGroupBox(const QPoint& global) const
     return m_groupBox->rect().contains(m_groupBox->mapFromGlobal(global));
 }
 
+void THxGridView::SetGroupingEnabled(bool enabled)
+{
+    m_groupingEnabled = enabled;
+    m_groupBox->setVisible(enabled);
+}
+
+void THxGridView::SetAutoRowHeight(bool enabled)
+{
+    if (m_autoRowHeight == enabled)
+        return;
+    m_autoRowHeight = enabled;
+    m_grid->setWordWrap(enabled);
+    m_grid->RemeasureRows();
+}
+
+void THxGridView::SetGroupRowStyle(TGridGroupRowStyle style)
+{
+    m_groupRowStyle = style;
+    m_grid->RemeasureRows();
+}
+
+int THxGridView::GroupRowHeight() const
+{
+    return m_groupRowStyle == TGridGroupRowStyle::Standard ? kStandardGroupRowHeight : kOffice11GroupRowHeight;
+}
+
 void THxGridView::GroupByDrag(int id)
 {
+    if (!m_groupingEnabled)
+        return;
     // The rows stay under one shown column at least.
     int shown = 0;
     for (int tag = 0; tag < m_view->ColumnCount(); ++tag)

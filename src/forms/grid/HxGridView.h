@@ -23,6 +23,10 @@ class TGridFilterBox;
 class TGridFilterList;
 class TGridGroupBox;
 
+// Group rows: Office 11 (32 pixels, on the rows' background) or standard
+// (23 pixels, on a band of the buttons' colour).
+enum class TGridGroupRowStyle : unsigned char { Office11, Standard };
+
 // The grid control: a tree view whose rows are the table view's.
 class THxGridControl : public QTreeView {
 public:
@@ -30,6 +34,8 @@ public:
     THxGridView& GridView() const { return m_grid; }
     // The widest cell text of a column, as the view measures it.
     int ContentWidth(int column) const { return sizeHintForColumn(column); }
+    // The rows' heights are measured again (their cells' widths changed).
+    void RemeasureRows() { scheduleDelayedItemsLayout(); }
 
 protected:
     void drawRow(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
@@ -60,7 +66,7 @@ public:
     void DeleteLayout(const QString& suffix = {});
 
     // Adds a column whose id is its position; `valueType` "String",
-    // "Integer" or "DateTime" (empty: values kept as given).
+    // "Integer", "Float" or "DateTime" (empty: values kept as given).
     TcxOmbrelGridColumn* AddColumn(const QString& caption, const QString& valueType = {});
     // The current position of column `id`; raises when there is none.
     int ColumnIndexOf(int id) const;
@@ -113,6 +119,16 @@ public:
     bool SingleGroup = false;
     // The visible index of the column that shows the row images.
     int ImageColumn = 0;
+    // Off: no group box, and a header dragged up groups nothing.
+    void SetGroupingEnabled(bool enabled);
+    bool GroupingEnabled() const { return m_groupingEnabled; }
+    // On: a data row is as tall as its tallest cell, texts wrapped at their
+    // column's width; off: one line of 19 pixels.
+    void SetAutoRowHeight(bool enabled);
+    bool AutoRowHeight() const { return m_autoRowHeight; }
+    void SetGroupRowStyle(TGridGroupRowStyle style);
+    TGridGroupRowStyle GroupRowStyle() const { return m_groupRowStyle; }
+    int GroupRowHeight() const;
 
     THxGridControl* Grid() const { return m_grid; }
     THxGridHeader* Header() const { return m_header; }
@@ -155,4 +171,7 @@ private:
     TCustomDictionary<int32_t, TcxOmbrelGridColumn*> m_columns;
     QPointer<QMenu> m_popup;
     bool m_widenWhenShown = false;
+    bool m_groupingEnabled = true;
+    bool m_autoRowHeight = false;
+    TGridGroupRowStyle m_groupRowStyle = TGridGroupRowStyle::Office11;
 };

@@ -1,7 +1,9 @@
 #include "forms/grid/OmbrelGridTableView.h"
 
 #include "common/text/DateTimeScanner.h"
+#include "common/base/FloatText.h"
 #include "common/text/FormatDateTime.h"
+#include "common/text/NumberText.h"
 #include "forms/grid/HxGridView.h"
 
 #include <QHash>
@@ -52,6 +54,14 @@ QVariant ConvertGridValue(TGridValueType type, const QVariant& value)
             const qlonglong n = value.toString().trimmed().toLongLong(&ok);
             return ok ? QVariant(n) : QVariant(value.toString());
         }
+    case TGridValueType::Float: {
+        if (IsNumber(value))
+            return value.toDouble();
+        double d = 0;
+        if (TryTextToFloat(value.toString(), d))
+            return d;
+        return value.toString();
+    }
     case TGridValueType::DateTime: {
         if (value.typeId() == QMetaType::QDateTime)
             return QDateTimeToDateTime(value.toDateTime());
@@ -189,6 +199,8 @@ QString TcxOmbrelGridTableView::DisplayText(int record, int tag) const
         return {};
     if (Column(tag)->ValueType == TGridValueType::DateTime && IsNumber(v))
         return DateText(v.toDouble());
+    if (Column(tag)->ValueType == TGridValueType::Float && IsNumber(v))
+        return FloatToStr(v.toDouble());
     return v.toString();
 }
 

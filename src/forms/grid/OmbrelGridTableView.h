@@ -20,7 +20,7 @@
 class THxGridView;
 class TcxOmbrelGridTableView;
 
-enum class TGridValueType : unsigned char { None, String, Integer, DateTime };
+enum class TGridValueType : unsigned char { None, String, Integer, DateTime, Float };
 
 // 0 none, 1 ascending, 2 descending (the stored values of a layout).
 enum TGridSortOrder : int { soNone = 0, soAscending = 1, soDescending = 2 };
@@ -142,5 +142,6 @@ private:
 // Orders two cell values of one column: nulls first, numbers and dates by
 // value, texts without regard to case.
 int CompareGridValues(const QVariant& a, const QVariant& b);
-// A value as a column of `type` keeps it: a text that is no number or date stays a text.
+// A value as a column of `type` keeps it: a text that is no number or date
+// stays a text. Texts are read in the user's format, the one the cells show.
 QVariant ConvertGridValue(TGridValueType type, const QVariant& value);

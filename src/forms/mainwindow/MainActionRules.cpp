@@ -71,7 +71,6 @@ const TLanguageStrings kView{u"Voir", u"View"};
 
 // The right that shows each tab to a user without privilege, in page order.
 constexpr int kTabRights[kMainPageCount] = {1, 0, 3, 2, 7};
-constexpr int kRightDeleteHistoryRows = 72;
 
 // Hidden from a user without privilege whatever his rights.
 constexpr TMainActionId kPrivilegedOnly[] = {acAddAction, acDeleteAction, acCopyAction,
@@ -177,10 +176,9 @@ std::array<bool, kMainActionCount> MainEnabled(const TMainActionState& s)
     on[acPreviewHistorique] = execItem && (s.ExecItemState == 4 || s.ExecItemState == 5);
     on[acViewErrorHistorique] = execItem && s.ExecItemState == 3;
     on[acViewLogHistorique] = execItem;
-    // The server refuses the deletion to a user without privilege who lacks
-    // the right to delete log records one by one: not offered to him.
-    on[acDeleteHistorique] = connected && s.HistoSelectedRows >= 1
-                             && (privileged || s.User.Rights.GetBit(kRightDeleteHistoryRows));
+    // Whether the user may delete log records is the server's to judge: it
+    // answers a user without the right with its refusal.
+    on[acDeleteHistorique] = connected && s.HistoSelectedRows >= 1;
     on[acRefreshHistorique] = connected && tabShown(mpHisto);
 
     on[acRefreshMessage] = connected && tabShown(mpMessages);

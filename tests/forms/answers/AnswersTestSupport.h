@@ -140,4 +140,25 @@ inline void Focus(THxGridView& grid, int record)
                                                             QItemSelectionModel::Rows);
 }
 
+// Grouped by column `tag` on screen, every group row stands 23 pixels high
+// on a band of the buttons' colour, to the viewport's right edge.
+inline void ExpectStandardGroupRows(THxGridView& grid, int tag)
+{
+    grid.GroupByColumn(tag);
+    grid.Grid()->clearSelection();
+    QCoreApplication::processEvents();
+    const std::vector<QModelIndex> groups = grid.View()->GroupRows();
+    ASSERT_FALSE(groups.empty());
+    const QImage shot = grid.Grid()->viewport()->grab().toImage();
+    const QColor band = grid.Grid()->palette().color(QPalette::Button);
+    ASSERT_NE(band, grid.Grid()->palette().color(QPalette::Base));
+    for (const QModelIndex& group : groups) {
+        const QRect row = grid.Grid()->visualRect(group.siblingAtColumn(grid.View()->GroupCaptionColumn()));
+        if (row.top() >= shot.height())
+            continue;
+        EXPECT_EQ(row.height(), 23);
+        EXPECT_EQ(shot.pixelColor(shot.width() - 3, row.center().y()), band);
+    }
+}
+
 } // namespace answers

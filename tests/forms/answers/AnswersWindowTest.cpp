@@ -946,3 +946,25 @@ TEST_F(AnswersWindowTest, TheFirstColumnsTextsStayWholeUnderTheGroupsIndent)
     ExpectWholeTexts(*grid, entity, "opened grouped");
     SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS", QStringLiteral("answers-opened-grouped.png"));
 }
+
+namespace {
+
+// Both grids group their rows in the standard style: 23 pixels on a band.
+TEST_F(AnswersWindowTest, GroupRowsStandTwentyThreePixelsHighOnABand)
+{
+    TfrmHxListReponseGrid& window = Open();
+    window.resize(1200, 700);
+    window.show();
+    QCoreApplication::processEvents();
+    {
+        SCOPED_TRACE("entities");
+        ExpectStandardGroupRows(*window.EntitiesGrid(), 2);
+    }
+    FocusEntity(QStringLiteral("E01"));
+    {
+        SCOPED_TRACE("answers");
+        ExpectStandardGroupRows(*window.AnswersGrid(), 0);
+    }
+}
+
+} // namespace

@@ -222,3 +222,16 @@ TEST_F(RefusedAnswersTest, SwitchingTheLanguageRenamesTheReasonsAndKeepsTheSelec
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RefusedAnswersTest, GroupRowsStandTwentyThreePixelsHighOnABand)
+{
+    TfrmHxListReponseRefusedGrid& window = Open(false);
+    window.resize(1000, 500);
+    window.show();
+    QCoreApplication::processEvents();
+    ExpectStandardGroupRows(*window.Grid(), 0);
+}
+
+} // namespace

@@ -1,9 +1,12 @@
 // The table data viewer against the demo server (request log in order), and
 // against replies a broken server could send.
 #include "CompartmentsTestSupport.h"
+#include "../grid/GridMouse.h"
 #include "../support/WindowShots.h"
 
+#include "common/base/FormatSettings.h"
 #include "forms/compartments/HxViewTableDataForm.h"
+#include "forms/grid/GridFilter.h"
 #include "hxclient/commands/HxViewTableData.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace {
 
@@ -236,6 +240,195 @@ TEST_F(TableDataViewer, BrokenRepliesAreShownAsFarAsTheyHoldOrRefused)
             EXPECT_EQ(form.Grid()->View()->RecordCount(), 0);
         }
     }
+}
+
+// -- typed columns, whole values, no grouping ----------------------------------
+
+// A table of numbers, dates, NULL cells and long values beside the demo's,
+// read in the user's format of each case.
+class TableDataColumns : public TableDataViewer {
+protected:
+    enum { kCode, kAmount, kWhen, kNote };
+
+    void SetUp() override
+    {
+        TableDataViewer::SetUp();
+        m_saved = GetGlobalFormatSettings();
+        const QJsonArray columns{QJsonObject{{"Name", "CODE"}, {"Type", "System.String"}},
+                                 QJsonObject{{"Name", "MONTANT"}, {"Type", "System.Decimal"}},
+                                 QJsonObject{{"Name", "QUAND"}, {"Type", "System.DateTime"}},
+                                 QJsonObject{{"Name", "NOTE"}, {"Type", "System.String"}}};
+        const QJsonArray rows{
+            QJsonArray{"A", 10, "02/01/2025 00:00:00", "court"},
+            QJsonArray{"B", 9, "31/12/2024 00:00:00", kMultiLine},
+            QJsonArray{"C", 100, "15/06/2023 14:30:00", LongText()},
+            QJsonArray{"D", -5, QJsonValue::Null, "x"},
+            QJsonArray{"E", 2.5, "01/01/2025 00:00:00", QJsonValue::Null},
+            QJsonArray{"F", QJsonValue::Null, "31/12/2024 08:00:00", "y"},
+        };
+        const QJsonObject table{{"Id", 91}, {"Name", "MESURES"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}};
+        QString why;
+        ASSERT_TRUE(m_server.Oracle.LoadSections(
+            QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
+            << why.toStdString();
+    }
+    void TearDown() override { SetGlobalFormatSettings(m_saved); }
+
+    static void UseFormat(const QString& shortDate, QChar decimal)
+    {
+        TFormatSettings user = GetGlobalFormatSettings();
+        user.ShortDateFormat = shortDate;
+        user.DateSeparator = u'/';
+        user.LongTimeFormat = QStringLiteral("HH:mm:ss");
+        user.TimeSeparator = u':';
+        user.TimeAMString.clear();
+        user.TimePMString.clear();
+        user.DecimalSeparator = decimal;
+        user.ThousandSeparator = QChar();
+        SetGlobalFormatSettings(user);
+    }
+    static QString LongText()
+    {
+        QStringList words;
+        for (int i = 0; i < 120; ++i)
+            words << QStringLiteral("mot%1").arg(i);
+        return words.join(u' ');
+    }
+    // The texts of column `id` in the order shown, "NULL" for a NULL cell.
+    static QStringList Shown(const TfrmHxViewTableData& form, int id)
+    {
+        const TcxOmbrelGridTableView* view = form.Grid()->View();
+        QStringList texts;
+        for (int row = 0; row < view->rowCount(); ++row) {
+            const int record = view->RecordIndexOf(view->index(row, 0));
+            texts << (form.Grid()->IsNullCell(record, id) ? QStringLiteral("NULL") : view->DisplayText(record, id));
+        }
+        return texts;
+    }
+    // The form on screen with the table's rows.
+    void Open(TfrmHxViewTableData& form)
+    {
+        form.resize(900, 600);
+        form.Prepare(m_session.get(), QStringLiteral("MESURES"));
+        form.show();
+        QApplication::processEvents();
+        ASSERT_EQ(form.Grid()->View()->RecordCount(), 6);
+    }
+
+    static constexpr const char* kMultiLine = "ligne 1\nligne 2\nligne 3";
+    TFormatSettings m_saved;
+};
+
+// A click on a header sorts numbers and dates by the value they show, read
+// back in the user's format; a second click sorts them the other way.
+TEST_F(TableDataColumns, AHeaderClickSortsNumbersAndDatesByValue)
+{
+    const struct {
+        const char* Name;
+        QString ShortDate;
+        QChar Decimal;
+        QStringList Amounts;
+        QStringList Dates;
+    } cases[] = {
+        {"French", QStringLiteral("dd/MM/yyyy"), u',',
+         {"NULL", "-5", "2,5", "9", "10", "100"},
+         {"NULL", "15/06/2023 14:30:00", "31/12/2024", "31/12/2024 08:00:00", "01/01/2025", "02/01/2025"}},
+        {"month first", QStringLiteral("MM/dd/yyyy"), u'.',
+         {"NULL", "-5", "2.5", "9", "10", "100"},
+         {"NULL", "06/15/2023 14:30:00", "12/31/2024", "12/31/2024 08:00:00", "01/01/2025", "01/02/2025"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UseFormat(c.ShortDate, c.Decimal);
+        TfrmHxViewTableData form(nullptr);
+        Open(form);
+        THxTableDataGrid& grid = *form.Grid();
+        ClickHeader(grid, kAmount);
+        EXPECT_EQ(Shown(form, kAmount), c.Amounts);
+        ClickHeader(grid, kAmount);
+        QStringList reversed(c.Amounts.rbegin(), c.Amounts.rend());
+        EXPECT_EQ(Shown(form, kAmount), reversed);
+        ClickHeader(grid, kWhen);
+        EXPECT_EQ(Shown(form, kWhen), c.Dates);
+        EXPECT_EQ(Shown(form, kCode), (QStringList{"D", "C", "B", "F", "E", "A"}));
+    }
+}
+
+// A column's filter lists the values in their order and picks by value; a
+// custom condition reads its value in the user's format.
+TEST_F(TableDataColumns, FiltersListAndCompareValues)
+{
+    UseFormat(QStringLiteral("dd/MM/yyyy"), u',');
+    TfrmHxViewTableData form(nullptr);
+    Open(form);
+    THxTableDataGrid& grid = *form.Grid();
+    const auto listed = [&](int id) {
+        TGridFilterList* list = grid.ShowFilterList(id);
+        QStringList texts;
+        for (int row = 4; row < list->count(); ++row) // after (All), (Custom...), (Blanks), (NonBlanks)
+            texts << list->item(row)->text();
+        list->close();
+        return texts;
+    };
+    EXPECT_EQ(listed(kAmount), (QStringList{"-5", "2,5", "9", "10", "100"}));
+    EXPECT_EQ(listed(kWhen), (QStringList{"15/06/2023", "31/12/2024", "01/01/2025", "02/01/2025"}));
+
+    TGridFilterList* list = grid.ShowFilterList(kWhen);
+    list->Choose(list->row(list->findItems(QStringLiteral("31/12/2024"), Qt::MatchExactly).at(0)));
+    QApplication::processEvents();
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"B", "F"}));
+    grid.ClearFilter();
+
+    const auto above = MakeGridFilterCondition(TGridFilterOperator::Greater, QStringLiteral("2,5"), TGridValueType::Float);
+    ASSERT_TRUE(above.has_value());
+    grid.SetCustomFilter(kAmount, TGridCustomFilter{*above, std::nullopt, false});
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"A", "B", "C"}));
+}
+
+// Rows grow to show a value of several lines, or one wrapped at the widest
+// column, whole; a NULL cell still reads "NULL".
+TEST_F(TableDataColumns, LongAndMultiLineValuesShowWhole)
+{
+    UseFormat(QStringLiteral("dd/MM/yyyy"), u',');
+    TfrmHxViewTableData form(nullptr);
+    Open(form);
+    THxGridControl* control = form.Grid()->Grid();
+    const int line = control->fontMetrics().lineSpacing();
+    const QModelIndex multi = form.Grid()->View()->IndexOfRecord(1).siblingAtColumn(kNote);
+    EXPECT_EQ(multi.data().toString(), QString::fromUtf8(kMultiLine));
+    EXPECT_GE(control->visualRect(multi).height(), 3 * line);
+    // The long value: its column at the widest best fit, the text on as many
+    // lines as it needs at least.
+    EXPECT_EQ(control->columnWidth(kNote), THxTableDataGrid::kMaxBestFit);
+    const QModelIndex longCell = form.Grid()->View()->IndexOfRecord(2).siblingAtColumn(kNote);
+    const int natural = control->fontMetrics().horizontalAdvance(LongText());
+    const int lines = (natural + THxTableDataGrid::kMaxBestFit - 1) / THxTableDataGrid::kMaxBestFit;
+    ASSERT_GE(lines, 3);
+    EXPECT_GE(control->visualRect(longCell).height(), lines * line);
+    // A short row keeps one line.
+    EXPECT_EQ(control->visualRect(form.Grid()->View()->IndexOfRecord(3).siblingAtColumn(kCode)).height(), 19);
+    EXPECT_EQ(Shown(form, kNote).at(4), QStringLiteral("NULL"));
+    // Narrower, the multi-line value's row keeps its lines and the long one grows.
+    const int before = control->visualRect(longCell).height();
+    control->setColumnWidth(kNote, 250);
+    QApplication::processEvents();
+    EXPECT_GT(control->visualRect(longCell).height(), before);
+    EXPECT_GE(control->visualRect(multi).height(), 3 * line);
+    SaveWindowShot(form, "HX_FORM_SHOTS", QStringLiteral("table-data-typed.png"));
+}
+
+// No group box, and a header dragged up where it would be groups nothing.
+TEST_F(TableDataColumns, RowsCannotBeGrouped)
+{
+    TfrmHxViewTableData form(nullptr);
+    Open(form);
+    THxTableDataGrid& grid = *form.Grid();
+    EXPECT_FALSE(grid.GroupBox()->isVisible());
+    QWidget* header = grid.Header()->viewport();
+    DragGridMouse(header, SectionCentre(grid, kWhen), header->mapToGlobal(QPoint(SectionCentre(grid, kWhen).x(), -12)));
+    EXPECT_TRUE(grid.View()->GroupedColumns().empty());
+    EXPECT_TRUE(grid.ColumnById(kWhen)->Visible());
+    EXPECT_EQ(grid.View()->rowCount(), 6);
 }
 
 } // namespace

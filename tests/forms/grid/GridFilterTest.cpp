@@ -1,3 +1,4 @@
+#include "GridMouse.h"
 #include "GridTestSupport.h"
 
 #include "common/base/DateTime.h"
@@ -131,6 +132,7 @@ TEST_F(GridFilterTest, ConditionsCompareByTheColumnsTypeAndDatesWithoutTime)
     // A word is no number nor date: the dialog refuses it.
     EXPECT_FALSE(MakeGridFilterCondition(TGridFilterOperator::Equal, QStringLiteral("ten"), TGridValueType::Integer));
     EXPECT_FALSE(MakeGridFilterCondition(TGridFilterOperator::Less, QStringLiteral("soon"), TGridValueType::DateTime));
+    EXPECT_FALSE(MakeGridFilterCondition(TGridFilterOperator::Greater, QStringLiteral("2,5x"), TGridValueType::Float));
     EXPECT_TRUE(MakeGridFilterCondition(TGridFilterOperator::Like, QStringLiteral("1%"), TGridValueType::Integer));
 }
 
@@ -275,29 +277,6 @@ TEST_F(GridFilterTest, FilteringKeepsTheGroupsTheUserClosed)
 }
 
 // -- dragging columns into the group box and out -------------------------------
-
-void SendGridMouse(QWidget* widget, QEvent::Type type, const QPoint& pos, Qt::MouseButtons buttons)
-{
-    QMouseEvent event(type, QPointF(pos), QPointF(widget->mapToGlobal(pos)), Qt::LeftButton, buttons, Qt::NoModifier);
-    QApplication::sendEvent(widget, &event);
-}
-
-// Drags from `from` in `source` to the global point `to`, as a user's mouse.
-void DragGridMouse(QWidget* source, const QPoint& from, const QPoint& to)
-{
-    SendGridMouse(source, QEvent::MouseButtonPress, from, Qt::LeftButton);
-    const QPoint target = source->mapFromGlobal(to);
-    for (int step = 1; step <= 4; ++step)
-        SendGridMouse(source, QEvent::MouseMove, from + (target - from) * step / 4, Qt::LeftButton);
-    SendGridMouse(source, QEvent::MouseButtonRelease, target, Qt::NoButton);
-    QApplication::processEvents();
-}
-
-QPoint SectionCentre(THxGridView& grid, int id)
-{
-    const THxGridHeader* header = grid.Header();
-    return QPoint(header->sectionViewportPosition(id) + 10, header->height() / 2);
-}
 
 TEST_F(GridFilterTest, HeadersDraggedIntoTheGroupBoxGroupAndDraggedBackUngroup)
 {

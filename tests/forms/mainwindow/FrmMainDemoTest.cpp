@@ -312,6 +312,59 @@ TEST_F(FrmMainDemoTest, ForcedHistoryDeletionSendsTheSelectedRunsAfterYes)
     }
 }
 
+// Deleting history rows is offered to every connected user with rows
+// selected: the server judges the right to delete them, and a refusal is
+// shown with the rows left in place.
+TEST_F(FrmMainDemoTest, HistoryDeletionIsOfferedForSelectedRowsAndTheServerJudgesTheRight)
+{
+    const struct {
+        const char* Login;
+        const char* Password;
+        bool Deleted;
+    } rows[] = {
+        // No privilege, the history tab by right 2, without right 72.
+        {"gestion", "Gestion#2026", false},
+        {"dev", "Dev#2026", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.Login);
+        m_env.Services->Errors.clear();
+        Open(QString::fromUtf8(row.Login), QString::fromUtf8(row.Password), 0, TfrmMain::pgHisto);
+        auto* history = dynamic_cast<THxHistoriqueGridView*>(m_window->List(TfrmMain::pgHisto));
+        ASSERT_NE(history, nullptr);
+        int finished = -1;
+        for (int i = 0; i < history->ExecItems().Count() && finished < 0; ++i)
+            if (history->ExecItems().GetItem(i)->Status >= 2)
+                finished = i;
+        ASSERT_GE(finished, 0);
+        const std::int64_t id = history->ExecItems().GetItem(finished)->Id;
+        m_window->UpdateActions();
+        EXPECT_FALSE(m_window->Action(acDeleteHistorique)->isEnabled());
+        SelectRecords(*history, {finished});
+        m_window->UpdateActions();
+        EXPECT_TRUE(m_window->Action(acDeleteHistorique)->isEnabled());
+        m_env.Boxes->Answers = {IDYES};
+        Run(acDeleteHistorique);
+        const std::vector<TFakeRequest> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0].Code, 1075);
+        bool listed = false;
+        for (int i = 0; i < history->ExecItems().Count(); ++i)
+            listed = listed || history->ExecItems().GetItem(i)->Id == id;
+        EXPECT_EQ(listed, !row.Deleted);
+        if (row.Deleted) {
+            EXPECT_EQ(Codes(sent), (std::vector<int>{1075, 1029}));
+            EXPECT_TRUE(m_env.Services->Errors.isEmpty());
+        } else {
+            EXPECT_EQ(Codes(sent), std::vector<int>{1075});
+            EXPECT_EQ(m_env.Services->Errors.size(), 1) << m_env.Services->Errors.join(u'|').toStdString();
+            EXPECT_EQ(m_oracle.Complaints(), QStringList{QStringLiteral("1075 DeleteHisto 10008: gestion lacks right 72")});
+            m_oracle.ClearComplaints();
+        }
+        m_env.Boxes->Boxes.clear();
+    }
+}
+
 // Switching the language re-captions every action; only a change of language
 // is stored, and the two check buttons always say the language in force.
 TEST_F(FrmMainDemoTest, LanguageSwitchRecaptionsEveryActionAndStoresOnlyAChange)

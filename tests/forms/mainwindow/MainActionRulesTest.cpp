@@ -164,9 +164,10 @@ const TRow kRows[] = {
     {"right 100 without right 7", TBase::Plain, 0, {100}, mpMessages, Message, {},
      {mpModels, mpActions, mpCampaigns, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
-    // Deleting history rows wants right 72 besides the rows.
+    // Deleting history rows wants the rows only: whether the user may is the
+    // server's to judge (right 72 is not the client's to test).
     {"rights 2, history in error", TBase::Plain, 0, {2}, mpHisto, Run<3>,
-     {acRefreshHistorique, acViewErrorHistorique, acViewLogHistorique},
+     {acRefreshHistorique, acViewErrorHistorique, acViewLogHistorique, acDeleteHistorique},
      {mpModels, mpActions, mpCampaigns, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
     {"rights 2 and 72, history in error", TBase::Plain, 0, {2, 72}, mpHisto, Run<3>,
@@ -177,8 +178,9 @@ const TRow kRows[] = {
      {acRefreshCampaign, acCampViewListeReponses, acCampViewListeReponsesRefused, acCampFollowup, acCampClose},
      {mpModels, mpActions, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
-    // A user without privilege never gets the debug actions, shown or not.
-    {"no right, history rows", TBase::Plain, 0, {}, mpHisto, Run<4>, {},
+    // A user without privilege never gets the debug actions, shown or not;
+    // rows selected in the history list may be deleted.
+    {"no right, history rows", TBase::Plain, 0, {}, mpHisto, Run<4>, {acDeleteHistorique},
      {mpModels, mpActions, mpCampaigns, mpHisto, mpMessages},
      {acEditModel, acEditAction, acAddMessage, acEditMessage, acDeleteMessage}},
 };
