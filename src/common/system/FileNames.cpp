@@ -14,19 +14,60 @@ namespace {
 // last dot is part of the name, not its type.
 constexpr qsizetype kMaxExtensionBytes = 32;
 
+constexpr char16_t kZeroWidthJoiner = 0x200D;
+
+bool IsJoinedToWhatPrecedes(char32_t c)
+{
+    switch (QChar::category(c)) {
+    case QChar::Mark_NonSpacing:
+    case QChar::Mark_SpacingCombining:
+    case QChar::Mark_Enclosing: return true;
+    default: break;
+    }
+    // Skin tones and the tags of subdivision flags belong to the emoji before them.
+    return c == kZeroWidthJoiner || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
+}
+
+bool InsidePair(QStringView text, qsizetype at)
+{
+    return at > 0 && at < text.size() && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate();
+}
+
+// Whether `text` may be cut before `at`. The grapheme finder is not trusted
+// alone: the one of the Qt this program builds with places boundaries
+// inside surrogate pairs and emoji sequences when another script shares
+// the run. Never inside a pair, never after a joiner, never before a mark.
+bool CutAllowedAt(QStringView text, qsizetype at)
+{
+    if (at <= 0 || at >= text.size())
+        return true;
+    if (InsidePair(text, at))
+        return false;
+    if (text.at(at - 1) == QChar(kZeroWidthJoiner))
+        return false;
+    char32_t next = text.at(at).unicode();
+    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
+        next = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
+    return !IsJoinedToWhatPrecedes(next);
+}
+
 } // namespace
 
 qsizetype EncodedFileNameSize(QStringView text) { return QFile::encodeName(text.toString()).size(); }
 
 QString EncodedFileNameStart(const QString& text, qsizetype room)
 {
+    if (EncodedFileNameSize(text) <= room)
+        return text;
     qsizetype bytes = 0;
     qsizetype end = 0;
     // A character takes a byte at least: what lies further can never be kept.
     const QString start = text.left(room + 2);
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
     for (qsizetype next = graphemes.toNextBoundary(); next > end; next = graphemes.toNextBoundary()) {
-        const qsizetype size = EncodedFileNameSize(QStringView(start).mid(end, next - end));
+        if (!CutAllowedAt(text, next))
+            continue;
+        const qsizetype size = EncodedFileNameSize(QStringView(text).mid(end, next - end));
         if (bytes + size > room)
             break;
         bytes += size;
@@ -36,7 +77,7 @@ QString EncodedFileNameStart(const QString& text, qsizetype room)
         return text.left(end);
     // The first grapheme alone passes the room (a letter under hundreds of marks).
     for (qsizetype i = 0; i < text.size();) {
-        const qsizetype step = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate() ? 2 : 1;
+        const qsizetype step = InsidePair(text, i + 1) ? 2 : 1;
         const qsizetype size = EncodedFileNameSize(QStringView(text).mid(i, step));
         if (bytes + size > room)
             break;
@@ -64,4 +105,18 @@ QString FittedFileName(const QString& name, qsizetype maxBytes)
     const QString kept =
         EncodedFileNameStart(name.left(name.size() - extension.size()), maxBytes - EncodedFileNameSize(extension));
     return kept.isEmpty() ? QString() : kept + extension;
+}
+
+QString ProposedFileName(const QString& documentName, const QString& extension, qsizetype maxBytes)
+{
+    QString base =
+        documentName.mid(std::max(documentName.lastIndexOf(QLatin1Char('/')), documentName.lastIndexOf(QLatin1Char('\\'))) + 1);
+    base.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+    if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot > 0)
+        base.truncate(dot);
+    qsizetype first = 0;
+    while (first < base.size() && (base.at(first) == QLatin1Char('.') || base.at(first).isSpace()))
+        ++first;
+    base = base.mid(first).trimmed();
+    return base.isEmpty() ? QString() : FittedFileName(base + extension, maxBytes);
 }

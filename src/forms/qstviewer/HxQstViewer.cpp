@@ -8,6 +8,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/progress/ProgressBar.h"
 #include "common/progress/WorkTurns.h"
+#include "common/system/FileNames.h"
 #include "common/system/ScreenCursor.h"
 #include "forms/answers/QstViewerOwner.h"
 #include "forms/qstviewer/ExportToExcelResult.h"
@@ -277,9 +278,8 @@ void TfrmHxQstViewer::ExportToXLSX()
     TQuestionnaire& questionnaire = Questionnaire();
     if (!questionnaire.Properties().AllowExcelExport)
         return;
-    QString proposed = QFileInfo(questionnaire.ServerInfo().DocumentName).fileName();
-    if (!proposed.isEmpty())
-        proposed = QFileInfo(proposed).completeBaseName() + QStringLiteral(".xlsx");
+    // The document names the file, never its folder.
+    const QString proposed = ProposedFileName(questionnaire.ServerInfo().DocumentName, QStringLiteral(".xlsx"));
     const QString filter = LangText(kXLSXFilter);
     const QString fileName =
         ChooseFileToSave(this, LangText(kExportToXLSX), proposed, filter, QStringLiteral("xlsx"));

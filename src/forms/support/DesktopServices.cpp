@@ -155,9 +155,12 @@ QString UserDocumentsFolder()
 
 QString SaveDialogStartFile(const QString& proposed, const QString& folder)
 {
-    if (proposed.isEmpty() || QFileInfo(proposed).isAbsolute())
-        return proposed.isEmpty() ? folder + u'/' : proposed;
-    return QDir(folder).filePath(proposed);
+    // A proposal names a file, never its folder: a name made from a
+    // document's or a server's text must not choose where the file goes.
+    const QString name = QFileInfo(proposed).fileName();
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return folder + u'/';
+    return QDir(folder).filePath(name);
 }
 
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter)

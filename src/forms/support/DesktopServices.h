@@ -28,9 +28,10 @@ public:
     // folder of this run when empty, else the user's documents); empty when the user gave up. `filter` is in Qt's
     // "Name (*.a *.b);;Other (*)" form.
     virtual QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter) = 0;
-    // A file to write, `proposed` offered first (in the last folder of this
-    // run, else the user's documents, when it names none); the dialog asks before an
-    // existing file is replaced. Empty when the user gave up. `suffix` (no
+    // A file to write, the name `proposed` offered first in the last folder
+    // the user chose in this run, else the user's documents (a folder in
+    // `proposed` is not followed); the dialog asks before an existing file
+    // is replaced. Empty when the user gave up. `suffix` (no
     // dot) is added to a name typed without one.
     virtual QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed,
                                      const QString& filter, const QString& suffix)
@@ -56,8 +57,8 @@ TShellOpenResult ShellOpenDocument(const QString& path, QWidget* parent = nullpt
 // made for it; the home folder itself only when none can be had (and never
 // the folder the program happened to be started from).
 QString UserDocumentsFolder();
-// The file a save dialog preselects: `proposed` itself when it is a full path,
-// else `proposed` inside `folder`.
+// The file a save dialog preselects: the last part of `proposed` inside
+// `folder`, whatever folder `proposed` names; `folder` alone without a name.
 QString SaveDialogStartFile(const QString& proposed, const QString& folder);
 QString ChooseFileToOpen(QWidget* parent, const QString& folder, const QString& filter);
 QString ChooseFileToSave(QWidget* parent, const QString& title, const QString& proposed, const QString& filter,

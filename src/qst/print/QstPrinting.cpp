@@ -4,6 +4,7 @@
 #include "common/lang/PrintingTexts.h"
 #include "common/messages/MessageBoxes.h"
 #include "common/settings/ApplicationModule.h"
+#include "common/system/FileNames.h"
 #include "common/system/ScreenCursor.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "qst/core/document/QstTexts.h"
@@ -567,9 +568,10 @@ bool TQstPrintingSystem::ExportLinkToPDF(bool withDialog, const QString& fileNam
     }
     QString path = fileName;
     if (path.isEmpty()) {
-        const QString proposed = QstPDFFileName(m_questionnaire.ServerInfo().DocumentName.isEmpty()
-                                                    ? m_links.front()->Caption
-                                                    : m_questionnaire.ServerInfo().DocumentName);
+        // The document names the file, never its folder.
+        const QString& documentName = m_questionnaire.ServerInfo().DocumentName;
+        const QString proposed =
+            ProposedFileName(documentName.isEmpty() ? m_links.front()->Caption : documentName, QStringLiteral(".pdf"));
         path = QstPrintingHost()->ChoosePDFFile(proposed, LangText(PdfFilter), parent);
         if (path.isEmpty())
             return false;

@@ -118,15 +118,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(root.isValid());
-        QDir(root.path()).mkpath(QStringLiteral("bin"));
-        QDir(root.path()).mkpath(QStringLiteral("home"));
-        // The desktop's launcher: writes down its arguments, one line a call, and opens nothing.
-        WriteFileIn(root, QStringLiteral("bin/xdg-open"),
-                    "#!/bin/sh\nprintf '%s\\n' \"$*\" >> \"" + QFile::encodeName(LauncherLog()) + "\"\n",
-                    QFile::ReadOwner | QFile::ExeOwner);
-        environment.Set("PATH", QFile::encodeName(root.filePath(QStringLiteral("bin"))) + ":/usr/bin:/bin");
-        environment.Set("HOME", QFile::encodeName(root.filePath(QStringLiteral("home"))));
-        environment.Set("XDG_CONFIG_HOME", QFile::encodeName(root.filePath(QStringLiteral("home/.config"))));
+        UseRecordingLauncher(environment, QStringLiteral("home"));
         // The environment's own list adds to the refused extensions, never takes from them.
         environment.Set("PATHEXT", ".COM;.EXE;.BAT");
         store->WriteInteger(QStringLiteral("Software\\Ombrel\\HXClient"), "IHMLanguage", GetParam());
@@ -138,18 +130,8 @@ protected:
                 modal.grab().save(QStringLiteral("%1/desktop-%2-%3.png")
                                       .arg(folder, GetParam() == lgFrench ? QStringLiteral("fr") : QStringLiteral("en"))
                                       .arg(++shots));
-            // A save dialog is accepted as the user accepts what it
-            // proposes: Enter in its name field. One that stays open after
-            // it is noted by its texts and closed.
-            if (auto* files = qobject_cast<QFileDialog*>(&modal); files && !files->property("entered").toBool()) {
-                files->setProperty("entered", true);
-                auto* name = files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-                saves << QDir(root.path()).relativeFilePath(files->directory().absolutePath()) + u'|'
-                             + (name ? name->text() : QStringLiteral("?"));
-                if (name && files->acceptMode() == QFileDialog::AcceptSave)
-                    QTest::keyClick(name, Qt::Key_Return);
+            if (EnterSaveDialog(modal))
                 return true;
-            }
             if (auto* box = qobject_cast<QMessageBox*>(&modal); box && !box->detailedText().isEmpty()) {
                 dialogs << box->detailedText();
                 return true;
@@ -157,24 +139,7 @@ protected:
             return false;
         };
     }
-    QString LauncherLog() const { return root.filePath(QStringLiteral("launcher.log")); }
-    QStringList Given() const
-    {
-        QFile log(LauncherLog());
-        if (!log.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(log.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    }
-    // Waits for the launcher to have been given `count` things in all (it runs detached).
-    QStringList GivenOnceThere(qsizetype count)
-    {
-        for (QDeadlineTimer deadline(20000); Given().size() < count && !deadline.hasExpired();)
-            QApplication::processEvents(QEventLoop::AllEvents, 20);
-        return Given();
-    }
-
     TEnvScope environment;
-    QStringList saves;
     int shots = 0;
 };
 

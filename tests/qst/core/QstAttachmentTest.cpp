@@ -446,6 +446,50 @@ TEST_F(QstAttachments, OpeningWritesTheBaseNameIntoAFreshPrivateFolder)
     EXPECT_EQ(QDir(base).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+// The joiners ordinary words and emoji sequences need are names' own; the
+// controls that reorder what is shown are refused, and every refusal says why.
+TEST_F(QstAttachments, NamesWithJoinersOpenAndDirectionControlsAreRefusedSayingWhy)
+{
+    struct Case {
+        QString stored;
+        QString refusal; // empty: opened under its own name
+    };
+    const QString refused = QStringLiteral("Le nom de fichier \"%1\" ne peut pas être utilisé : ");
+    const QString direction =
+        QStringLiteral("il contient une marque de sens d'écriture (%1), qui peut montrer une autre extension que celle "
+                       "du fichier.");
+    const Case cases[] = {
+        {QStringLiteral("\u0646\u0627\u0645\u0647\u200C\u0647\u0627.txt"), {}}, // Persian, with its non-joiner
+        {QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467.txt"), {}},
+        {QString::fromUcs4(U"\U0001F3F4\U000E0067\U000E0062\U000E0073\U000E0063\U000E0074\U000E007F.txt"), {}},
+        {QStringLiteral("\u05E9\u05DC\u05D5\u05DD\u200F \u05E2\u05D5\u05DC\u05DD.txt"), {}}, // a mark between words
+        {QStringLiteral("photo\u202Egnp.txt"), refused.arg("photo?gnp.txt") + direction.arg("U+202E")},
+        {QStringLiteral("a\u2066b\u2069.txt"), refused.arg("a?b?.txt") + direction.arg("U+2066")},
+        {QStringLiteral("x\u200F.txt"), refused.arg("x\u200F.txt") + direction.arg("U+200F")},
+        {QStringLiteral("x.t\u200Ext"), refused.arg("x.t\u200Ext") + direction.arg("U+200E")},
+        {QStringLiteral("a\nb.txt"), refused.arg("a?b.txt") + "il contient un caractère de contrôle (U+000A)."},
+        {QStringLiteral("dir/.."), refused.arg("dir/..") + "il ne nomme aucun fichier."},
+        {QStringLiteral("-rf"),
+         refused.arg("-rf") + "il commence par un tiret, qu'un programme prendrait pour une option."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored.toStdString());
+        TQstDesktopScope desktop;
+        Store(c.stored, "texte");
+        AttachmentAction(*sheet, 2, 2, 2);
+        if (!c.refusal.isEmpty()) {
+            EXPECT_TRUE(desktop.desktop->log.isEmpty());
+            EXPECT_EQ(desktop.boxes->Texts, QStringList{c.refusal});
+            EXPECT_EQ(AttachmentBaseName(c.stored), QString());
+            continue;
+        }
+        EXPECT_EQ(desktop.boxes->Texts, QStringList());
+        ASSERT_EQ(desktop.desktop->log.size(), 1);
+        EXPECT_EQ(QFileInfo(desktop.desktop->log.front()).fileName(), c.stored);
+        EXPECT_EQ(AttachmentSaveName(c.stored, QStringLiteral("File")), c.stored);
+    }
+}
+
 TEST_F(QstAttachments, SavingAsReplacesTheFileWhole)
 {
     component->ReadOnly = true;

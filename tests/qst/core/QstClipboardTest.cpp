@@ -348,15 +348,25 @@ TEST_F(QstClipboard, AttachmentsCopiedBetweenCells)
     EXPECT_EQ(values.front()->Message, "This attachment's size is over 1.00 MB.");
     EXPECT_EQ(Text(2, 1), "doc.pdf");
     EXPECT_EQ(sheet->GetCellInfo(2, 1)->Content(), "%PDF small");
-    // A stored name no file may take is refused by that name.
+    // A stored name no file may take is refused by that name, saying why.
     sheet->GetCellInfo(1, 1)->SetContent("%PDF small");
     Put(1, 1, QStringLiteral("-option.pdf"));
     values.clear();
     TssCell dashed(sheet, 1, 1);
     values.push_back(TssQstClipboardValue::Create(TssCell(sheet, 2, 1), sheet->GetValue(1, 1), &dashed));
     EXPECT_EQ(manager.ApplyValues(values, true), 1);
-    EXPECT_EQ(values.front()->Message, "Unable to read file \"-option.pdf\":");
+    EXPECT_EQ(values.front()->Message, "The file name \"-option.pdf\" cannot be used: it starts with a dash, which a "
+                                       "program would take for an option.");
     EXPECT_EQ(Text(2, 1), "doc.pdf");
+    // The joiners of ordinary words are names' own: a Persian name is copied as it is.
+    const QString persian = QStringLiteral("\u0646\u0627\u0645\u0647\u200C\u0647\u0627.pdf");
+    Put(1, 1, persian);
+    values.clear();
+    TssCell joined(sheet, 1, 1);
+    values.push_back(TssQstClipboardValue::Create(TssCell(sheet, 2, 1), sheet->GetValue(1, 1), &joined));
+    manager.ApplyValues(values, true);
+    EXPECT_EQ(values.front()->Message, QString());
+    EXPECT_EQ(Text(2, 1), persian);
 }
 
 TEST_F(QstClipboard, ClearingEmptiesInputCellsByTheirRules)

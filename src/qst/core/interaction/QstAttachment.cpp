@@ -54,8 +54,16 @@ constexpr TLanguageStrings CannotWrite{
     u"processus et réessayez.",
     u"Unable to write file \"%s\"\rMake sure it is not readonly or being used by another process and try again."};
 constexpr TLanguageStrings AttachCaption{u"Pièce jointe \"%s\"", u"Attachment \"%s\""};
-constexpr TLanguageStrings NameRefused{u"Le nom de fichier \"%s\" ne peut pas être utilisé.",
-                                       u"The file name \"%s\" cannot be used."};
+constexpr TLanguageStrings NameRefused{u"Le nom de fichier \"%s\" ne peut pas être utilisé : %s",
+                                       u"The file name \"%s\" cannot be used: %s"};
+constexpr TLanguageStrings NoFileNamed{u"il ne nomme aucun fichier.", u"it names no file."};
+constexpr TLanguageStrings StartsWithDash{u"il commence par un tiret, qu'un programme prendrait pour une option.",
+                                          u"it starts with a dash, which a program would take for an option."};
+constexpr TLanguageStrings HoldsControl{u"il contient un caractère de contrôle (%s).",
+                                        u"it holds a control character (%s)."};
+constexpr TLanguageStrings HoldsDirectionControl{
+    u"il contient une marque de sens d'écriture (%s), qui peut montrer une autre extension que celle du fichier.",
+    u"it holds a writing-direction control (%s), which can show another extension than the file's own."};
 constexpr TLanguageStrings NameTooLong{
     u"Le nom de fichier \"%s\" est trop long pour le dossier où il serait écrit.",
     u"The file name \"%s\" is too long for the folder it would be written in."};
@@ -71,12 +79,21 @@ const QString& Setting(const QString& name, QString& value)
     return value;
 }
 
-// Names are shown bounded and printable.
+bool IsControl(QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; }
+
+// The embeddings, overrides and isolates: they reorder what follows them as
+// it is shown.
+bool IsDirectionOverride(QChar c)
+{
+    return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
+}
+
+// Names are shown bounded and printable, in the order of their characters.
 QString Shown(const QString& text)
 {
     QString shown;
     for (const QChar c : QStringView(text).left(260))
-        shown += c.unicode() < 0x20 || c.unicode() == 0x7F ? QChar(u'?') : c;
+        shown += IsControl(c) || IsDirectionOverride(c) ? QChar(u'?') : c;
     return shown;
 }
 
@@ -381,15 +398,35 @@ bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, 
 }
 
 
-QString AttachmentBaseName(const QString& name)
+QString AttachmentNameRefusal(const QString& name)
 {
     const QString base = LastComponent(name);
-    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String("..") || base.startsWith(QLatin1Char('-')))
+    const auto refused = [&name](const QString& reason) { return LangTextFmt(NameRefused, Shown(name), reason); };
+    if (base.isEmpty() || base == QLatin1String(".") || base == QLatin1String(".."))
+        return refused(LangText(NoFileNamed));
+    if (base.startsWith(QLatin1Char('-')))
+        return refused(LangText(StartsWithDash));
+    const qsizetype dot = base.lastIndexOf(QLatin1Char('.'));
+    for (qsizetype i = 0; i < base.size(); ++i) {
+        const QChar c = base.at(i);
+        const QString code = QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
+        if (IsControl(c))
+            return refused(LangTextFmt(HoldsControl, code));
+        // The marks that only lean what is around them one way are the
+        // words' own (Arabic, Hebrew), but not at the type, whose letters
+        // and dot they could move.
+        const bool mark = c.unicode() == 0x200E || c.unicode() == 0x200F || c.unicode() == 0x061C;
+        if (IsDirectionOverride(c) || (mark && dot >= 0 && i >= dot - 1))
+            return refused(LangTextFmt(HoldsDirectionControl, code));
+    }
+    return QString();
+}
+
+QString AttachmentBaseName(const QString& name)
+{
+    if (!AttachmentNameRefusal(name).isEmpty())
         return QString();
-    for (const QChar c : base)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format)
-            return QString();
-    return FittedFileName(base, NAME_MAX);
+    return FittedFileName(LastComponent(name), NAME_MAX);
 }
 
 QString AttachmentSaveName(const QString& stored, const QString& componentName)
@@ -404,9 +441,9 @@ QString AttachmentSaveName(const QString& stored, const QString& componentName)
             ++first;
         kept = kept.mid(first);
         static const QString forbidden = QStringLiteral("<>:\"|?*");
-        for (const QChar c : kept)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7F || c.category() == QChar::Other_Format || forbidden.contains(c))
-                return QString();
+        if (std::any_of(kept.begin(), kept.end(), [](QChar c) { return forbidden.contains(c); })
+            || !AttachmentNameRefusal(kept).isEmpty())
+            return QString();
         return kept;
     };
     if (QString name = plain(stored); !name.isEmpty())
@@ -497,11 +534,10 @@ bool OpenAttachment(TQstSheet& sheet, int col, int row, QString& written, QStrin
     const TAttachmentCell cell = AttachmentCell(sheet, col, row);
     if (!cell.Info || cell.Info->HasNoContent() || cell.Name.isEmpty())
         return false;
-    const QString baseName = AttachmentBaseName(cell.Name);
-    if (baseName.isEmpty()) {
-        message = LangTextFmt(NameRefused, Shown(cell.Name));
+    message = AttachmentNameRefusal(cell.Name);
+    if (!message.isEmpty())
         return false;
-    }
+    const QString baseName = AttachmentBaseName(cell.Name);
     QString base;
     try {
         base = PrivateTempFolder();

@@ -61,9 +61,16 @@ bool IsAllowedAttachment(const QString& path, QString& message);
 // (the message names the file and says which).
 bool IsAllowedAttachmentContent(const QString& name, const QByteArray& content, QString& message);
 
+// Why the last component of a stored name is no name a file may be written
+// under ("", ".", "..", a leading "-", control characters, the writing-
+// direction controls that reorder what is shown: embeddings, overrides,
+// isolates, and the direction marks at the extension), as the refusal the
+// user reads; empty when it is one. The joiners of ordinary words (Persian's
+// non-joiner) and of emoji sequences are names' own.
+QString AttachmentNameRefusal(const QString& name);
 // The last component of a stored name, shortened by FittedFileName to the
-// bytes a file name may take (NAME_MAX), or empty when it is no name a file
-// may be written under ("", ".", "..", control characters, a leading "-").
+// bytes a file name may take (NAME_MAX), or empty when AttachmentNameRefusal
+// refuses it.
 QString AttachmentBaseName(const QString& name);
 // The name a save dialog proposes for a stored name: its last component
 // without leading dots, dashes or blanks (never a hidden start-up file), or,

@@ -156,10 +156,10 @@ void TssQstClipboardValue::PrepareText()
             if (!CheckAttachmentStream(Text, attachment->FileFilter, true, message, attachment->MaxSize, Stream))
                 return refuse(message);
             const QString pasted = Text.startsWith(u'\'') ? Text.mid(1) : Text;
+            // The refusal names what was pasted, and why.
+            if (const QString refusal = AttachmentNameRefusal(pasted); !refusal.isEmpty())
+                return refuse(refusal);
             Text = AttachmentBaseName(pasted);
-            // The refusal names what was pasted, not the empty name it gave.
-            if (Text.isEmpty())
-                return refuse(LangTextFmt(UnreadableFile, pasted, QString()));
             return;
         }
         if (!CheckAttachmentFile(Text, attachment->FileFilter, true, message, attachment->MaxSize))

@@ -108,15 +108,25 @@ TEST_F(DesktopFileDialogs, SaveDialogsStartInTheDocumentsOrDownloadsThenTheLastF
     // Once that folder is gone, the documents again, not the folder the program was started from.
     QDir(m_home.path() + "/elsewhere").removeRecursively();
     EXPECT_EQ(SaveDialogFolder(QStringLiteral("next.txt")), m_home.path() + "/Documents");
-    // A proposal with its own folder is shown there.
-    EXPECT_EQ(SaveDialogFolder(m_home.path() + "/started-here/own.txt"), m_home.path() + "/started-here");
+    // A proposal's own folder is not followed: its name is shown in the documents.
+    EXPECT_EQ(SaveDialogFolder(m_home.path() + "/started-here/own.txt"), m_home.path() + "/Documents");
+    EXPECT_EQ(m_shownName, "own.txt");
 }
 
-TEST(SaveDialogStart, TheProposalGoesIntoTheFolderUnlessItNamesOne)
+// Only the name of a proposal is taken, into the folder: never a folder it names.
+TEST(SaveDialogStart, TheProposalsNameGoesIntoTheFolder)
 {
-    EXPECT_EQ(SaveDialogStartFile(QStringLiteral("a.pdf"), QStringLiteral("/home/u")), QStringLiteral("/home/u/a.pdf"));
-    EXPECT_EQ(SaveDialogStartFile(QStringLiteral("/tmp/a.pdf"), QStringLiteral("/home/u")), QStringLiteral("/tmp/a.pdf"));
-    EXPECT_EQ(SaveDialogStartFile(QString(), QStringLiteral("/home/u")), QStringLiteral("/home/u/"));
+    const struct {
+        const char* proposed;
+        const char* start;
+    } cases[] = {
+        {"a.pdf", "/home/u/a.pdf"},        {"/tmp/a.pdf", "/home/u/a.pdf"}, {"../../../a.pdf", "/home/u/a.pdf"},
+        {"sub/a.pdf", "/home/u/a.pdf"},    {"", "/home/u/"},                {"..", "/home/u/"},
+        {"x/..", "/home/u/"},              {"/", "/home/u/"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SaveDialogStartFile(QString::fromUtf8(c.proposed), QStringLiteral("/home/u")), QString::fromUtf8(c.start))
+            << c.proposed;
 }
 
 } // namespace

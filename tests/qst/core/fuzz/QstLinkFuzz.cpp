@@ -39,6 +39,21 @@ void WriteSeeds(const QString& folder)
     std::vector<std::pair<QString, QByteArray>> named;
     for (const char* seed : seeds)
         named.emplace_back(QStringLiteral("seed%1").arg(named.size()), QByteArray(seed, 1) + QByteArray(seed + 1));
+    // Names the grapheme finder cuts inside pairs and sequences: Thai or
+    // Devanagari before emoji, too long and fitting; joiners and direction controls.
+    const QString smiley = QString::fromUcs4(U"\U0001F600");
+    const QString family = QString::fromUcs4(U"\U0001F468\u200D\U0001F469\u200D\U0001F467");
+    const QString names[] = {
+        QStringLiteral("\u0E01\u0E33") + smiley.repeated(100),
+        QStringLiteral("\u0E01\u0E33") + smiley.repeated(11) + QStringLiteral("a.b"),
+        QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947") + smiley.repeated(100) + QStringLiteral(".txt"),
+        QStringLiteral("\u0E01\u0E33") + family.repeated(20) + QStringLiteral(".png"),
+        QStringLiteral("\u0646\u0627\u0645\u0647\u200C\u0647\u0627.txt"),
+        QStringLiteral("photo\u202Egnp.txt"),
+        QStringLiteral("x\u200F.txt"),
+    };
+    for (const QString& name : names)
+        named.emplace_back(QStringLiteral("seed%1").arg(named.size()), QByteArray("\x03") + name.toUtf8());
     WriteQstFuzzSeeds(folder, named, QString());
 }
 
@@ -125,6 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
               || (!name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) && name != QLatin1String(".")
                   && name != QLatin1String("..") && !name.startsWith(QLatin1Char('-'))));
         Check(QFile::encodeName(name).size() <= 255);
+        for (qsizetype i = 0; i < name.size(); ++i)
+            Check(name.at(i).isHighSurrogate() ? i + 1 < name.size() && name.at(i + 1).isLowSurrogate()
+                                               : !name.at(i).isLowSurrogate() || (i > 0 && name.at(i - 1).isHighSurrogate()));
+        // A name that fits is kept as it is; one refused says why.
+        const bool plain = !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('\\'));
+        Check(name.isEmpty() != AttachmentNameRefusal(text).isEmpty());
+        if (plain && !name.isEmpty() && QFile::encodeName(text).size() <= 255)
+            Check(name == text);
         break;
     }
     default: {
