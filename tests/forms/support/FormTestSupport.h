@@ -224,14 +224,14 @@ private:
     QTimer m_timer;
 };
 
-// The read time-out of the preferences at 1 s while it lives, for a server
+// The read time-out of the preferences at 2 s while it lives, for a server
 // that answers later than that.
 class TShortReadTimeout {
 public:
     TShortReadTimeout()
     {
         TOmbConnectTimeouts timeouts = m_kept;
-        timeouts.Read = 1000;
+        timeouts.Read = 2000;
         ProgramModule()->SetTimeouts(timeouts);
     }
     ~TShortReadTimeout() { ProgramModule()->SetTimeouts(m_kept); }

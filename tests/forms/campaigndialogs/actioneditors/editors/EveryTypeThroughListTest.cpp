@@ -421,7 +421,7 @@ std::vector<std::function<void(QDialog&)>> AddSqlSteps(const QString& name)
 }
 
 // The server stores a new action but its answer never comes: dropped as the
-// server goes down, or later than the read time-out of the preferences (1 s
+// server goes down, or later than the read time-out of the preferences (2 s
 // here). The list is read again and the action found in it: the user is told
 // it was saved, the list shows it, and the editor does not open again, so no
 // second OK can store it twice or hear that its name is taken.
