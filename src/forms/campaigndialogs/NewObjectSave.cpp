@@ -9,7 +9,7 @@
 namespace {
 
 const TLanguageStrings kSavedThoughAnswerLost{
-    u"Le serveur n'a pas répondu à temps, mais « %s » est bien enregistré : la liste le montre.",
+    u"Le serveur n'a pas répondu à temps, mais \"%s\" est bien enregistré : la liste le montre.",
     u"The server did not answer in time, but \"%s\" is saved: the list shows it."};
 
 } // namespace

@@ -320,7 +320,7 @@ TEST_F(ModelsListTest, ANewModelWhoseAnswerIsLostIsFoundSavedInTheList)
             EXPECT_EQ(script.Extra(), 0);
         }
         EXPECT_THAT(m_env.Services->Errors, IsEmpty());
-        EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais « %1 » est bien "
+        EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
                                                         "enregistré : la liste le montre.")
                                              .arg(name)));
         const std::vector<int> codes = m_server.Codes();
@@ -361,7 +361,7 @@ TEST_F(ModelsListTest, OkAgainAfterALostAnswerEditsTheModelStoredMeanwhile)
         EXPECT_EQ(script.Extra(), 0);
     }
     EXPECT_EQ(m_env.Services->Errors.size(), 1);
-    EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais « %1 » est bien "
+    EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
                                                     "enregistré : la liste le montre.")
                                          .arg(name)));
     const std::vector<int> codes = m_server.Codes();

@@ -247,7 +247,7 @@ TEST_F(MessageDialogsServerTest, ANewMessageWhoseAnswerIsLostIsFoundSavedInTheLi
             EXPECT_EQ(script.Extra(), 0);
         }
         EXPECT_EQ(m_env.Services->Errors, QStringList());
-        EXPECT_EQ(Boxes(), QStringList(QStringLiteral("Le serveur n'a pas répondu à temps, mais « %1 » est bien "
+        EXPECT_EQ(Boxes(), QStringList(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
                                                       "enregistré : la liste le montre.")
                                            .arg(name)));
         const TCodes codes = CodesSinceMark();
