@@ -53,6 +53,12 @@ void TFakeHxCore::SetFaultOnce(qint32 code, TFakeFault fault)
     PutFault(m_onceFaults, code, fault);
 }
 
+void TFakeHxCore::SetReplyLostOnce(qint32 code, TFakeFault fault)
+{
+    std::lock_guard<std::mutex> lock(m_lock);
+    PutFault(m_lostReplies, code, fault);
+}
+
 void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)
 {
     std::lock_guard<std::mutex> lock(m_lock);
@@ -69,6 +75,7 @@ void TFakeHxCore::Reset()
     m_handlers.clear();
     m_faults.clear();
     m_onceFaults.clear();
+    m_lostReplies.clear();
     m_drips.clear();
     m_log.clear();
     m_count = 0;
@@ -113,6 +120,10 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         }
         if (const TFakeFault* fault = SettingFor(m_faults, r.Code))
             reply.Fault = *fault;
+        if (const auto lost = m_lostReplies.find(r.Code); lost != m_lostReplies.end()) {
+            reply.Fault = lost->second;
+            m_lostReplies.erase(lost);
+        }
         if (const TFakeDrip* drip = SettingFor(m_drips, r.Code))
             reply.Drip = *drip;
         if (const auto h = m_handlers.find(r.Code); h != m_handlers.end())

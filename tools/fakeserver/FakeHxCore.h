@@ -66,10 +66,15 @@ public:
     // handled, as by a server that went down as it came: nothing it asked is
     // done. Later requests of the code are served as before.
     void SetFaultOnce(qint32 code, TFakeFault fault);
+    // A fault for the next request of `code` only, which is handled as any
+    // other (what it asks is done) and whose reply is then lost: with
+    // CloseWithoutReply the server goes down before it answers, with
+    // NeverReply it answers after its client has given up.
+    void SetReplyLostOnce(qint32 code, TFakeFault fault);
     // How the reply of one code (or of every code with AnyCode) is paced; a
     // drip of no bytes removes it.
     void SetDrip(qint32 code, TFakeDrip drip);
-    // Forgets replies, handlers, faults (once or not), drips and the log.
+    // Forgets replies, handlers, faults (once, lost replies or not), drips and the log.
     void Reset();
     // True when connections are to be reset while their request comes.
     bool ResetsDuringRequest() const;
@@ -89,6 +94,7 @@ private:
     std::map<qint32, THandler> m_handlers;
     std::map<qint32, TFakeFault> m_faults;
     std::map<qint32, TFakeFault> m_onceFaults;
+    std::map<qint32, TFakeFault> m_lostReplies;
     std::map<qint32, TFakeDrip> m_drips;
     QString m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
     std::vector<TFakeRequest> m_log;

@@ -129,12 +129,34 @@ void THxActionsGridView::AddItem()
     if (!NewActionFromModel(m_actionClasses.FindClass(type), modelId, action))
         return;
     const THxSmallActionList siblings = SiblingActions(modelId);
-    const auto save = [&] {
-        THxCommandInsertAction insert;
-        insert.Action = action.get();
-        return SendAndFocusNew(*this, insert);
+    TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
+    steps.Name = [&] { return action->Name; };
+    steps.Insert = [&](qint64& newId) {
+        auto insert = std::make_unique<THxCommandInsertAction>();
+        insert->Action = action.get();
+        return InsertOnList(*this, std::move(insert), newId);
     };
-    Dialogs().ActionEditor.Require().EditAndSave(Grid(), Session(), action.get(), true, &siblings, save);
+    steps.Edit = [&](qint64 id) {
+        // From now on the action is the one the server holds.
+        action->Id = id;
+        auto edit = std::make_unique<THxCommandEditAction>(id);
+        edit->Action = action.get();
+        edit->Execute(Session(), false);
+        return edit;
+    };
+    const std::uint8_t actionType = action->GetActionType();
+    steps.Find = [&](const QString& name) -> qint64 {
+        for (int i = 0; i < m_actions.Count(); ++i) {
+            const THxAction& listed = *m_actions.GetItem(i);
+            if (listed.MId == modelId && listed.GetActionType() == actionType && listed.Name == name)
+                return listed.Id;
+        }
+        return qint64(-1);
+    };
+    IActionEditorDialog& editor = Dialogs().ActionEditor.Require();
+    TNewObjectSave(std::move(steps)).Run([&](const std::function<bool()>& save) {
+        return editor.EditAndSave(Grid(), Session(), action.get(), true, &siblings, save);
+    });
 }
 
 void THxActionsGridView::EditItem()

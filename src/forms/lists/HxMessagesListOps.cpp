@@ -116,13 +116,33 @@ void THxMessagesGridView::AddItem()
     request.Names = &names;
     request.TypeMask = mask;
     THxMessage added;
-    const auto save = [&] {
-        THxCommandInsertMessage insert;
-        insert.ModelId = modelId;
-        insert.Message = &added;
-        return SendAndFocusNew(*this, insert);
+    TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
+    steps.Name = [&] { return added.Name; };
+    steps.Insert = [&](qint64& newId) {
+        auto insert = std::make_unique<THxCommandInsertMessage>();
+        insert->ModelId = modelId;
+        insert->Message = &added;
+        return InsertOnList(*this, std::move(insert), newId);
     };
-    Dialogs().MessageEditor.Require().ExecuteAndSave(Grid(), request, added, save);
+    steps.Edit = [&](qint64 id) {
+        added.Id = id;
+        auto edit = std::make_unique<THxCommandEditMessage>(id);
+        edit->Message = &added;
+        edit->Execute(Session(), false);
+        return edit;
+    };
+    steps.Find = [&](const QString& name) -> qint64 {
+        for (int i = 0; i < m_messages.Count(); ++i) {
+            const THxMessageWithModel& listed = *m_messages.GetItem(i);
+            if (listed.ModelId == modelId && listed.Name == name)
+                return listed.Id;
+        }
+        return qint64(-1);
+    };
+    IMessageEditorDialog& editor = Dialogs().MessageEditor.Require();
+    TNewObjectSave(std::move(steps)).Run([&](const std::function<bool()>& save) {
+        return editor.ExecuteAndSave(Grid(), request, added, save);
+    });
 }
 
 void THxMessagesGridView::DeleteItem()

@@ -1,6 +1,7 @@
 // The models tab's own operations: add, edit and delete a model through the
 // model editors and the model commands.
 #include "forms/lists/HxMainLists.h"
+#include "forms/lists/ListOpsSupport.h"
 
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
@@ -53,22 +54,36 @@ void THxModelsGridView::AddItem()
     QStringList names;
     QStringList projects;
     NamesAndProjects(names, projects);
-    const auto save = [&] {
-        const std::unique_ptr<THxModel> model = editor->WorkingModel()->Clone();
-        THxCommandInsertModel insert;
-        insert.Model = model.get();
-        insert.Execute(Session(), false);
-        if (!insert.Succeeded()) {
-            insert.ShowError();
-            return false;
-        }
-        SetPendingObjectId(insert.GetNewId());
-        ExecuteRefresh();
-        SetPendingObjectId(-1);
-        return true;
+    // The command's copy of the model, kept while the command is.
+    std::unique_ptr<THxModel> sent;
+    TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
+    steps.Name = [&] { return editor->WorkingModel()->Name; };
+    steps.Insert = [&](qint64& newId) {
+        sent = editor->WorkingModel()->Clone();
+        auto insert = std::make_unique<THxCommandInsertModel>();
+        insert->Model = sent.get();
+        return InsertOnList(*this, std::move(insert), newId);
     };
-    EditUntilSaved([&] { return editor->Execute(Session(), nullptr, &projects, &names); },
-                   [&] { return editor->exec(); }, save);
+    steps.Edit = [&](qint64 id) {
+        sent = editor->WorkingModel()->Clone();
+        sent->Id = id;
+        auto edit = std::make_unique<THxCommandEditModel>(id);
+        edit->Model = sent.get();
+        edit->Execute(Session(), false);
+        return edit;
+    };
+    steps.Find = [&](const QString& name) -> qint64 {
+        for (int i = 0; i < m_models.Count(); ++i) {
+            const THxModel& listed = *m_models.GetItem(i);
+            if (listed.Type == type && listed.Name == name)
+                return listed.Id;
+        }
+        return qint64(-1);
+    };
+    TNewObjectSave(std::move(steps)).Run([&](const std::function<bool()>& save) {
+        return EditUntilSaved([&] { return editor->Execute(Session(), nullptr, &projects, &names); },
+                              [&] { return editor->exec(); }, save);
+    });
 }
 
 void THxModelsGridView::EditItem()

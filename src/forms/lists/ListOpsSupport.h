@@ -1,10 +1,12 @@
 #pragma once
 // What the tab operations of the lists share: the invalid-reply text, a
-// reply shown in a box, and the sending of a change followed by the reload
-// (with a new object focused).
+// reply shown in a box, the sending of a change followed by the reload
+// (with a new object focused), and the list's part of a new object's save.
 
 #include "common/lang/LanguageStrings.h"
+#include "forms/campaigndialogs/NewObjectSave.h"
 #include "forms/grid/HxMainGridView.h"
+#include "hxclient/commands/HxCommand.h"
 #include "hxclient/protocol/ShownServerText.h"
 
 #include <QString>
@@ -56,4 +58,30 @@ bool SendAndFocusNew(THxMainGridView& list, Command& command)
     list.SetPendingObjectId(command.GetNewId());
     list.ExecuteRefresh();
     return true;
+}
+
+// The steps of a new object's save (TNewObjectSave) that are the list's: read
+// again, read again with an object focused, a failure shown over the list.
+inline TNewObjectSave::TSteps NewObjectListSteps(THxMainGridView& list)
+{
+    TNewObjectSave::TSteps steps;
+    steps.Reload = [&list] { list.Refresh(); };
+    steps.Show = [&list](qint64 id) {
+        list.SetPendingObjectId(id);
+        list.ExecuteRefresh();
+        list.SetPendingObjectId(-1);
+    };
+    steps.ShowError = [&list](const THxCommand& command) { command.ShowError(&list); };
+    return steps;
+}
+
+// Executes `command` on the list's session; `newId` is its new object's id
+// after a success.
+template <typename Command>
+std::unique_ptr<THxCommand> InsertOnList(THxMainGridView& list, std::unique_ptr<Command> command, qint64& newId)
+{
+    command->Execute(list.Session(), false);
+    if (command->Succeeded())
+        newId = command->GetNewId();
+    return command;
 }

@@ -38,6 +38,10 @@ public:
     bool Succeeded() const { return Response && Response->IsSuccess(); }
     qint32 GetErrorCode() const { return Response ? Response->ErrorCode : -1; }
     QString GetResponseText() const { return Response ? Response->Text : QString(); }
+    // The request went out whole and its answer never came (time-out,
+    // connection closed after sending): the server may have done what it
+    // asked, unlike a failure to send or a refusal.
+    bool AnswerLost() const { return Response && Response->AnswerLost; }
     // "Error ", the code, CR and the reply's text; the text, like the error
     // dialog's details, as ShownServerText gives it.
     QString GetErrorText() const;

@@ -187,6 +187,9 @@ public:
 private:
     void Setup(const QByteArray& address, const QByteArray& body);
     std::unique_ptr<THxResponse> Failure(const QString& kind, const QString& message) const;
+    // Whether the last round's body of `bytes` went out whole: a failure after
+    // that may have come after the server did what was asked.
+    bool SentWhole(qint64 bytes) const;
     // True when the round's challenge was answered and the POST is to be sent again.
     bool Answer(bool proxy, long status, QString& refusal);
 
@@ -208,6 +211,12 @@ private:
 std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message) const
 {
     return std::make_unique<THxResponse>(hxrERR, hxeHttp, kind + u'\r' + message + u'\r' + m_host.TlsLogText());
+}
+
+bool THttpPost::SentWhole(qint64 bytes) const
+{
+    curl_off_t sent = 0;
+    return curl_easy_getinfo(m_client, CURLINFO_SIZE_UPLOAD_T, &sent) == CURLE_OK && sent >= bytes;
 }
 
 void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
@@ -330,7 +339,9 @@ std::unique_ptr<THxResponse> THttpPost::Run()
                 message = QString::fromLatin1(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
             else if (rc == CURLE_ABORTED_BY_CALLBACK)
                 message = QStringLiteral("The request was cancelled");
-            return Failure(kHttpErrorKind, message);
+            std::unique_ptr<THxResponse> failure = Failure(kHttpErrorKind, message);
+            failure->AnswerLost = SentWhole(body.size());
+            return failure;
         }
         if (status == 401 || status == 407) {
             QString refusal;

@@ -37,6 +37,11 @@ public:
     std::uint8_t Status = hxrOK;
     std::int32_t ErrorCode = 0;
     QString Text;
+    // Set by a transport whose request went out whole and whose answer never
+    // came (a read time-out, a connection closed or a reply that could not be
+    // read): the server may have done what was asked. Unset when the request
+    // could not be sent, and in every reply the server gave.
+    bool AnswerLost = false;
 
     // OK and ACK are successes; ERR and NPR failures.
     bool IsSuccess() const { return Status == hxrOK || Status == hxrACK; }

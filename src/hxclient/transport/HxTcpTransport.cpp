@@ -160,7 +160,12 @@ THxExchangeResult THxTcpTransport::Exchange(const THxExchangeRequest& request, c
     const THxTcpExchangeResult bytes = ExchangeBytes(request, options, host, cancel);
     THxExchangeResult result;
     result.Peer = bytes.Peer;
-    result.Response = bytes.Ok ? THxResponse::Parse(QString::fromUtf8(bytes.Reply))
-                               : std::make_unique<THxResponse>(hxrERR, bytes.ErrorCode, bytes.ErrorText);
+    if (bytes.Ok) {
+        result.Response = THxResponse::Parse(QString::fromUtf8(bytes.Reply));
+        return result;
+    }
+    result.Response = std::make_unique<THxResponse>(hxrERR, bytes.ErrorCode, bytes.ErrorText);
+    // The request was written whole before any reading began.
+    result.Response->AnswerLost = bytes.ErrorCode == hxeTcpRead;
     return result;
 }

@@ -274,6 +274,110 @@ TEST_F(ModelsListTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
     }
 }
 
+// The kind chooser and the spreadsheet editor of a new model, its document
+// the file dialog's next, then OK.
+std::vector<std::function<void(QDialog&)>> AddSpreadsheetSteps()
+{
+    return {
+        [](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TfrmHxChooseNewModelType&>(dialog);
+            chooser.RestitutionChoice()->setChecked(true);
+            chooser.OkButton()->click();
+        },
+        [](QDialog& dialog) {
+            auto& editor = dynamic_cast<TfrmHxModelXLS&>(dialog);
+            editor.FileButton()->click();
+            editor.OkButton()->click();
+        }};
+}
+
+// The server stores a new model but its answer never comes (dropped, or
+// later than the read time-out): the list is read again and the model found,
+// so the user is told it was saved and the list shows it; the editor does
+// not open again for a second OK.
+TEST_F(ModelsListTest, ANewModelWhoseAnswerIsLostIsFoundSavedInTheList)
+{
+    const TShortReadTimeout shortRead;
+    const struct {
+        TFakeFault Fault;
+        const char* File;
+    } cases[] = {{TFakeFault::CloseWithoutReply, "Synthèse sans réponse.xlsx"},
+                 {TFakeFault::NeverReply, "Synthèse tardive.xlsx"}};
+    std::unique_ptr<THxModelsGridView> list = LoadList(m_admin.get());
+    for (const auto& c : cases) {
+        const QString file = QString::fromUtf8(c.File);
+        const QString name = QFileInfo(file).completeBaseName();
+        SCOPED_TRACE(c.File);
+        m_env.Services->Errors.clear();
+        m_env.Boxes->Boxes.clear();
+        m_fileDialogs.Dialogs->Opened.push_back(WriteFile(file, kXlsBytes));
+        m_server.Core.SetReplyLostOnce(1025, c.Fault);
+        m_server.Mark();
+        {
+            TModalScript script(AddSpreadsheetSteps());
+            list->AddItem();
+            EXPECT_EQ(script.Answered(), 2);
+            EXPECT_EQ(script.Extra(), 0);
+        }
+        EXPECT_THAT(m_env.Services->Errors, IsEmpty());
+        EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
+                                                        "enregistré : la liste le montre.")
+                                             .arg(name)));
+        const std::vector<int> codes = m_server.Codes();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1025), 1);
+        EXPECT_EQ(m_server.Oracle.WithState([&](TFakeHxState& state) {
+            return state.Select(QStringLiteral("models"), [&](const QJsonObject& m) {
+                return m.value(QStringLiteral("Name")).toString() == name;
+            }).size();
+        }), 1u);
+        EXPECT_EQ(SelectedName(*list), name);
+    }
+}
+
+// The model is stored only after the list was read again: the error shows
+// and the editor opens again; the server stores it meanwhile. OK again finds
+// it and edits it with the project typed since: one model, no "already used".
+TEST_F(ModelsListTest, OkAgainAfterALostAnswerEditsTheModelStoredMeanwhile)
+{
+    const QString name = QStringLiteral("Synthèse lente");
+    m_fileDialogs.Dialogs->Opened.push_back(WriteFile(name + QStringLiteral(".xlsx"), kXlsBytes));
+    std::unique_ptr<THxModelsGridView> list = LoadList(m_admin.get());
+    m_server.Core.SetFaultOnce(1025, TFakeFault::CloseWithoutReply);
+    m_server.Mark();
+    std::vector<std::function<void(QDialog&)>> steps = AddSpreadsheetSteps();
+    steps.push_back([&](QDialog& dialog) {
+        auto& again = dynamic_cast<TfrmHxModelXLS&>(dialog);
+        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        EXPECT_EQ(again.NameEdit()->text(), name);
+        // What the server finishes now, late.
+        m_server.Core.Handle(m_server.Last(1025)->Text.toUtf8(), false, QString());
+        QTest::keyClicks(again.ProjectCombo(), QStringLiteral("Prospective"));
+        again.OkButton()->click();
+    });
+    {
+        TModalScript script(std::move(steps));
+        list->AddItem();
+        EXPECT_EQ(script.Answered(), 3);
+        EXPECT_EQ(script.Extra(), 0);
+    }
+    EXPECT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
+                                                    "enregistré : la liste le montre.")
+                                         .arg(name)));
+    const std::vector<int> codes = m_server.Codes();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1025), 2); // the client's, and the server's late handling
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1035), 1);
+    const std::vector<qint64> stored = m_server.Oracle.WithState([&](TFakeHxState& state) {
+        return state.Select(QStringLiteral("models"),
+                            [&](const QJsonObject& m) { return m.value(QStringLiteral("Name")).toString() == name; });
+    });
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(m_server.Oracle.WithState([&](TFakeHxState& state) {
+        return state.Find(QStringLiteral("models"), stored[0])->value(QStringLiteral("Project")).toString();
+    }), QStringLiteral("Prospective"));
+    EXPECT_EQ(SelectedName(*list), name);
+}
+
 TEST_F(ModelsListTest, DeletingAsksFirstAndARefusalKeepsTheRow)
 {
     // A model of its own that nothing refers to.

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct TRecordedBox {
     QString Text;
@@ -189,6 +190,56 @@ public:
 private:
     QTimer m_timer;
     int m_refused = 0;
+};
+
+// While it lives, answers each modal dialog that opens (a dialog shown again
+// opens anew) with the next of its steps, in order; those that open after the
+// last step are turned down and counted: for a flow whose dialogs a test
+// counts, which would otherwise wait for ever on one too many.
+class TModalScript {
+public:
+    explicit TModalScript(std::vector<std::function<void(QDialog&)>> steps) : m_steps(std::move(steps))
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || dynamic_cast<TProgressDialog*>(dialog))
+                return;
+            if (m_next < m_steps.size())
+                m_steps[m_next++](*dialog);
+            else
+                ++m_extra;
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        m_timer.start(10);
+    }
+    // The steps that ran, and the dialogs turned down past them.
+    int Answered() const { return static_cast<int>(m_next); }
+    int Extra() const { return m_extra; }
+
+private:
+    std::vector<std::function<void(QDialog&)>> m_steps;
+    std::size_t m_next = 0;
+    int m_extra = 0;
+    QTimer m_timer;
+};
+
+// The read time-out of the preferences at 2 s while it lives, for a server
+// that answers later than that.
+class TShortReadTimeout {
+public:
+    TShortReadTimeout()
+    {
+        TOmbConnectTimeouts timeouts = m_kept;
+        timeouts.Read = 2000;
+        ProgramModule()->SetTimeouts(timeouts);
+    }
+    ~TShortReadTimeout() { ProgramModule()->SetTimeouts(m_kept); }
+    TShortReadTimeout(const TShortReadTimeout&) = delete;
+    TShortReadTimeout& operator=(const TShortReadTimeout&) = delete;
+
+private:
+    const TOmbConnectTimeouts m_kept = ProgramModule()->Timeouts();
 };
 
 // The labels of `form` that would take a name typed by the user as markup.

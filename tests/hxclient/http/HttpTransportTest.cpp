@@ -215,6 +215,29 @@ TEST_F(HttpTransportTest, ConnectionClosedWithoutReply)
     EXPECT_TRUE(logon->GetResponseText().startsWith(QStringLiteral("EHxHttpError\r")));
 }
 
+// The same error code, told apart: a reply lost after the server carried
+// the request out, and a request that never reached it.
+TEST_F(HttpTransportTest, AnAnswerLostAfterTheWholeRequestIsToldApartFromARequestNeverSent)
+{
+    m_http.Start();
+    UseUrl(m_http.BaseUrl());
+    std::unique_ptr<THxSession> session;
+    ASSERT_TRUE(LogOn(&session)->Succeeded());
+    m_core.SetReplyLostOnce(2, TFakeFault::CloseWithoutReply);
+    THxCommandStatus status;
+    status.Execute(session.get(), true);
+    EXPECT_EQ(status.GetErrorCode(), 2000002);
+    EXPECT_TRUE(status.AnswerLost());
+    status.Execute(session.get(), true);
+    EXPECT_TRUE(status.Succeeded());
+    EXPECT_FALSE(status.AnswerLost());
+
+    UseUrl(QStringLiteral("http://127.0.0.1:") + QString::number(FreeLocalPort()));
+    auto refused = LogOn();
+    EXPECT_EQ(refused->GetErrorCode(), 2000002);
+    EXPECT_FALSE(refused->AnswerLost());
+}
+
 TEST_F(HttpTransportTest, CancelEndsAWaitingRequest)
 {
     m_http.Start();

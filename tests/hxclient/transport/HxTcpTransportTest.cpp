@@ -134,6 +134,71 @@ TEST_F(HxTcpTransportTest, AConnectionResetWhileSendingIsAWriteError)
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
+// A reply that never came after the request went out whole is told apart
+// from a request that could not go out (a refused connection, a reset while
+// sending) and from a reply that came: only the first may follow a request
+// the server carried out.
+TEST_F(HxTcpTransportTest, AnAnswerLostAfterTheWholeRequestIsToldApartFromARequestNeverSent)
+{
+    StartPlain();
+    m_options.ReadTimeout = 300;
+    m_core.SetReply(13, QStringLiteral("OK\tdone"));
+    const auto exchange = [&](const QString& request) {
+        const THxExchangeRequest sent{m_params, QStringLiteral("127.0.0.1"), 0, request, {}};
+        return THxTcpTransport().Exchange(sent, m_options, m_host, nullptr).Response;
+    };
+    const struct {
+        const char* Name;
+        TFakeFault Fault;
+        bool Lost;
+    } cases[] = {
+        {"answered", TFakeFault::None, false},
+        {"closed without reply", TFakeFault::CloseWithoutReply, true},
+        {"read time-out", TFakeFault::NeverReply, true},
+        {"unreadable length", TFakeFault::HugeLength, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        m_core.SetFault(TFakeHxCore::AnyCode, c.Fault);
+        const std::unique_ptr<THxResponse> response = exchange(QStringLiteral("13\ttoken"));
+        EXPECT_EQ(response->IsSuccess(), c.Fault == TFakeFault::None);
+        EXPECT_EQ(response->AnswerLost, c.Lost);
+    }
+
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::ResetDuringRequest);
+    const std::unique_ptr<THxResponse> reset = exchange(QString(16 * 1024 * 1024, u'x'));
+    EXPECT_EQ(reset->ErrorCode, hxeTcpWrite);
+    EXPECT_FALSE(reset->AnswerLost);
+
+    m_core.SetFault(TFakeHxCore::AnyCode, TFakeFault::None);
+    m_server.Stop();
+    const std::unique_ptr<THxResponse> refused = exchange(QStringLiteral("13\ttoken"));
+    EXPECT_EQ(refused->ErrorCode, hxeTcpConnect);
+    EXPECT_FALSE(refused->AnswerLost);
+}
+
+// The fake's lost reply: the request is carried out (its handler runs), then
+// its reply goes nowhere; the next request of the code is answered.
+TEST_F(HxTcpTransportTest, AReplyLostOnceFollowsARequestTheServerCarriedOut)
+{
+    StartPlain();
+    m_options.ReadTimeout = 300;
+    for (const TFakeFault fault : {TFakeFault::CloseWithoutReply, TFakeFault::NeverReply}) {
+        int handled = 0;
+        m_core.SetHandler(13, [&handled](const TFakeRequest&) {
+            ++handled;
+            return QStringLiteral("OK\tdone");
+        });
+        m_core.SetReplyLostOnce(13, fault);
+        const THxTcpExchangeResult lost = Exchange();
+        EXPECT_EQ(lost.ErrorCode, hxeTcpRead);
+        EXPECT_EQ(handled, 1);
+        const THxTcpExchangeResult next = Exchange();
+        EXPECT_TRUE(next.Ok);
+        EXPECT_EQ(handled, 2);
+    }
+}
+
 TEST_F(HxTcpTransportTest, ZeroLengthReplyIsAnEmptyText)
 {
     StartPlain();

@@ -6,6 +6,7 @@
 #include "common/messages/MessageBoxes.h"
 #include "common/system/ScreenCursor.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
+#include "forms/campaigndialogs/NewObjectSave.h"
 #include "forms/campaigndialogs/users/AdminSupport.h"
 #include "forms/campaigndialogs/users/SessionHisto.h"
 #include "forms/campaigndialogs/users/UserForms.h"
@@ -244,16 +245,46 @@ void TfrmHXListUser::AddUser()
     if (!acAddUser->isVisible() || LoggedPrivilege() != hxpAdministrator)
         return;
     TfrmHxUser form(this);
-    const auto save = [&] {
-        const std::unique_ptr<THxUser> user = form.WorkingUser().Clone();
-        THxCommandInsertUser command;
-        command.User = user.get();
-        return SendAdminCommand(this, m_session.get(), command);
+    // The command's copy of the user, kept while the command is.
+    std::unique_ptr<THxUser> sent;
+    TNewObjectSave::TSteps steps;
+    steps.Name = [&] { return form.WorkingUser().Login; };
+    steps.Insert = [&](qint64&) {
+        sent = form.WorkingUser().Clone();
+        auto insert = std::make_unique<THxCommandInsertUser>();
+        insert->User = sent.get();
+        insert->Execute(m_session.get(), false);
+        return insert;
     };
-    if (EditUntilSaved([&] { return form.Execute(m_session->User.get(), nullptr, m_policy); },
-                       [&] { return form.exec(); }, save) != 1)
-        return;
-    LoadUsers();
+    steps.Edit = [&](qint64 id) {
+        sent = form.WorkingUser().Clone();
+        sent->Id = id;
+        auto edit = std::make_unique<THxCommandEditUser>(id);
+        edit->User = sent.get();
+        edit->Execute(m_session.get(), false);
+        return edit;
+    };
+    steps.Reload = [this] { LoadUsers(); };
+    steps.Find = [this](const QString& login) -> qint64 {
+        for (int i = 0; m_list && i < m_list->Count(); ++i)
+            if (m_list->GetItem(i)->Login == login)
+                return m_list->GetItem(i)->Id;
+        return qint64(-1);
+    };
+    // The user of `id` selected; the form's login when the id is not known.
+    steps.Show = [&](qint64 id) {
+        LoadUsers();
+        QString login = form.WorkingUser().Login;
+        for (int i = 0; m_list && i < m_list->Count(); ++i)
+            if (m_list->GetItem(i)->Id == id)
+                login = m_list->GetItem(i)->Login;
+        m_grid->SelectLogin(login);
+    };
+    steps.ShowError = [this](const THxCommand& command) { command.ShowError(this); };
+    TNewObjectSave(std::move(steps)).Run([&](const std::function<bool()>& save) {
+        return EditUntilSaved([&] { return form.Execute(m_session->User.get(), nullptr, m_policy); },
+                              [&] { return form.exec(); }, save);
+    });
 }
 
 void TfrmHXListUser::EditUser()

@@ -200,6 +200,101 @@ TEST_F(MessageDialogsServerTest, TheMessagesTabAddsAMessageOfTheChosenType)
     EXPECT_EQ(added.value(QStringLiteral("Type")).toVariant().toInt(), 5);
 }
 
+// The stored messages of that name.
+std::vector<qint64> StoredMessagesNamed(TFakeHxOracle& oracle, const QString& name)
+{
+    return oracle.WithState([&](TFakeHxState& state) {
+        return state.Select(QStringLiteral("messages"),
+                            [&](const QJsonObject& m) { return m.value(QStringLiteral("Name")).toString() == name; });
+    });
+}
+
+// The form's first step: a name and a subject typed, then OK.
+std::function<void(QDialog&)> TypeNewMessage(const QString& name)
+{
+    return [name](QDialog& dialog) {
+        auto& form = static_cast<TfrmHxMessage&>(dialog);
+        QTest::keyClicks(form.editName, name);
+        QTest::keyClicks(form.Panel->editSubject, QStringLiteral("Rappel"));
+        form.btnOKClick();
+    };
+}
+
+// The server stores a new message but its answer never comes (dropped, or
+// later than the read time-out): the list is read again and the message
+// found, so the user is told it was saved and the list shows it; the form
+// does not open again for a second OK.
+TEST_F(MessageDialogsServerTest, ANewMessageWhoseAnswerIsLostIsFoundSavedInTheList)
+{
+    SetLanguage(lgFrench);
+    const TShortReadTimeout shortRead;
+    const struct {
+        TFakeFault Fault;
+        const char* Name;
+    } cases[] = {{TFakeFault::CloseWithoutReply, "Relance perdue"}, {TFakeFault::NeverReply, "Relance tardive"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        SCOPED_TRACE(c.Name);
+        m_env.Services->Errors.clear();
+        m_env.Boxes->Boxes.clear();
+        THxMessagesGridView& list = LoadMessages();
+        Select(list, QStringLiteral("Relance budget"));
+        m_core.SetReplyLostOnce(1096, c.Fault);
+        {
+            TModalScript script({TypeNewMessage(name)});
+            list.AddItem();
+            EXPECT_EQ(script.Answered(), 1);
+            EXPECT_EQ(script.Extra(), 0);
+        }
+        EXPECT_EQ(m_env.Services->Errors, QStringList());
+        EXPECT_EQ(Boxes(), QStringList(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
+                                                      "enregistré : la liste le montre.")
+                                           .arg(name)));
+        const TCodes codes = CodesSinceMark();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1096), 1);
+        const std::vector<qint64> stored = StoredMessagesNamed(m_oracle, name);
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(list.GetSelectedId(), stored[0]);
+    }
+}
+
+// The message is stored only after the list was read again: the error shows
+// and the form opens again; the server stores it meanwhile. OK again finds it
+// and edits it with the subject typed since: one message, no "already used".
+TEST_F(MessageDialogsServerTest, OkAgainAfterALostAnswerEditsTheMessageStoredMeanwhile)
+{
+    SetLanguage(lgEnglish);
+    const QString name = QStringLiteral("Relance lente");
+    THxMessagesGridView& list = LoadMessages();
+    Select(list, QStringLiteral("Relance budget"));
+    m_core.SetFaultOnce(1096, TFakeFault::CloseWithoutReply);
+    {
+        TModalScript script({TypeNewMessage(name), [&](QDialog& dialog) {
+                                 auto& again = static_cast<TfrmHxMessage&>(dialog);
+                                 EXPECT_EQ(m_env.Services->Errors.size(), 1);
+                                 EXPECT_EQ(again.editName->text(), name);
+                                 m_core.Handle(RequestSinceMark(1096).Text.toUtf8(), false, QString());
+                                 QTest::keyClicks(again.Panel->editSubject, QStringLiteral(" final"));
+                                 again.btnOKClick();
+                             }});
+        list.AddItem();
+        EXPECT_EQ(script.Answered(), 2);
+        EXPECT_EQ(script.Extra(), 0);
+    }
+    EXPECT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_EQ(Boxes(), QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list "
+                                                  "shows it.")
+                                       .arg(name)));
+    const TCodes codes = CodesSinceMark();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1096), 2); // the client's, and the server's late handling
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1093), 1);
+    const std::vector<qint64> stored = StoredMessagesNamed(m_oracle, name);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(Stored(QStringLiteral("messages"), stored[0]).value(QStringLiteral("Subject")).toString(),
+              QStringLiteral("Rappel final"));
+    EXPECT_EQ(list.GetSelectedId(), stored[0]);
+}
+
 // What the user types reaches the server and comes back as typed: variables
 // stay "[[NAME]]" text, markup and entities stay characters.
 TEST_F(MessageDialogsServerTest, ABodyReachesTheServerAndComesBackByteForByte)

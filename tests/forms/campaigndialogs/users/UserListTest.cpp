@@ -348,7 +348,10 @@ TEST_F(UserListTest, AnAddWhoseSaveFailsOpensAgainWithWhatWasTyped)
         form->AddUser();
         EXPECT_EQ(shown, 2);
         EXPECT_EQ(Shown().size(), 1);
-        EXPECT_EQ(CodesSinceMark(), saveAgain ? (TCodes{1062, 1062, 1060}) : (TCodes{1062}));
+        // The answer was lost: the list is read again, and again before OK
+        // sends the user anew or once the editor is given up, for the user the
+        // server might have stored all the same.
+        EXPECT_EQ(CodesSinceMark(), saveAgain ? (TCodes{1062, 1060, 1060, 1062, 1060}) : (TCodes{1062, 1060, 1060}));
         const qint64 id = StoredIdOf(FakeKind::Users, QStringLiteral("Login"), QStringLiteral("chef"));
         if (!saveAgain) {
             EXPECT_EQ(id, 0);
@@ -360,6 +363,87 @@ TEST_F(UserListTest, AnAddWhoseSaveFailsOpensAgainWithWhatWasTyped)
         EXPECT_EQ(stored.value(QStringLiteral("Privilege")).toInt(), 1);
         EXPECT_EQ(form->List()->Count(), 6);
     }
+}
+
+// The user editor's first step: a new user typed, then OK.
+std::function<void(QDialog&)> TypeNewUser(const QString& login, const QString& password)
+{
+    return [login, password](QDialog& dialog) {
+        auto& user = dynamic_cast<TfrmHxUser&>(dialog);
+        QTest::keyClicks(user.cxtxtLogin, login);
+        QTest::keyClicks(user.cxtxtPassword, password);
+        user.OkClick();
+    };
+}
+
+// The server stores a new user but its answer never comes (dropped, or later
+// than the read time-out): the list is read again and the user found, so
+// the administrator is told it was saved and the list selects it; the editor
+// does not open again for a second OK.
+TEST_F(UserListTest, ANewUserWhoseAnswerIsLostIsFoundSavedInTheList)
+{
+    const TShortReadTimeout shortRead;
+    const struct {
+        TFakeFault Fault;
+        const char* Login;
+    } cases[] = {{TFakeFault::CloseWithoutReply, "chef"}, {TFakeFault::NeverReply, "adjoint"}};
+    for (const auto& c : cases) {
+        const QString login = QString::fromUtf8(c.Login);
+        SCOPED_TRACE(c.Login);
+        const auto form = Open();
+        ClearShown();
+        m_core.SetReplyLostOnce(1062, c.Fault);
+        {
+            TModalScript script({TypeNewUser(login, QStringLiteral("Abcdefg#12"))});
+            form->AddUser();
+            EXPECT_EQ(script.Answered(), 1);
+            EXPECT_EQ(script.Extra(), 0);
+        }
+        EXPECT_EQ(Shown(), QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the "
+                                                      "list shows it.")
+                                           .arg(login)));
+        const TCodes codes = CodesSinceMark();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1062), 1);
+        const qint64 id = StoredIdOf(FakeKind::Users, QStringLiteral("Login"), login);
+        EXPECT_NE(id, 0);
+        ASSERT_NE(form->Grid()->SelectedUser(), nullptr);
+        EXPECT_EQ(form->Grid()->SelectedUser()->Id, id);
+    }
+}
+
+// The user is stored only after the list was read again: the error shows and
+// the editor opens again; the server stores the user meanwhile. OK again finds
+// it and edits it with the identifier typed since: one user, and never "login
+// already used" for the administrator's own save.
+TEST_F(UserListTest, OkAgainAfterALostAnswerEditsTheUserStoredMeanwhile)
+{
+    const auto form = Open();
+    ClearShown();
+    m_core.SetFaultOnce(1062, TFakeFault::CloseWithoutReply);
+    {
+        TModalScript script({TypeNewUser(QStringLiteral("chef"), QStringLiteral("Abcdefg#12")), [&](QDialog& dialog) {
+                                 auto& again = dynamic_cast<TfrmHxUser&>(dialog);
+                                 EXPECT_EQ(Shown().size(), 1);
+                                 EXPECT_EQ(again.cxtxtLogin->text(), QStringLiteral("chef"));
+                                 m_core.Handle(RequestSinceMark(1062).Text.toUtf8(), false, QString());
+                                 QTest::keyClicks(again.cxtxtIdentifier, QStringLiteral("Chef de service"));
+                                 again.OkClick();
+                             }});
+        form->AddUser();
+        EXPECT_EQ(script.Answered(), 2);
+        EXPECT_EQ(script.Extra(), 0);
+    }
+    EXPECT_EQ(Shown().size(), 2);
+    EXPECT_EQ(m_env.Boxes->Texts(),
+              QStringList(QStringLiteral("The server did not answer in time, but \"chef\" is saved: the list shows it.")));
+    const TCodes codes = CodesSinceMark();
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1062), 2); // the client's, and the server's late handling
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1064), 1);
+    const qint64 id = StoredIdOf(FakeKind::Users, QStringLiteral("Login"), QStringLiteral("chef"));
+    ASSERT_NE(id, 0);
+    EXPECT_EQ(Stored(FakeKind::Users, id).value(QStringLiteral("Identifier")).toString(),
+              QStringLiteral("Chef de service"));
+    EXPECT_EQ(form->List()->Count(), 6);
 }
 
 // The same for the groups a user belongs to, model by model: the ticks stay

@@ -401,4 +401,111 @@ TEST_F(EveryTypeThroughListTest, AnEditWhoseSaveFailsOpensAgainWithWhatWasTyped)
     }
 }
 
+// The chooser and the editor of a new SQL action on model 101, the editor
+// filled and its OK pressed.
+std::vector<std::function<void(QDialog&)>> AddSqlSteps(const QString& name)
+{
+    return {
+        [](QDialog& dialog) {
+            auto& chooser = dynamic_cast<TfrmHxChooseNewActionType&>(dialog);
+            chooser.ChooseType(5);
+            EXPECT_TRUE(chooser.SelectModel(101));
+            chooser.btnOKClick();
+        },
+        [name](QDialog& dialog) {
+            auto& editor = dynamic_cast<TfrmHxActionExecSQL&>(dialog);
+            editor.GetNameEdit()->setText(name);
+            QTest::keyClicks(editor.Memo(), QStringLiteral("delete from BUDGET_INVEST where MONTANT_INVEST = 0"));
+            editor.OkButton()->click();
+        }};
+}
+
+// The server stores a new action but its answer never comes: dropped as the
+// server goes down, or later than the read time-out of the preferences (2 s
+// here). The list is read again and the action found in it: the user is told
+// it was saved, the list shows it, and the editor does not open again, so no
+// second OK can store it twice or hear that its name is taken.
+TEST_F(EveryTypeThroughListTest, ANewActionWhoseAnswerIsLostIsFoundSavedInTheList)
+{
+    const TShortReadTimeout shortRead;
+    const struct {
+        TFakeFault Fault;
+        const char* Name;
+    } cases[] = {{TFakeFault::CloseWithoutReply, "Purge sans réponse"}, {TFakeFault::NeverReply, "Purge tardive"}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        SCOPED_TRACE(c.Name);
+        m_env.Services->Errors.clear();
+        m_env.Boxes->Boxes.clear();
+        THxActionsGridView& list = LoadActions();
+        m_core.SetReplyLostOnce(1033, c.Fault);
+        {
+            TModalScript script(AddSqlSteps(name));
+            list.AddItem();
+            EXPECT_EQ(script.Answered(), 2);
+            EXPECT_EQ(script.Extra(), 0);
+        }
+        EXPECT_EQ(m_env.Services->Errors, QStringList());
+        EXPECT_EQ(m_env.Boxes->Texts(),
+                  QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list shows it.")
+                                  .arg(name)));
+        const TTypeCodes codes = CodesSinceMark();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1033), 1);
+        const std::vector<qint64> stored = m_oracle.WithState([&](TFakeHxState& state) {
+            return state.Select(QStringLiteral("actions"), [&](const QJsonObject& a) {
+                return a.value(QStringLiteral("Name")).toString() == name;
+            });
+        });
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_EQ(list.GetSelectedId(), stored[0]);
+    }
+}
+
+// Slower still: the action is not stored yet when the list is read again, so
+// the error shows and the editor opens again with what was typed; the server
+// stores it meanwhile. OK again looks first, finds it, and saves what the
+// editor now holds as an edit of it: the server holds one action, with the
+// description typed since, and "already used" is never heard.
+TEST_F(EveryTypeThroughListTest, OkAgainAfterALostAnswerEditsWhatTheServerStoredMeanwhile)
+{
+    const QString name = QStringLiteral("Purge lente");
+    const QString description = QStringLiteral("Revue a posteriori");
+    THxActionsGridView& list = LoadActions();
+    m_core.SetFaultOnce(1033, TFakeFault::CloseWithoutReply);
+    std::vector<std::function<void(QDialog&)>> steps = AddSqlSteps(name);
+    steps.push_back([&](QDialog& dialog) {
+        auto& again = dynamic_cast<TfrmHxActionExecSQL&>(dialog);
+        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        EXPECT_EQ(again.GetNameEdit()->text(), name);
+        // What the server finishes now, late.
+        m_core.Handle(RequestSinceMark(1033).Text.toUtf8(), false, QString());
+        QTest::keyClicks(again.GetDescriptionEdit(), description);
+        again.OkButton()->click();
+    });
+    {
+        TModalScript script(std::move(steps));
+        list.AddItem();
+        EXPECT_EQ(script.Answered(), 3);
+        EXPECT_EQ(script.Extra(), 0);
+    }
+    EXPECT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_EQ(m_env.Boxes->Texts(),
+              QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list shows it.")
+                              .arg(name)));
+    const TTypeCodes codes = CodesSinceMark();
+    // The client's insert and the server's late handling of it; then the edit.
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1033), 2);
+    EXPECT_EQ(std::count(codes.begin(), codes.end(), 1036), 1);
+    const std::vector<qint64> stored = m_oracle.WithState([&](TFakeHxState& state) {
+        return state.Select(QStringLiteral("actions"),
+                            [&](const QJsonObject& a) { return a.value(QStringLiteral("Name")).toString() == name; });
+    });
+    ASSERT_EQ(stored.size(), 1u);
+    const QString storedDescription = m_oracle.WithState([&](TFakeHxState& state) {
+        return state.Find(QStringLiteral("actions"), stored[0])->value(QStringLiteral("Description")).toString();
+    });
+    EXPECT_EQ(storedDescription, description);
+    EXPECT_EQ(list.GetSelectedId(), stored[0]);
+}
+
 } // namespace
