@@ -870,6 +870,22 @@ TEST_F(QstHostileArchiveTest, GroupCopiesAreChargedToTheBudgetBeforeTheyAreMade)
                                                 "qu'un questionnaire peut occuper. Le plus lourd : formules : 1801000 "
                                                 "(258 Mo) ; feuilles : 1801 (25 Mo)."));
     });
+    // Each copy clones its master's patterns: 1,400 copies of 100.
+    QstxBuilder patterned;
+    QByteArray rows, patterns;
+    for (int r = 1; r <= 100; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v>1</v></c></row>";
+        patterns += "<p s=\"0\" name=\"P" + QByteArray::number(r) + "\" range=\"A" + QByteArray::number(r) + ":A"
+                    + QByteArray::number(r) + "\"/>";
+    }
+    patterned.Parts["sheets/sheet0.xml"] = "<sheet><rows>" + rows + "</rows></sheet>";
+    QstxHostile::GroupOfItems(patterned, 1400);
+    patterned.Parts["containers.xml"].replace("<containers>", "<containers><patterns>" + patterns + "</patterns>");
+    Language(lgEnglish);
+    const QString refusal = Refusal(patterned.Pack(), TQuestionnaire::Answer);
+    EXPECT_EQ(refusal, QStringLiteral("Questionnaire too large: it would take more memory than the 256 MB a "
+                                      "questionnaire may take. The largest: patterns and multi-tab groups: 140101 "
+                                      "(274 MB); sheets: 1401 (19 MB)."));
 }
 
 // The copies move the load's progress bar as they are made, within the

@@ -377,7 +377,8 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
 void TQstReader::ChargeSheetCopies(const TQstSheet& master, int64_t copies)
 {
     // The shares a copy holds again: TssSheet::Assign copies the stores and
-    // the sheet's lists, clones its charts and its headers' spans.
+    // the sheet's lists, clones its charts and its headers' spans; the copy
+    // clones the master's patterns besides (read with the containers).
     static constexpr TQstDocumentBudget::TShare kCopied[] = {
         TQstDocumentBudget::Cells,       TQstDocumentBudget::Formulas,           TQstDocumentBudget::MergedAreas,
         TQstDocumentBudget::MergedCells, TQstDocumentBudget::Validations,        TQstDocumentBudget::Hyperlinks,
@@ -386,6 +387,8 @@ void TQstReader::ChargeSheetCopies(const TQstSheet& master, int64_t copies)
     };
     TQstDocumentBudget& budget = Budget();
     budget.Charge(TQstDocumentBudget::Sheets, copies);
+    if (master.GetPatternCount() > 0)
+        budget.Charge(TQstDocumentBudget::Containers, int64_t(master.GetPatternCount()) * copies);
     const auto it = m_sheetCharges.find(&master);
     if (it == m_sheetCharges.end())
         return;

@@ -221,10 +221,10 @@ public:
     void ReadAnswers(TQstArchive& archive);
     // `copies` more copies of `master`, which a multi-tab group makes of it
     // for its items: each holds again what reading the master's part was
-    // charged for its cells, formulas, lists, charts and spans, and a sheet.
-    // Its pictures share their pixels, its texts and comments their
-    // characters with the master: they are not charged again. Raises the
-    // budget's refusal before any copy is made.
+    // charged for its cells, formulas, lists, charts and spans, a sheet, and
+    // its patterns. Its pictures share their pixels, its texts and comments
+    // their characters with the master: they are not charged again. Raises
+    // the budget's refusal before any copy is made.
     void ChargeSheetCopies(const TQstSheet& master, int64_t copies);
     int AnswerActiveIndex() const { return m_activeSheet; }
     const QString& AnswerComment() const { return m_answerComment; }
