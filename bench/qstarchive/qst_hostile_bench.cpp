@@ -553,7 +553,10 @@ const TCase kCases[] = {
     {"65,536 styles of one font", [] { return QstxHostile::ManyStyles(1, 65536); }},
     {"4,096 fonts of as many faces", [] { return QstxHostile::ManyStyles(4096, 1); }},
     {"group 4,000 items x 1,000 formulas", [] { return QstxHostile::GroupOfFormulas(4000, 1000); }},
-    {"group 524 items x 1,000 formulas (bound)", [] { return QstxHostile::GroupOfFormulas(524, 1000); }},
+    // Copies are charged to the budget: a real questionnaire's sites load,
+    // and copies near the budget's top.
+    {"group 100 items x 5,300 cells", [] { return QstxHostile::GroupOfCells(100, 5000, 300); }},
+    {"group 1,600 items x 1,000 formulas (budget)", [] { return QstxHostile::GroupOfFormulas(1600, 1000); }},
 };
 constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 

@@ -3021,7 +3021,7 @@ COMPLETE_XLSX_CELLS = {
                  "B15": "Chiffres provisoires"},
     "Lignes": {"A5": "Toner", "B5": 25, "C5": None, "D5": "Logiciel", "E5": "boite", "B10": "Maintenance"},
     "Graphiques": {"B7": "Sans objet"},
-    "Paris": {"B2": "Paris Nation", "B3": 150, "B4": "Toner"},
+    "Paris": {"B1": "Paris", "B2": "Paris Nation", "B3": 150, "B4": "Toner"},
     "Annexe": {"B3": "RAS"},
 }
 

@@ -41,6 +41,7 @@
 #include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 #include "qst/print/QstPrinting.h"
 #include "spreadsheet/print/dxPSCore.h"
+#include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/paint/ssTabControlPainter.h"
 #include "spreadsheet/view/ssSheetViewInfo.h"
@@ -55,6 +56,9 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QLabel>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
@@ -1635,6 +1639,102 @@ TEST_F(QstViewerTest, ASheetsTabColourShowsOnItsTab)
     EXPECT_GT(flat, whole / 3) << "an unselected tab is filled with its colour";
     EXPECT_GT(count(0, QColor(Qt::white), QString()).first, 5) << "its caption is white on the dark colour";
     delete m_viewer.data();
+}
+
+// The complete questionnaire's multi-tab group has its item cell: B1 of its
+// model sheet holds a control named like the group. Each item's sheet shows
+// its item there, in the preview of the model as in an answer, and the
+// formula below (B5) reads it; a formula the design puts in that cell stays
+// and shows its own result. The export to Excel holds the item in the cell
+// the sheet's ".MO" name points at.
+TEST_F(QstViewerTest, EachItemsSheetShowsItsItemInTheGroupsCell)
+{
+    const QString sheetPart = QStringLiteral("sheets/sheet3.xml");
+    QFile model(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/complete/") + sheetPart);
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    QByteArray withFormula = model.readAll();
+    const QByteArray itemCell = R"(<c c="2" s="1" q="30"><v t="3">Modèle</v></c>)";
+    ASSERT_TRUE(withFormula.contains(itemCell));
+    withFormula.replace(itemCell, R"x(<c c="2" s="1" q="30"><f>A2&amp;" (formule)"</f></c>)x");
+    const struct {
+        const char* name;
+        QByteArray document;
+        QStringList items;
+        QString shown; // what the item cell shows; empty: the item
+        bool exported;
+    } cases[] = {
+        {"preview", DemoFile(QStringLiteral("models/complete.qstx")),
+         {QStringLiteral("ETABS1"), QStringLiteral("ETABS2"), QStringLiteral("ETABS3")}, {}, false},
+        {"answer", DemoFile(QStringLiteral("answers/complete-2026-12-E01.qstx")),
+         {QStringLiteral("Paris"), QStringLiteral("Lyon")}, {}, true},
+        {"formula in the item cell",
+         DemoArchive(QStringLiteral("complete"), QStringLiteral("complete-2026-12-E01"), {{sheetPart, withFormula}}),
+         {QStringLiteral("Paris"), QStringLiteral("Lyon")}, QStringLiteral("Nom (formule)"), false},
+    };
+    const auto shows = [](TssSheet* sheet, int col, int row) {
+        uint32_t color = 0;
+        QString text;
+        TssCell(sheet, col, row).GetDisplayTextAndColor(color, text);
+        return text;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_boxes->Texts.clear();
+        ASSERT_TRUE(Open(c.document, nullptr)) << m_boxes->Texts.join(u'\n').toStdString();
+        Viewer().resize(900, 640);
+        Viewer().show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+        QTabBar* tabs = Viewer().Shown()->TabBar();
+        for (const QString& item : c.items) {
+            SCOPED_TRACE(item.toStdString());
+            int tab = 0;
+            while (tab < tabs->count() && tabs->tabText(tab) != item)
+                ++tab;
+            ASSERT_LT(tab, tabs->count()) << "no tab for the item";
+            tabs->setCurrentIndex(tab);
+            QCoreApplication::processEvents();
+            auto* sheet = dynamic_cast<TQstSheet*>(Viewer().Shown()->GetSheet());
+            ASSERT_NE(sheet, nullptr);
+            ASSERT_EQ(sheet->Name(), item);
+            const QString expected = c.shown.isEmpty() ? item : c.shown;
+            EXPECT_EQ(shows(sheet, 2, 1), expected);
+            EXPECT_EQ(shows(sheet, 2, 5), QStringLiteral("Établissement de ") + expected);
+            EXPECT_EQ(sheet->Cells().Formulas().GetItemAt(ssPoint(2, 1)) != nullptr, !c.shown.isEmpty());
+        }
+        if (c.exported) {
+            QTemporaryDir folder;
+            m_save->Answer = folder.filePath(QStringLiteral("complet.xlsx"));
+            OnNextModal([](QWidget* modal) {
+                auto* result = dynamic_cast<TfrmExportToExcelResult*>(modal);
+                ASSERT_TRUE(result);
+                result->btnOK->click();
+            });
+            Viewer().acExportToXLSX->trigger();
+            ASSERT_TRUE(QFile::exists(m_save->Answer));
+            QProcess check;
+            check.start(QStringLiteral("/usr/bin/python3"),
+                        {QStringLiteral(HX_SOURCE_DIR "/tests/spreadsheet/xlsx/package_check.py"), m_save->Answer});
+            ASSERT_TRUE(check.waitForFinished(600000));
+            ASSERT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString();
+            const QJsonObject read = QJsonDocument::fromJson(check.readAllStandardOutput()).object();
+            const QJsonObject names = read[QStringLiteral("names")].toObject();
+            const QJsonArray sheets = read[QStringLiteral("sheets")].toArray();
+            for (const QString& item : c.items) {
+                SCOPED_TRACE(item.toStdString());
+                int index = 0;
+                while (index < sheets.size() && sheets[index].toObject()[QStringLiteral("title")].toString() != item)
+                    ++index;
+                ASSERT_LT(index, sheets.size());
+                EXPECT_EQ(names[QStringLiteral("ETABS.MO@%1").arg(index)].toString(), QStringLiteral("%1!$B$1").arg(item))
+                    << QJsonDocument(names).toJson().toStdString();
+                const QJsonObject cells = sheets[index].toObject()[QStringLiteral("cells")].toObject();
+                EXPECT_EQ(cells[QStringLiteral("B1")].toObject()[QStringLiteral("v")].toString(), item);
+                EXPECT_EQ(cells[QStringLiteral("B5")].toObject()[QStringLiteral("v")].toString(),
+                          QStringLiteral("=\"Établissement de \"&B1"));
+            }
+        }
+        delete m_viewer.data();
+    }
 }
 
 // The settings of a French user whose system gives none (C.UTF-8), as the

@@ -90,9 +90,10 @@ TEST_F(QstExport, SheetNamesAreCleanAndUnique)
     const QJsonArray sheets = read[QStringLiteral("sheets")].toArray();
     ASSERT_EQ(sheets.size(), 6);
     EXPECT_EQ(sheets[5].toObject()[QStringLiteral("state")].toString(), "hidden");
-    // A name no reader accepts is left out with a warning; the old warnings are replaced.
-    ASSERT_EQ(warnings.size(), 1) << warnings.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(warnings[0].contains(QLatin1String("1st"))) << warnings[0].toStdString();
+    // A component named as no reader accepts is left out, without a
+    // warning (the designer chose the name); the old warnings are replaced.
+    EXPECT_FALSE(names.contains(QStringLiteral("1st")));
+    EXPECT_TRUE(warnings.isEmpty()) << warnings.join(QLatin1Char('\n')).toStdString();
     // The model keeps its own names.
     EXPECT_EQ(q.Workbook().GetSheet(0)->Name(), "Data:1");
     EXPECT_EQ(q.Workbook().GetSheet(4)->Name(), "CASE/");
@@ -210,6 +211,47 @@ TEST_F(QstExport, PatternNamesReadBack)
     EXPECT_EQ(names[QStringLiteral("Lines.FOOTER")].toString().toStdString(), "Lines!$A$6");
     EXPECT_EQ(names[QStringLiteral("Total")].toString().toStdString(), "Lines!$A$12");
     EXPECT_FALSE(names.contains(QStringLiteral("Item")));
+}
+
+// The names the export makes up itself are reported when the package cannot
+// hold them: a group's ".MO", at the control named like the group or at the
+// first free cell, and a pattern's ".FOOTER". Components named as no
+// spreadsheet name may be ("Q1" is a cell, "1ER" starts with a digit) are
+// left out without a word, as are the pattern's names built from them.
+TEST_F(QstExport, OnlyTheNamesTheExportMakesUpAreReportedWhenTheyAreRefused)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TClear {
+        ~TClear() { QstComponentRegistry::Clear(); }
+    } clear;
+    QstxBuilder archive;
+    archive.Sheets({QStringLiteral("Data"), QStringLiteral("Site"), QStringLiteral("Shop")});
+    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Q1\"/><c t=\"e\" h=\"1ER\"/>"
+                                      "<c t=\"e\" h=\"Total\"/><c t=\"o\" h=\"2G\"/></components></components>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><rows><row r=\"1\"><c c=\"2\" q=\"0\"/></row><row r=\"2\">"
+                                         "<c c=\"2\" q=\"1\"/></row><row r=\"4\"><c c=\"1\" q=\"0\"/>"
+                                         "<c c=\"2\" q=\"2\"/></row></rows></sheet>";
+    archive.Parts["sheets/sheet1.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\"><v t=\"3\">Site</v></c></row></rows></sheet>";
+    archive.Parts["sheets/sheet2.xml"] = "<sheet><rows><row r=\"1\"><c c=\"1\" q=\"3\"/></row></rows></sheet>";
+    archive.Parts["containers.xml"] = "<containers><patterns><p s=\"0\" name=\"3P\" range=\"A4:B4\"/></patterns>"
+                                      "<multitabs><g name=\"4G\"><sheets><s i=\"1\"/></sheets></g>"
+                                      "<g name=\"2G\"><sheets><s i=\"2\"/></sheets></g></multitabs></containers>";
+    QString message;
+    TQstReader reader(q, false);
+    ASSERT_TRUE(reader.LoadFromStream(archive.Pack(), message)) << message.toStdString();
+    QStringList warnings;
+    ASSERT_TRUE(Export(message, warnings)) << message.toStdString();
+    // Each name said once a sheet that holds it: the pattern's sheet, and
+    // the three sheets of each group's preview.
+    const struct {
+        const char* name;
+        qsizetype reported;
+    } names[] = {{"\"3P.FOOTER\"", 1}, {"\"4G.MO\"", 3}, {"\"2G.MO\"", 3},
+                 {"\"Q1\"", 0},        {"\"1ER\"", 0},   {"\"3P?Q1\"", 0}};
+    for (const auto& name : names)
+        EXPECT_EQ(warnings.filter(QLatin1String(name.name)).size(), name.reported)
+            << name.name << " in " << warnings.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(warnings.size(), 7) << warnings.join(QLatin1Char('\n')).toStdString();
 }
 
 // An answer whose sheet view repeats the print area of the design, after its

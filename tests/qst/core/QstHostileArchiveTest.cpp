@@ -5,6 +5,9 @@
 #include "QstTestSupport.h"
 #include "support/qst/QstxHostile.h"
 
+#include "common/progress/ProgressBar.h"
+#include "common/progress/ProgressBarManager.h"
+#include "common/progress/WorkTurns.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstPattern.h"
 #include "qst/core/io/QstReader.h"
@@ -24,6 +27,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -834,25 +838,113 @@ TEST_F(QstHostileArchiveTest, ChartPartsAreCountedBeforeTheyAreParsed)
     });
 }
 
-// The items of a multi-tab group copy its masters' cells: 4,000 items of a
-// master of 1,000 formulas took 9 s and 600 MB to load. The cells the
-// groups would copy are bounded before any sheet is made.
-TEST_F(QstHostileArchiveTest, GroupCopiesAreBoundedBeforeTheyAreMade)
+// The items of a multi-tab group copy its masters: each copy is charged to
+// the document's budget what reading its master was, before any is made. A
+// real questionnaire of 100 sites, each a copy of a master of 5,300 cells,
+// loads whole; copies past the budget are refused by the budget, naming
+// what fills it.
+TEST_F(QstHostileArchiveTest, GroupCopiesAreChargedToTheBudgetBeforeTheyAreMade)
 {
+    {
+        TQuestionnaire q(TQuestionnaire::Answer);
+        QString message;
+        ASSERT_TRUE(Load(q, QstxHostile::GroupOfCells(100, 5000, 300), message)) << message.toStdString();
+        ASSERT_EQ(q.Workbook().GetSheetCount(), 100);
+        for (const int i : {0, 99}) {
+            TssSheet* site = q.Workbook().GetSheet(i);
+            EXPECT_EQ(site->Cells().Formulas().GetCount(), 300);
+            EXPECT_EQ(site->Cells().Values().GetCount(), 5300);
+            const TssValue* last = site->Cells().Values().GetValue(50, 106);
+            ASSERT_NE(last, nullptr);
+            EXPECT_EQ(last->AsNumber(), 5299);
+        }
+    }
+    // 1,800 copies of 1,000 formulas: 258 MB of formulas.
     InBoth([&](int language) {
-        EXPECT_EQ(Refusal(QstxHostile::GroupOfFormulas(525, 1000), TQuestionnaire::Answer),
-                  language == lgEnglish
-                      ? QStringLiteral("Invalid answers: Multitab group \"G\": 525 items would copy 525000 cells of its "
-                                       "master sheets, more than the 524288 the groups of a document may copy")
-                      : QStringLiteral("Réponses invalides : Multi-onglet \"G\" : 525 éléments copieraient 525000 "
-                                       "cellules de ses feuilles modèles, plus que les 524288 que les multi-onglets d'un "
-                                       "document peuvent copier"));
+        const QString message = Refusal(QstxHostile::GroupOfFormulas(1800, 1000), TQuestionnaire::Answer);
+        EXPECT_EQ(message, language == lgEnglish
+                               ? QStringLiteral("Questionnaire too large: it would take more memory than the 256 MB a "
+                                                "questionnaire may take. The largest: formulas: 1801000 (258 MB); "
+                                                "sheets: 1801 (25 MB).")
+                               : QStringLiteral("Questionnaire trop lourd : il occuperait en mémoire plus que les 256 Mo "
+                                                "qu'un questionnaire peut occuper. Le plus lourd : formules : 1801000 "
+                                                "(258 Mo) ; feuilles : 1801 (25 Mo)."));
     });
+    // Each copy clones its master's patterns: 1,400 copies of 100.
+    QstxBuilder patterned;
+    QByteArray rows, patterns;
+    for (int r = 1; r <= 100; ++r) {
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v>1</v></c></row>";
+        patterns += "<p s=\"0\" name=\"P" + QByteArray::number(r) + "\" range=\"A" + QByteArray::number(r) + ":A"
+                    + QByteArray::number(r) + "\"/>";
+    }
+    patterned.Parts["sheets/sheet0.xml"] = "<sheet><rows>" + rows + "</rows></sheet>";
+    QstxHostile::GroupOfItems(patterned, 1400);
+    patterned.Parts["containers.xml"].replace("<containers>", "<containers><patterns>" + patterns + "</patterns>");
     Language(lgEnglish);
+    const QString refusal = Refusal(patterned.Pack(), TQuestionnaire::Answer);
+    EXPECT_EQ(refusal, QStringLiteral("Questionnaire too large: it would take more memory than the 256 MB a "
+                                      "questionnaire may take. The largest: patterns and multi-tab groups: 140101 "
+                                      "(274 MB); sheets: 1401 (19 MB)."));
+}
+
+// The copies move the load's progress bar as they are made, within the
+// answers' share of it: 200 items of a master make a bar that moves by its
+// percents, not one that stands still until they are all made.
+TEST_F(QstHostileArchiveTest, AGroupsCopiesMoveTheLoadsProgressBar)
+{
     TQuestionnaire q(TQuestionnaire::Answer);
+    TProgressPosition bar;
+    q.Progress().SetBar(&bar);
+    q.Progress().SetMessagePump([] {});
+    std::set<double> whileCopying;
+    const TWorkTurns turns(
+        [&] {
+            // The master ("Q1") leaves once every item has its copy.
+            if (q.Workbook().GetSheetCount() >= 2 && q.Workbook().FindSheet(QStringLiteral("Q1")))
+                whileCopying.insert(bar.Position());
+            return true;
+        },
+        std::chrono::milliseconds(0));
     QString message;
-    ASSERT_TRUE(Load(q, QstxHostile::GroupOfFormulas(3, 1000), message)) << message.toStdString();
-    EXPECT_EQ(q.Workbook().GetSheetCount(), 3);
+    ASSERT_TRUE(Load(q, QstxHostile::GroupOfFormulas(200, 10), message)) << message.toStdString();
+    ASSERT_EQ(q.Workbook().GetSheetCount(), 200);
+    // Four steps, the third the answers': its quarter of the bar.
+    ASSERT_FALSE(whileCopying.empty());
+    EXPECT_GE(*whileCopying.begin(), 500);
+    EXPECT_LE(*whileCopying.rbegin(), 750);
+    EXPECT_GE(whileCopying.size(), 20u);
+    q.Progress().SetBar(nullptr);
+}
+
+// The copies give the load's progress window its turns as they are made, a
+// formula at a time: a cancel in the middle of an item's copy ends the load
+// there, with nothing said and the document left empty.
+TEST_F(QstHostileArchiveTest, ACancelWhileAnItemIsCopiedEndsTheLoad)
+{
+    constexpr int kFormulas = 2000;
+    TQuestionnaire q(TQuestionnaire::Answer);
+    int midCopy = 0;
+    const TWorkTurns turns(
+        [&] {
+            // The first item's sheet comes before its master, part copied.
+            TssWorkbook& workbook = q.Workbook();
+            if (workbook.GetSheetCount() < 2)
+                return true;
+            const int copied = workbook.GetSheet(0)->Cells().Formulas().GetCount();
+            const bool cancel = copied > 0 && copied < kFormulas;
+            midCopy += cancel;
+            return !cancel;
+        },
+        std::chrono::milliseconds(0));
+    QString message = QStringLiteral("unchanged");
+    EXPECT_FALSE(Load(q, QstxHostile::GroupOfFormulas(2, kFormulas), message));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_EQ(midCopy, 1);
+    EXPECT_TRUE(turns.Cancelled());
+    ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
+    EXPECT_EQ(q.Workbook().GetSheet(0)->Cells().Formulas().GetCount(), 0);
+    EXPECT_FALSE(q.Workbook().IsLoading());
 }
 
 } // namespace

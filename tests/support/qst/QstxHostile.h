@@ -413,6 +413,28 @@ inline QByteArray GroupOfFormulas(int items, int formulas)
     return archive.Pack();
 }
 
+// A multi-tab group of one master sheet holding `values` numbers and then
+// `formulas` formulas that read the first, fifty cells a row, whose answers
+// list `items` items: a site's sheet of a real questionnaire, repeated.
+inline QByteArray GroupOfCells(int items, int values, int formulas)
+{
+    QByteArray rows;
+    const int cells = values + formulas;
+    for (int i = 0; i < cells; ++i) {
+        if (i % 50 == 0)
+            rows += (i > 0 ? "</row>" : "") + QByteArray("<row r=\"") + QByteArray::number(i / 50 + 1) + "\">";
+        rows += "<c c=\"" + QByteArray::number(i % 50 + 1) + "\">"
+                + (i < values ? "<v>" + QByteArray::number(i) + "</v>" : "<f>A1+" + QByteArray::number(i) + "</f>")
+                + "</c>";
+    }
+    if (cells > 0)
+        rows += "</row>";
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows>" + rows + "</rows></sheet>";
+    GroupOfItems(archive, items);
+    return archive.Pack();
+}
+
 // A colour of six hex digits that varies from one `i` to the next as random
 // digits do: lists of them deflate as real parts do, within the ratio check.
 inline QByteArray VariedColour(uint32_t i)

@@ -218,6 +218,10 @@ void TQstSheet::SetItem(const QString& text, int index)
         return;
     m_itemText = text;
     m_itemIndex = index;
+    // The group's item cell shows the item's name, unless the design put a
+    // formula there: the sheet's formulas then read the item, not the master's text.
+    if (TssPoint cell; m_group->GetItemCell(*this, cell) && !Cells().Formulas().GetItemAt(cell))
+        Cells().Values().SetValueAt(cell, TssValue::CreateString(text));
 }
 
 void TQstSheet::SetHidden(bool hidden)

@@ -326,12 +326,6 @@ inline constexpr TLanguageStrings AnswersTooManyItems{u"Réponses \"%s\" : plus 
 inline constexpr TLanguageStrings GroupTooManySheets{
     u"Multi-onglet \"%s\" : %d éléments feraient trop de feuilles (au plus %d)",
     u"Multitab group \"%s\": %d items make too many sheets (at most %d)"};
-// The group, its items, the cells they would copy, the bound.
-inline constexpr TLanguageStrings GroupTooManyCells{
-    u"Multi-onglet \"%s\" : %d éléments copieraient %d cellules de ses feuilles modèles, plus que les %d que les "
-    u"multi-onglets d'un document peuvent copier",
-    u"Multitab group \"%s\": %d items would copy %d cells of its master sheets, more than the %d the groups of a "
-    u"document may copy"};
 inline constexpr TLanguageStrings GroupDuplicateSheet{
     u"Multi-onglet \"%s\" : l'élément \"%s\" donne une feuille \"%s\" qui existe déjà",
     u"Multitab group \"%s\" item \"%s\" generates duplicate sheet name \"%s\""};

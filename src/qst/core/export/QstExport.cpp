@@ -184,13 +184,17 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
     std::sort(cells.begin(), cells.end(), [](const TNamedCell& a, const TNamedCell& b) {
         return a.Cell.GetRow() != b.Cell.GetRow() ? a.Cell.GetRow() < b.Cell.GetRow() : a.Cell.GetCol() < b.Cell.GetCol();
     });
-    const auto add = [&](const TssPoint& cell, const QString& text) {
+    // Only the names the export makes up itself (an item's ".MO", a
+    // pattern's ".FOOTER") are reported when the package cannot hold them; a
+    // component named as no spreadsheet name may be ("Q1", "1ER") is left
+    // out silently, as the designer chose that name.
+    const auto add = [&](const TssPoint& cell, const QString& text, bool reportInvalid) {
         TssXLSXDefinedNameInfo name;
         name.scopeSheet = this;
         name.cell = cell;
         name.name = text;
         name.local = m_group != nullptr;
-        name.reportInvalid = true;
+        name.reportInvalid = reportInvalid;
         if (!m_questionnaire.ClaimExportName(name.name, name.local ? this : nullptr)) {
             Workbook()->Log(1, QStringLiteral("Export name \"%s\" already given; not put at %s!%s"), name.name, Name(),
                             CellRefToStr(cell.GetCol(), cell.GetRow(), false, false));
@@ -201,17 +205,17 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
     bool hasGroupCell = false;
     for (const auto& [cell, component, pattern] : cells) {
         if (m_group && component->Name().compare(m_group->Name, Qt::CaseInsensitive) == 0) {
-            add(cell, component->Name() + QStringLiteral(".MO"));
+            add(cell, component->Name() + QStringLiteral(".MO"), true);
             hasGroupCell = true;
             continue;
         }
         if (component->IsControl() || component->IsHyperlink())
             continue;
-        add(cell, pattern ? pattern->Name + QLatin1Char('?') + component->Name() : component->Name());
+        add(cell, pattern ? pattern->Name + QLatin1Char('?') + component->Name() : component->Name(), false);
     }
     for (const auto& pattern : m_patterns)
         if (pattern->Area.GetBottom() < ssMaxRow)
-            add(ssPoint(pattern->Area.GetLeft(), pattern->Area.GetBottom() + 1), pattern->Name + QStringLiteral(".FOOTER"));
+            add(ssPoint(pattern->Area.GetLeft(), pattern->Area.GetBottom() + 1), pattern->Name + QStringLiteral(".FOOTER"), true);
     if (m_group && !hasGroupCell) {
         // The first free cell row by row: every cell passed over is a stored
         // one, so the walk is no longer than the cells the sheet holds.
@@ -226,7 +230,7 @@ void TQstSheet::FillExportInfos(TssXSLXQstExportInfos& infos)
                     found = true;
                 }
         if (found) {
-            add(free, m_group->Name + QStringLiteral(".MO"));
+            add(free, m_group->Name + QStringLiteral(".MO"), true);
             infos.AdditionalValues.push_back({this, free, m_itemText});
         }
     }

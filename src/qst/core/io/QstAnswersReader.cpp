@@ -34,6 +34,7 @@
 #include <QPair>
 
 #include <algorithm>
+#include <limits>
 #include <cstring>
 #include <unordered_map>
 
@@ -346,12 +347,9 @@ private:
     std::unordered_map<const TQstPatternBuilder*, std::unique_ptr<TSAXAnswersReader>> m_parts;
     // Cells the answered lines of the document added to its patterns so far.
     int64_t m_answeredCells = 0;
-    // Cells the multi-tab groups' items copy from their masters, in all:
-    // each copy costs some 2 us and 150 bytes at load and as much again at
-    // an export. 4,000 items of a master of 1,000 formulas took 9 s and
-    // 600 MB to load, 12 s to export; this bound loads in about a second.
-    static constexpr int64_t MaxGroupCells = int64_t(1) << 19;
-    int64_t m_groupCells = 0;
+    // While the answers' items are copied, each sheet copied moves the
+    // progress bar (not for a preview's items, which has no step of its own).
+    bool m_copySteps = false;
     // Each sheet's input cells outside patterns, noted by the walk of its
     // cell store that the pattern values make: a walk of half a million cell
     // infos is mostly cache misses, and the values read meanwhile change
@@ -418,12 +416,29 @@ void TAnswersLoad::Run(int& activeIndex, QString& comment)
         return;
     }
 
+    // Every group's items first: the sheets they copy and the patterns'
+    // answers share the answers' step of the progress bar, a sub-step for
+    // each sheet copied and two for each pattern (the copies' among them).
+    std::vector<QStringList> itemLists;
+    int64_t steps = 0;
     for (TQstMultitabGroup* group : groups) {
         const QString entry = kAnswers + kSep + group->Name + kSep + QStringLiteral("items");
         TSAXMOItemsReader items(TQstReader::MaxSheets);
         items.Read(entry, Part(entry));
-        CreateItemSheets(*group, items.Items());
+        itemLists.push_back(items.Items());
+        steps += int64_t(itemLists.back().size()) * int64_t(group->Masters().size());
     }
+    if (!m_structureOnly)
+        for (TQstSheet* sheet : TabSheets()) {
+            const auto group = std::find(groups.begin(), groups.end(), sheet->Group());
+            const qsizetype items = group == groups.end() ? 0 : itemLists[size_t(group - groups.begin())].size();
+            steps += 2 * int64_t(sheet->GetPatternCount()) * std::max<int64_t>(1, items);
+        }
+    m_q.Progress().StartSubSteps(int(std::min<int64_t>(steps, std::numeric_limits<int>::max())));
+    m_copySteps = true;
+    for (size_t g = 0; g < groups.size(); ++g)
+        CreateItemSheets(*groups[g], itemLists[g]);
+    m_copySteps = false;
     for (TQstSheet* sheet : TabSheets())
         for (int p = 0; p < sheet->GetPatternCount(); ++p)
             sheet->GetPattern(p)->ExpandDesignItems();
@@ -435,10 +450,6 @@ void TAnswersLoad::Run(int& activeIndex, QString& comment)
                 sheet->GetPattern(p)->ExpandDesignItems();
 
     const std::vector<TQstSheet*> sheets = TabSheets();
-    int patterns = 0;
-    for (TQstSheet* sheet : sheets)
-        patterns += sheet->GetPatternCount();
-    m_q.Progress().StartSubSteps(2 * patterns);
     for (TQstSheet* sheet : sheets)
         ReadLineCounts(*sheet);
     for (TQstSheet* sheet : sheets)
@@ -468,23 +479,10 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
     if (int64_t(items.size()) * m + kept > TQstReader::MaxSheets)
         throw Exception(LangTextFmt(QstText::GroupTooManySheets,
                                group.Name, int64_t(items.size()), int64_t(TQstReader::MaxSheets)));
-    // Each item copies its masters' cells, and the copies are the document's
-    // cells: checked before any is made.
-    int64_t masterFormulas = 0, masterValues = 0;
-    for (TQstSheet* master : masters) {
-        masterFormulas += master->Cells().Formulas().GetCount();
-        masterValues += master->Cells().Values().GetCount();
-    }
-    const int64_t copied = int64_t(items.size()) * (masterFormulas + masterValues);
-    if (copied > MaxGroupCells - m_groupCells)
-        throw Exception(LangTextFmt(QstText::GroupTooManyCells, group.Name, int64_t(items.size()), copied,
-                                    MaxGroupCells));
-    // The copies are the document's sheets and cells as much as those read.
-    TQstDocumentBudget& budget = m_reader.Budget();
-    budget.Charge(TQstDocumentBudget::Sheets, int64_t(items.size()) * m);
-    budget.Charge(TQstDocumentBudget::Formulas, int64_t(items.size()) * masterFormulas);
-    budget.Charge(TQstDocumentBudget::Cells, int64_t(items.size()) * masterValues);
-    m_groupCells += copied;
+    // Each item copies its masters' cells and lists: the copies are the
+    // document's as much as what was read, charged before any is made.
+    for (TQstSheet* master : masters)
+        m_reader.ChargeSheetCopies(*master, int64_t(items.size()));
     const int base = m_workbook.IndexOfSheet(masters.front());
     for (int k = 0; k < items.size(); ++k) {
         // Each item's sheets are copies of whole sheets: the progress window
@@ -505,6 +503,8 @@ void TAnswersLoad::CreateItemSheets(TQstMultitabGroup& group, const QStringList&
         for (int i = 0; i < m; ++i) {
             children[size_t(i)]->Assign(*masters[size_t(i)], &family);
             group.AddChildSheet(i, k, children[size_t(i)], item);
+            if (m_copySteps)
+                m_q.Progress().SubStepIt();
         }
         for (int i = 0; i < m; ++i)
             m_workbook.RenameSheetReferences(masters[size_t(i)]->Name(), children[size_t(i)]->Name(), &family);

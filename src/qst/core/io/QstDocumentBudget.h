@@ -111,6 +111,9 @@ public:
     std::int64_t Capacity() const { return m_capacity; }
     std::int64_t Charged() const { return m_charged; }
     std::int64_t Count(TShare share) const { return m_counts[share]; }
+    // Every share's count, in the order of TShare.
+    using TCounts = std::array<std::int64_t, ShareCount>;
+    const TCounts& Counts() const { return m_counts; }
     std::int64_t Bytes(TShare share) const { return m_bytes[share]; }
     // The largest shares with what they hold, largest first ("pictures: 1
     // (244 MB); characters of text: 31392000 (60 MB)").

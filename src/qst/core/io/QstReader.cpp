@@ -260,6 +260,7 @@ void TQstReader::Load()
     progress.StepIt();
     m_mergedCells = 0;
     m_chartElements = 0;
+    m_sheetCharges.clear();
     m_listItems = 0;
     m_spanEntries = 0;
     ReadPart(QStringLiteral("workbook"), [this](TSAXElement* root) { ReadWorkbook(root); });
@@ -358,6 +359,7 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
     // Parsed as it is inflated: a sheet of long texts is never held whole
     // beside the texts read from it.
     const std::unique_ptr<TQstArchive::TEntryStream> stream = m_archive->Open(m_part);
+    const TQstDocumentBudget::TCounts before = Budget().Counts();
     try {
         sheet->LoadSheetPart(*this, *stream, answersOnly);
     } catch (const std::exception&) {
@@ -365,6 +367,34 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
         stream->RaiseFailure();
         throw;
     }
+    if (!answersOnly) {
+        TQstDocumentBudget::TCounts& charged = m_sheetCharges[sheet];
+        for (size_t i = 0; i < charged.size(); ++i)
+            charged[i] = Budget().Counts()[i] - before[i];
+    }
+}
+
+void TQstReader::ChargeSheetCopies(const TQstSheet& master, int64_t copies)
+{
+    // The shares a copy holds again: TssSheet::Assign copies the stores and
+    // the sheet's lists, clones its charts and its headers' spans; the copy
+    // clones the master's patterns besides (read with the containers).
+    static constexpr TQstDocumentBudget::TShare kCopied[] = {
+        TQstDocumentBudget::Cells,       TQstDocumentBudget::Formulas,           TQstDocumentBudget::MergedAreas,
+        TQstDocumentBudget::MergedCells, TQstDocumentBudget::Validations,        TQstDocumentBudget::Hyperlinks,
+        TQstDocumentBudget::DataSources, TQstDocumentBudget::ConditionalFormats, TQstDocumentBudget::Spans,
+        TQstDocumentBudget::SpanEntries, TQstDocumentBudget::ChartElements,
+    };
+    TQstDocumentBudget& budget = Budget();
+    budget.Charge(TQstDocumentBudget::Sheets, copies);
+    if (master.GetPatternCount() > 0)
+        budget.Charge(TQstDocumentBudget::Containers, int64_t(master.GetPatternCount()) * copies);
+    const auto it = m_sheetCharges.find(&master);
+    if (it == m_sheetCharges.end())
+        return;
+    for (const TQstDocumentBudget::TShare share : kCopied)
+        if (it->second[share] > 0)
+            budget.Charge(share, it->second[share] * copies);
 }
 
 void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,

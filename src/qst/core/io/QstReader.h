@@ -6,6 +6,7 @@
 
 #include "common/lang/LanguageStrings.h"
 #include "qst/core/io/QstArchive.h"
+#include "qst/core/io/QstDocumentBudget.h"
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/formula/ssFormulaShare.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -24,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class TSAXElement;
@@ -217,6 +219,13 @@ public:
     // far (answer mode); its active tab and comment are kept for the end of
     // the load (QstAnswersReader.cpp).
     void ReadAnswers(TQstArchive& archive);
+    // `copies` more copies of `master`, which a multi-tab group makes of it
+    // for its items: each holds again what reading the master's part was
+    // charged for its cells, formulas, lists, charts and spans, a sheet, and
+    // its patterns. Its pictures share their pixels, its texts and comments
+    // their characters with the master: they are not charged again. Raises
+    // the budget's refusal before any copy is made.
+    void ChargeSheetCopies(const TQstSheet& master, int64_t copies);
     int AnswerActiveIndex() const { return m_activeSheet; }
     const QString& AnswerComment() const { return m_answerComment; }
     // Longest text a multi-sheet call may expand to: a group of as many
@@ -284,6 +293,8 @@ private:
     [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
     qsizetype m_textLength = 0;
     int64_t m_mergedCells = 0;
+    // What reading each sheet's own part charged, by share.
+    std::unordered_map<const TQstSheet*, TQstDocumentBudget::TCounts> m_sheetCharges;
     TQstDocumentBudget* m_budget = nullptr;
     TQstDocumentBudget m_idleBudget;
     // `text` told within the part being read, unless it names it already.

@@ -1,5 +1,6 @@
 #include "spreadsheet/model/storage/ssCellStores.h"
 
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/storage/ssConditioningList.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
@@ -31,7 +32,10 @@ void TssFormulaStorage::Assign(TssFormulaStorage& source, TssSheet* destSheet)
 {
     if (&source == this)
         return;
+    // A sheet of a million formulas copied (a multi-tab group's item made
+    // at load) lets the progress window of the load answer as it goes.
     AssignFrom(source, [&](const TssPoint& p, TssFormula* formula) {
+        GiveWorkTurn();
         return CopyFormulaToCell(*formula, destSheet, p.GetCol(), p.GetRow());
     });
 }

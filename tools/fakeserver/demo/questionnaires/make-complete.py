@@ -114,6 +114,8 @@ comps = [
     '<c t="h" h="LIEN_MAIL" d="Écrire au contrôle"/>',                                                    # 27
     '<c t="h" h="LIEN_ETAB" d="Un établissement"/>',                                                      # 28
     '<c t="e" h="NOTE" d="Note de l\'annexe"/>',                                                          # 29
+    # The group's item cell: a control named like the group, where each item's sheet shows the item.
+    '<c t="o" h="ETABS" d="Établissement de la feuille"/>',                                               # 30
 ]
 w(f"{model}/components.xml", "<components><components>" + "".join(comps) + "</components></components>")
 w(f"{model}/containers.xml",
@@ -479,12 +481,14 @@ sheet2 = ("<sheet>" + view('<c span="1" sz="110"/><c span="2..5" sz="80" level="
           + rows(r2) + "<charts>" + "".join(chart_refs) + "</charts></sheet>")
 w(f"{model}/sheets/sheet2.xml", sheet2)
 
-# ---- sheet 3: the multi-tab group's model sheet.
+# ---- sheet 3: the multi-tab group's model sheet. B1 is the group's item cell: the model's own text there
+# gives way to the item's name on each item's sheet, which B5 reads.
 r3 = {
-    1: [cell(1, 1, v("Établissement"), ct=3)],
+    1: [cell(1, 1, v("Établissement"), ct=3), cell(2, 1, v("Modèle"), q=30)],
     2: [cell(1, 0, v("Nom")), cell(2, 2, q=18)],
     3: [cell(1, 0, v("Effectif")), cell(2, 2, q=19, v_=0)],
     4: [cell(1, 0, v("Produit principal")), cell(2, 2, q=20, d=0)],
+    5: [cell(1, 0, v("Intitulé")), cell(2, 3, f('"Établissement de "&B1'))],
 }
 sheet3 = ("<sheet>" + view('<c span="1" sz="160"/><c span="2" sz="160"/>', extra='scroll="0"')
           + '<datasources><d c="B4" t="1" v="PRODUIT"/></datasources>'
