@@ -9,7 +9,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
-#include <QTextBoundaryFinder>
+#include <QTextLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -19,12 +19,6 @@ namespace {
 const QString kEllipsis = QStringLiteral("\u2026");
 const TLanguageStrings kLeftOut{u"(texte coupé : il compte %d caractères)", u"(text cut: it holds %d characters)"};
 const TLanguageStrings kMoreInTheDetails{u"\u2026 (la suite dans les détails)", u"\u2026 (more in the details)"};
-// No line of a dialog shows more characters than this, nor more than it
-// has pixels (but for marks that take no room): a paragraph is cut to what
-// the lines left can hold before it is laid out, so that laying out a
-// paragraph of megabytes costs what the shown lines hold.
-constexpr qsizetype kLongestMeasuredLine = 4096;
-
 // A unit after a number ("256 Mo", "56 MB"): a short word of letters only.
 bool IsUnitAt(const QString& text, qsizetype at)
 {
@@ -34,25 +28,18 @@ bool IsUnitAt(const QString& text, qsizetype at)
     return end > at && end - at <= 3 && (end == text.size() || !text[end].isLetterOrNumber());
 }
 
-// Where a line of `text` may end: after the spaces that follow a word, as
-// the line finder says, never inside a character, nor between a number and
-// its unit.
-QList<qsizetype> LineBreaks(const QString& text)
+// Whether a line ending at `at` would leave a number's unit ("256 Mo") at
+// the start of the next line: then the line ends before the number.
+qsizetype KeptWithItsNumber(const QString& text, qsizetype from, qsizetype at)
 {
-    QList<qsizetype> breaks;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Line, text);
-    for (qsizetype at = finder.toNextBoundary(); at > 0 && at < text.size(); at = finder.toNextBoundary()) {
-        if (!IsCharacterBoundary(text, at))
-            continue;
-        qsizetype word = at;
-        while (word > 0 && text[word - 1].isSpace())
-            --word;
-        if (word < at && word > 0 && text[word - 1].isDigit() && IsUnitAt(text, at))
-            continue;
-        breaks << at;
-    }
-    breaks << text.size();
-    return breaks;
+    qsizetype word = at;
+    while (word > from && text[word - 1].isSpace())
+        --word;
+    if (word == at || word == from || !text[word - 1].isDigit() || !IsUnitAt(text, at))
+        return at;
+    while (word > from && !text[word - 1].isSpace())
+        --word;
+    return word > from ? word : at;
 }
 
 // The line from `from` to `to` as the label shows it: the spaces it breaks
@@ -64,39 +51,34 @@ QString LineText(const QString& text, qsizetype from, qsizetype to)
     return text.mid(from, to - from);
 }
 
-// The furthest of `ends` (ascending, all past `from`) whose line from
-// `from` fits in `width`, found by doubling then halving so that the text
-// measured stays near what one line holds; -1 when not even the first fits.
-qsizetype FurthestFitting(const QString& text, qsizetype from, const QList<qsizetype>& ends, qsizetype first,
-                          const QFontMetricsF& metrics, qreal width)
+// The end of the line from `from` that the layout ended at `end`, made
+// sound: between characters as the text has them (Qt's finder places
+// boundaries inside pairs and emoji sequences next to some scripts), not
+// between a number and its unit, and within the room when the line is
+// measured alone, as the label draws it (a word of joined letters cut short
+// takes other shapes than in the whole word's layout).
+qsizetype SoundLineEnd(const QString& text, qsizetype from, qsizetype end, const QFontMetricsF& metrics, int width)
 {
-    const auto fits = [&](qsizetype k) { return metrics.horizontalAdvance(LineText(text, from, ends[k])) <= width; };
-    if (first >= ends.size() || !fits(first))
-        return -1;
-    qsizetype good = first;
-    qsizetype step = 1;
-    qsizetype bad = ends.size();
-    while (good + step < ends.size()) {
-        if (!fits(good + step)) {
-            bad = good + step;
-            break;
-        }
-        good += step;
-        step *= 2;
+    const qsizetype least = NextCharacterBoundary(text, from);
+    end = std::max(least, CharacterBoundaryAtOrBefore(text, end));
+    if (end < text.size())
+        end = KeptWithItsNumber(text, from, end);
+    while (end > least && metrics.horizontalAdvance(LineText(text, from, end)) > width) {
+        // Back to the last space of the line, else one character back.
+        qsizetype space = end - 1;
+        while (space > from && !text[space - 1].isSpace())
+            --space;
+        const bool atWord = space > from && LineText(text, from, end) != LineText(text, from, space);
+        end = std::max(least, atWord ? space : CharacterBoundaryAtOrBefore(text, end - 1));
     }
-    while (bad - good > 1) {
-        const qsizetype middle = good + (bad - good) / 2;
-        (fits(middle) ? good : bad) = middle;
-    }
-    return good;
+    return end;
 }
 
-// The first `lineCount` lines at most of `paragraph` wrapped at `width`,
-// and whether it holds more. Lines end where a word ends, as a word-wrapping
-// label breaks them; a word wider than the room is broken between its
-// characters where it reaches the edge, so that it shows. Each line is
-// measured as the label draws it, alone: every line fits, whatever the script
-// (a word of joined letters cut short takes its own shapes).
+// The first `lineCount` lines at most of `paragraph` wrapped at `width`, each
+// with where it starts, and whether the paragraph holds more. The layout
+// breaks lines where a word-wrapping label would, at word boundaries or, for
+// a word wider than the room, anywhere; a line whose end had to be moved is
+// followed by a new layout from there.
 bool WrapParagraph(const QString& paragraph, const QFont& font, int width, qsizetype lineCount, QStringList& lines,
                    QList<qsizetype>& starts)
 {
@@ -105,41 +87,42 @@ bool WrapParagraph(const QString& paragraph, const QFont& font, int width, qsize
         starts << 0;
         return false;
     }
-    const qsizetype kept = CharacterBoundaryAtOrBefore(
-        paragraph, std::min(paragraph.size(), lineCount * std::min<qsizetype>(kLongestMeasuredLine, width)));
-    const QString text = paragraph.left(kept);
     const QFontMetricsF metrics(font);
-    const QList<qsizetype> breaks = LineBreaks(text);
+    // No line shows more units than it has pixels but for marks that take no
+    // room (such a line is shown shorter), and a layout holds four lines at
+    // most: what is laid out stays near what is shown, however long the
+    // paragraph, even when every line's end has to be moved.
+    const qsizetype perLine = std::max<qsizetype>(64, width);
     qsizetype from = 0;
-    qsizetype nextBreak = 0;
     qsizetype added = 0;
-    while (from < text.size() && added < lineCount) {
-        while (breaks[nextBreak] <= from)
-            ++nextBreak;
-        const qsizetype k = FurthestFitting(text, from, breaks, nextBreak, metrics, width);
-        qsizetype to = k >= 0 ? breaks[k] : from;
-        if (k < 0) {
-            // A word wider than the room: as many of its characters as fit,
-            // one at least.
-            QList<qsizetype> characters;
-            const qsizetype wordEnd = std::min(breaks[nextBreak], from + kLongestMeasuredLine);
-            for (qsizetype at = NextCharacterBoundary(text, from); at <= wordEnd;
-                 at = NextCharacterBoundary(text, at)) {
-                characters << at;
-                if (at == text.size())
-                    break;
-            }
-            if (characters.isEmpty())
-                characters << NextCharacterBoundary(text, from);
-            const qsizetype c = FurthestFitting(text, from, characters, 0, metrics, width);
-            to = characters[std::max<qsizetype>(c, 0)];
+    while (from < paragraph.size() && added < lineCount) {
+        const qsizetype window = std::min(paragraph.size() - from, std::min<qsizetype>(lineCount - added, 4) * perLine);
+        const bool whole = from + window == paragraph.size();
+        QTextLayout layout(paragraph.mid(from, window), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        qsizetype at = from;
+        for (QTextLine line = layout.createLine(); line.isValid() && added < lineCount; line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype end = from + line.textStart() + line.textLength();
+            // A line the window cut is laid out again with what follows it.
+            if (!whole && end >= from + window && at > from)
+                break;
+            const qsizetype sound = SoundLineEnd(paragraph, at, end, metrics, width);
+            lines << LineText(paragraph, at, sound);
+            starts << at;
+            ++added;
+            at = sound;
+            if (sound != end)
+                break;
         }
-        lines << LineText(text, from, to);
-        starts << from;
-        ++added;
-        from = to;
+        layout.endLayout();
+        from = at;
     }
-    return from < text.size() || kept < paragraph.size();
+    return from < paragraph.size();
 }
 
 } // namespace

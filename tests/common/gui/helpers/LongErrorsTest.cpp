@@ -211,7 +211,7 @@ TEST(FittedMessage, EveryScriptIsWrappedWithinTheRoomBetweenItsCharacters)
         {"Thai then smileys", QStringLiteral("\u0E01\u0E33") + QStringLiteral("\U0001F600").repeated(300)},
         {"Devanagari and emoji", QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947\U0001F44D\U0001F3FD").repeated(300)},
         {"a family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(400)},
-        {"flags of subdivisions", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F").repeated(300)},
+        {"flags of subdivisions", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F").repeated(1000)},
         {"halves of flags, an odd count", QStringLiteral("\U0001F1EB").repeated(2049)},
         {"keycaps", QStringLiteral("1\uFE0F\u20E3").repeated(1000)},
         // Its letters take other shapes where a line cuts it: a line measured
