@@ -42,6 +42,22 @@ void BM_FitMegabytesOfWords(benchmark::State& state)
 }
 BENCHMARK(BM_FitMegabytesOfWords)->Unit(benchmark::kMillisecond);
 
+// Scripts whose characters are shaped together: marks stacked on each
+// letter, Thai without spaces, a run of flags, Arabic words and one Arabic
+// word longer than a line.
+void BM_FitScript(benchmark::State& state)
+{
+    static const QString texts[] = {
+        QStringLiteral("a\u0301\u0302\u0303").repeated(16000),
+        QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E33").repeated(7000),
+        QStringLiteral("\U0001F1EB\U0001F1F7").repeated(16000),
+        QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ").repeated(5000),
+        QStringLiteral("\u0644\u0627\u0645\u0645\u0633\u062A\u0642\u064A\u0645").repeated(7000),
+    };
+    Fit(state, texts[state.range(0)]);
+}
+BENCHMARK(BM_FitScript)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -1,8 +1,11 @@
 #include "common/gui/FittedMessage.h"
 
 #include "common/lang/LanguageManager.h"
+#include "common/text/Graphemes.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QList>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStringList>
@@ -16,46 +19,110 @@ namespace {
 const QString kEllipsis = QStringLiteral("\u2026");
 const TLanguageStrings kLeftOut{u"(texte coupé : il compte %d caractères)", u"(text cut: it holds %d characters)"};
 const TLanguageStrings kMoreInTheDetails{u"\u2026 (la suite dans les détails)", u"\u2026 (more in the details)"};
-// No line of a dialog shows more characters than this, nor more than it
-// has pixels (but for marks that take no room): a paragraph is cut to what
-// the lines left can hold before it is laid out, so that laying out a
-// paragraph of megabytes costs what the shown lines hold.
-constexpr qsizetype kLongestMeasuredLine = 4096;
-
-// The first `lineCount` lines at most of `paragraph` wrapped at `width`,
-// and whether it holds more. The label of a dialog wraps at word
-// boundaries; a word wider than the label goes on past its edge there, and
-// is broken here where it reaches the edge instead, so that it shows.
-bool WrapParagraph(const QString& paragraph, const QFont& font, int width, qsizetype lineCount, QStringList& lines)
+// A unit after a number ("256 Mo", "56 MB"): a short word of letters only.
+bool IsUnitAt(const QString& text, qsizetype at)
 {
-    qsizetype kept = std::min(paragraph.size(), lineCount * std::min<qsizetype>(kLongestMeasuredLine, width));
-    // A character of two units is kept whole or left out.
-    if (kept < paragraph.size() && kept > 0 && paragraph[kept - 1].isHighSurrogate())
-        --kept;
-    const QString text = paragraph.left(kept);
-    QTextLayout layout(text, font);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.setCacheEnabled(false);
-    layout.beginLayout();
-    qsizetype added = 0;
-    bool more = false;
-    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-        if (added == lineCount) {
-            more = true;
-            break;
-        }
-        line.setLineWidth(width);
-        // The spaces a line breaks after take no room in the label.
-        QString shown = text.mid(line.textStart(), line.textLength());
-        while (!shown.isEmpty() && shown.back().isSpace())
-            shown.chop(1);
-        lines << shown;
-        ++added;
+    qsizetype end = at;
+    while (end < text.size() && text[end].isLetter())
+        ++end;
+    return end > at && end - at <= 3 && (end == text.size() || !text[end].isLetterOrNumber());
+}
+
+// Whether a line ending at `at` would leave a number's unit ("256 Mo") at
+// the start of the next line: then the line ends before the number.
+qsizetype KeptWithItsNumber(const QString& text, qsizetype from, qsizetype at)
+{
+    qsizetype word = at;
+    while (word > from && text[word - 1].isSpace())
+        --word;
+    if (word == at || word == from || !text[word - 1].isDigit() || !IsUnitAt(text, at))
+        return at;
+    while (word > from && !text[word - 1].isSpace())
+        --word;
+    return word > from ? word : at;
+}
+
+// The line from `from` to `to` as the label shows it: the spaces it breaks
+// after take no room there.
+QString LineText(const QString& text, qsizetype from, qsizetype to)
+{
+    while (to > from && text[to - 1].isSpace())
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The end of the line from `from` that the layout ended at `end`, made
+// sound: between characters as the text has them (Qt's finder places
+// boundaries inside pairs and emoji sequences next to some scripts), not
+// between a number and its unit, and within the room when the line is
+// measured alone, as the label draws it (a word of joined letters cut short
+// takes other shapes than in the whole word's layout).
+qsizetype SoundLineEnd(const QString& text, qsizetype from, qsizetype end, const QFontMetricsF& metrics, int width)
+{
+    const qsizetype least = NextCharacterBoundary(text, from);
+    end = std::max(least, CharacterBoundaryAtOrBefore(text, end));
+    if (end < text.size())
+        end = KeptWithItsNumber(text, from, end);
+    while (end > least && metrics.horizontalAdvance(LineText(text, from, end)) > width) {
+        // Back to the last space of the line, else one character back.
+        qsizetype space = end - 1;
+        while (space > from && !text[space - 1].isSpace())
+            --space;
+        const bool atWord = space > from && LineText(text, from, end) != LineText(text, from, space);
+        end = std::max(least, atWord ? space : CharacterBoundaryAtOrBefore(text, end - 1));
     }
-    layout.endLayout();
-    return more || kept < paragraph.size();
+    return end;
+}
+
+// The first `lineCount` lines at most of `paragraph` wrapped at `width`, each
+// with where it starts, and whether the paragraph holds more. The layout
+// breaks lines where a word-wrapping label would, at word boundaries or, for
+// a word wider than the room, anywhere; a line whose end had to be moved is
+// followed by a new layout from there.
+bool WrapParagraph(const QString& paragraph, const QFont& font, int width, qsizetype lineCount, QStringList& lines,
+                   QList<qsizetype>& starts)
+{
+    if (paragraph.isEmpty()) {
+        lines << QString();
+        starts << 0;
+        return false;
+    }
+    const QFontMetricsF metrics(font);
+    // No line shows more units than it has pixels but for marks that take no
+    // room (such a line is shown shorter), and a layout holds four lines at
+    // most: what is laid out stays near what is shown, however long the
+    // paragraph, even when every line's end has to be moved.
+    const qsizetype perLine = std::max<qsizetype>(64, width);
+    qsizetype from = 0;
+    qsizetype added = 0;
+    while (from < paragraph.size() && added < lineCount) {
+        const qsizetype window = std::min(paragraph.size() - from, std::min<qsizetype>(lineCount - added, 4) * perLine);
+        const bool whole = from + window == paragraph.size();
+        QTextLayout layout(paragraph.mid(from, window), font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.setCacheEnabled(false);
+        layout.beginLayout();
+        qsizetype at = from;
+        for (QTextLine line = layout.createLine(); line.isValid() && added < lineCount; line = layout.createLine()) {
+            line.setLineWidth(width);
+            const qsizetype end = from + line.textStart() + line.textLength();
+            // A line the window cut is laid out again with what follows it.
+            if (!whole && end >= from + window && at > from)
+                break;
+            const qsizetype sound = SoundLineEnd(paragraph, at, end, metrics, width);
+            lines << LineText(paragraph, at, sound);
+            starts << at;
+            ++added;
+            at = sound;
+            if (sound != end)
+                break;
+        }
+        layout.endLayout();
+        from = at;
+    }
+    return from < paragraph.size();
 }
 
 } // namespace
@@ -72,23 +139,51 @@ TFittedMessage FitMessage(const QString& text, const QFont& font, const QSize& r
     const int width = std::max(1, room.width());
     const qsizetype lineCount = std::max(1, room.height() / std::max(1, metrics.lineSpacing()));
     QStringList shown;
+    QList<qsizetype> written;
     qsizetype from = 0;
     while (from <= text.size() && !fitted.Cut) {
         qsizetype to = text.indexOf(u'\n', from);
         if (to < 0)
             to = text.size();
         // One line more than the room holds tells whether anything is left out.
-        fitted.Cut = WrapParagraph(text.mid(from, to - from), font, width, lineCount + 1 - shown.size(), shown) ||
+        QList<qsizetype> starts;
+        fitted.Cut = WrapParagraph(text.mid(from, to - from), font, width, lineCount + 1 - shown.size(), shown,
+                                   starts) ||
                      shown.size() > lineCount;
+        for (const qsizetype start : starts)
+            written << from + start;
         from = to + 1;
     }
     if (fitted.Cut) {
         // The last line that fits says that more follows.
         shown.resize(std::min(shown.size(), lineCount - 1));
-        shown << metrics.elidedText(MoreInTheDetails(), Qt::ElideRight, width);
+        written.resize(shown.size());
     }
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        fitted.Lines.push_back({at, written[i], shown[i].size()});
+        at += shown[i].size() + 1;
+    }
+    if (fitted.Cut)
+        shown << metrics.elidedText(MoreInTheDetails(), Qt::ElideRight, width);
     fitted.Text = shown.join(u'\n');
     return fitted;
+}
+
+QString WrittenPart(const TFittedMessage& fitted, const QString& written, qsizetype from, qsizetype to)
+{
+    // A place in the text shown, in the message: past a line's end, its end.
+    const auto place = [&](qsizetype shownAt) -> qsizetype {
+        qsizetype result = 0;
+        for (const TFittedMessage::TLine& line : fitted.Lines) {
+            if (line.Shown > shownAt)
+                break;
+            result = line.Written + std::min(shownAt - line.Shown, line.Length);
+        }
+        return std::clamp<qsizetype>(result, 0, written.size());
+    };
+    const qsizetype start = place(from);
+    return written.mid(start, std::max<qsizetype>(0, place(to) - start));
 }
 
 QRect DialogScreenArea(const QWidget* owner)

@@ -6,6 +6,7 @@
 // behind their details button.
 
 #include <QFont>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -15,6 +16,14 @@ struct TFittedMessage {
     QString Text;
     // Something was left out: the dialog offers the whole text in its details.
     bool Cut = false;
+    // Each line of the message shown (not the one saying that more follows):
+    // where it starts in Text and in the message, and its length.
+    struct TLine {
+        qsizetype Shown = 0;
+        qsizetype Written = 0;
+        qsizetype Length = 0;
+    };
+    QList<TLine> Lines;
 };
 
 // `text` (paragraphs broken by line feeds) wrapped in `font` at
@@ -24,6 +33,11 @@ struct TFittedMessage {
 // lines. Only the lines past what `room.height()` holds are left out; the
 // last line that fits then says that more follows (MoreInTheDetails).
 TFittedMessage FitMessage(const QString& text, const QFont& font, const QSize& room);
+
+// What the characters `from` to `to` of `fitted`'s text stand for in the
+// message `written` it was fitted from: what a copy of them holds, without
+// the line breaks the fitting added and with the spaces it took out.
+QString WrittenPart(const TFittedMessage& fitted, const QString& written, qsizetype from, qsizetype to);
 
 // The last line of a cut message: more follows, in the details.
 QString MoreInTheDetails();

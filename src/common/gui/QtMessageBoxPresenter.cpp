@@ -7,6 +7,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
@@ -71,6 +74,71 @@ int TextWidth(QMessageBox& box, const QRect& area)
     return std::max(1, label->contentsRect().width() - 2 * label->margin() - indent);
 }
 
+// A box whose Ctrl+C copies its message as written: its label shows the
+// lines the message was wrapped in to fit, a word wider than the box broken
+// at its edge. What is selected in the label is copied as the message has
+// it; with nothing selected, the whole message.
+class TWrittenMessageBox : public QMessageBox {
+public:
+    using QMessageBox::QMessageBox;
+
+    void SetMessage(const TFittedMessage& fitted, const QString& written)
+    {
+        m_fitted = fitted;
+        m_written = written;
+        if (QLabel* label = Label())
+            label->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != Label() || !IsCopy(event))
+            return QMessageBox::eventFilter(watched, event);
+        // Claimed before the label's own copy of its wrapped lines.
+        if (event->type() == QEvent::ShortcutOverride) {
+            event->accept();
+            return true;
+        }
+        CopyWritten();
+        return true;
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (!IsCopy(event)) {
+            QMessageBox::keyPressEvent(event);
+            return;
+        }
+        CopyWritten();
+        event->accept();
+    }
+
+private:
+    QLabel* Label() const { return findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); }
+    static bool IsCopy(QEvent* event)
+    {
+        return (event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+               static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy);
+    }
+    void CopyWritten()
+    {
+        RunGuarded(this, [this] { CopyWrittenNow(); });
+    }
+    void CopyWrittenNow() const
+    {
+        const QLabel* label = Label();
+        QString copied = m_written;
+        if (label && label->hasSelectedText()) {
+            const qsizetype from = label->selectionStart();
+            copied = WrittenPart(m_fitted, m_written, from, from + label->selectedText().size());
+        }
+        QGuiApplication::clipboard()->setText(copied);
+    }
+
+    TFittedMessage m_fitted;
+    QString m_written;
+};
+
 } // namespace
 
 QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QString& caption, unsigned flags)
@@ -79,7 +147,7 @@ QMessageBox* TQtMessageBoxPresenter::CreateBox(const QString& text, const QStrin
     QMessageBox::StandardButtons set;
     for (const QMessageBox::StandardButton button : buttons)
         set |= button;
-    auto* box = new QMessageBox(IconOf(flags), caption, QString(), set, BoxOwner());
+    auto* box = new TWrittenMessageBox(IconOf(flags), caption, QString(), set, BoxOwner());
     // Without a default of its own Qt would pick the accepting button (Yes
     // or OK), whatever the question: the default is always said here.
     const std::size_t defaultButton = (flags & MB_DEFMASK) >> 8;
@@ -102,6 +170,8 @@ void TQtMessageBoxPresenter::ShowWithinTheScreen(QMessageBox& box, const QString
     const QString bounded = BoundedDetails(text);
     const TFittedMessage fitted = FitMessage(bounded, label ? label->font() : box.font(), room);
     box.setText(fitted.Text);
+    if (auto* written = dynamic_cast<TWrittenMessageBox*>(&box))
+        written->SetMessage(fitted, bounded);
     if (!fitted.Cut)
         return;
     box.setDetailedText(bounded);

@@ -1,5 +1,7 @@
 #include "common/text/TextUtils.h"
 
+#include "common/text/Graphemes.h"
+
 #include "common/text/Collation.h"
 #include "common/text/NumberText.h"
 
@@ -228,4 +230,16 @@ QString TrimBlanks(const QString& text)
     while (last > first && text.at(last - 1).unicode() <= u' ')
         --last;
     return text.mid(first, last - first);
+}
+
+QString QuotedValue(const QString& value)
+{
+    qsizetype end = value.size();
+    for (qsizetype i = 0; i < end; ++i)
+        if (value[i] == u'\n' || value[i] == u'\r')
+            end = i;
+    if (end == value.size() && end <= QuotedValueLength)
+        return value;
+    end = CharacterBoundaryAtOrBefore(value, std::min(end, QuotedValueLength));
+    return value.left(end) + QStringLiteral("\u2026");
 }

@@ -86,3 +86,9 @@ QRect StrToRectLTRB(const QString& text);
 // Trimmed: an at sign at the second position or later that is not the last
 // character, and no space.
 bool IsPlausibleEmail(const QString& text);
+
+// A value a message quotes, as the message shows it: a long one (or one of
+// several lines) by its start and "…", cut between characters, so that what
+// the message says of it still shows in its box.
+QString QuotedValue(const QString& value);
+inline constexpr qsizetype QuotedValueLength = 60;

@@ -15,6 +15,7 @@
 #include "support/qst/QstxHostile.h"
 
 #include "common/gui/ProgressDialog.h"
+#include "common/gui/QtMessageBoxPresenter.h"
 #include "common/lang/LanguageManager.h"
 #include "common/progress/WorkTurns.h"
 #include "common/text/FormatDateTime.h"
@@ -59,6 +60,7 @@
 #include <QJsonObject>
 #include <QJsonDocument>
 #include <QJsonArray>
+#include <QMessageBox>
 #include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
@@ -1388,6 +1390,45 @@ TEST_F(QstViewerTest, TextPastedOnAnInputCellGoesIntoIt)
     EXPECT_TRUE(m_boxes->Texts.first().contains(QStringLiteral("pas une date"))) << m_boxes->Texts.first().toStdString();
     EXPECT_EQ(q.CancelStack().Count(), recorded + 2) << "a paste that wrote nothing is no undo entry";
     EXPECT_TRUE(q.Modified);
+}
+
+// A long text pasted where the document bounds its length is refused by a
+// message that quotes its start only: the reason shows in the box, whole,
+// not in its details behind 25 lines of the pasted text.
+TEST_F(QstViewerTest, ARefusalOfALongPasteSaysWhyInItsBox)
+{
+    TssSheetView* shownView = ShowDemoAnswer();
+    ASSERT_NE(shownView, nullptr);
+    TssSheetView& view = *shownView;
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    const QString before = sheet->GetCellEditText(1, 5);
+    const QString pasted = QStringLiteral("Frais de personnel du siège et des sites ").repeated(61).left(2480);
+    QGuiApplication::clipboard()->setText(pasted);
+    // "Poste" of the first line: its editor opened, the text pasted there, Return.
+    q.Workbook().SelectCell(sheet, 0, 4, false);
+    view.setFocus();
+    QTest::keyClick(&view, Qt::Key_F2);
+    QApplication::processEvents();
+    ASSERT_NE(view.CurrentEditor(), nullptr);
+    QWidget* editor = QApplication::focusWidget();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(sheet->GetCellEditText(1, 5), before);
+    ASSERT_EQ(m_boxes->Texts.size(), 1);
+    const QString said = m_boxes->Texts.first();
+    EXPECT_TRUE(said.startsWith(pasted.left(40))) << said.toStdString();
+    EXPECT_TRUE(said.contains(QStringLiteral("\u2026 dépasse 50 caractères"))) << said.toStdString();
+    // The box the program shows for it: the reason in its text, nothing behind its details.
+    const std::unique_ptr<QMessageBox> box(TQtMessageBoxPresenter::CreateBox(said, QString(), MB_OK | MB_ICONERROR));
+    const QLabel* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_TRUE(QString(label->text()).replace(u'\n', u' ').contains(QStringLiteral("dépasse 50 caractères")))
+        << label->text().toStdString();
+    EXPECT_TRUE(box->detailedText().isEmpty());
 }
 
 // The document's answers about the view's two tool buttons are off in the

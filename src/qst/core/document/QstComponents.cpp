@@ -6,6 +6,7 @@
 #include "common/text/DateTimeScanner.h"
 #include "common/text/FormatDateTime.h"
 #include "common/text/NumberText.h"
+#include "common/text/TextUtils.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "qst/core/document/QstTexts.h"
@@ -206,7 +207,7 @@ bool TQstComponentCombo::ValidateText(const QString& text, TssSheet* sheet, int 
     // A cell the file left without its list of choices accepts none of them.
     if (source && InItems(*source, text))
         return true;
-    message = LangTextFmt(QstText::NotInList, text, GetDisplayText());
+    message = LangTextFmt(QstText::NotInList, QuotedValue(text), GetDisplayText());
     return false;
 }
 
@@ -256,7 +257,7 @@ bool TQstComponentRadiogroup::ValidateText(const QString& text, TssSheet* sheet,
     // A cell the file left without its fixed list accepts no choice.
     if (source && source->Kind() == TssDataSourceKind::FixedList && InItems(*source, text))
         return true;
-    message = LangTextFmt(QstText::NotInList, text, GetDisplayText());
+    message = LangTextFmt(QstText::NotInList, QuotedValue(text), GetDisplayText());
     return false;
 }
 
@@ -288,7 +289,7 @@ bool TQstComponentControl::ValidateText(const QString& text, TssSheet*, int, int
 {
     message.clear();
     if (MaxLength > 0 && text.size() > MaxLength) {
-        message = LangTextFmt(QstText::ControlTooLong, text, MaxLength);
+        message = LangTextFmt(QstText::ControlTooLong, QuotedValue(text), MaxLength);
         return false;
     }
     return true;

@@ -3,6 +3,7 @@
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
 #include "common/text/NumberText.h"
+#include "common/text/TextUtils.h"
 #include "common/xml/SAXElement.h"
 #include "common/xml/SimpleXMLWriter.h"
 #include "qst/core/document/QstTexts.h"
@@ -60,7 +61,7 @@ bool TQstEditConstraint::Validate(const QString& input, const TFormatSettings& s
         text.chop(1);
     if (Kind == Alphanumeric) {
         if (MaxLength > 0 && text.size() > MaxLength)
-            message = LangTextFmt(QstText::TooLong, text, MaxLength);
+            message = LangTextFmt(QstText::TooLong, QuotedValue(text), MaxLength);
         return message.isEmpty();
     }
     if (Kind != Integer && Kind != Numeric)
@@ -77,7 +78,7 @@ bool TQstEditConstraint::Validate(const QString& input, const TFormatSettings& s
                  TryTextToFloatFmt(text, value, settings);
     }
     if (!parsed)
-        message = LangTextFmt(integer ? QstText::NotInteger : QstText::NotNumeric, text);
+        message = LangTextFmt(integer ? QstText::NotInteger : QstText::NotNumeric, QuotedValue(text));
     const auto shown = [integer](double bound) { return integer ? std::trunc(bound) : bound; };
     QString bounds;
     if (MinSet && MaxSet) {

@@ -11,6 +11,7 @@
 #include "GuiFixture.h"
 
 #include <QAbstractButton>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -176,6 +177,76 @@ TEST(FittedMessage, ParagraphsAreWrappedAtWordsAndOnlyWhatPassesTheRoomIsLeftOut
         EXPECT_LE(metrics.horizontalAdvance(shown), 300);
         EXPECT_GT(metrics.horizontalAdvance(shown + u'W'), 300);
     }
+}
+
+// No half of a pair of units stands alone in `line`.
+bool WholeCharacters(const QString& line)
+{
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line[i].isHighSurrogate() && !(i + 1 < line.size() && line[i + 1].isLowSurrogate()))
+            return false;
+        if (line[i].isLowSurrogate() && !(i > 0 && line[i - 1].isHighSurrogate()))
+            return false;
+    }
+    return true;
+}
+
+// Texts of every script, with and without spaces: each line within the room,
+// cut between characters, the lines the text's start in order.
+TEST(FittedMessage, EveryScriptIsWrappedWithinTheRoomBetweenItsCharacters)
+{
+    const QFont font = QApplication::font();
+    const QFontMetricsF metrics(font);
+    const int width = 300;
+    const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA").repeated(512);
+    const struct {
+        const char* name;
+        QString text;
+    } cases[] = {
+        {"flags", flags},
+        {"a lone half of a flag before flags", QStringLiteral("\U0001F1EB") + flags},
+        {"Arabic words", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0627\u0644\u0639\u0627\u0644\u0645 ").repeated(300)},
+        {"stacked marks", QStringLiteral("a\u0301\u0302\u0303").repeated(3000)},
+        {"Thai without spaces", QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E33").repeated(600)},
+        {"Thai then smileys", QStringLiteral("\u0E01\u0E33") + QStringLiteral("\U0001F600").repeated(300)},
+        {"Devanagari and emoji", QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947\U0001F44D\U0001F3FD").repeated(300)},
+        {"a family", QStringLiteral("\U0001F468\u200D\U0001F469\u200D\U0001F467").repeated(400)},
+        {"flags of subdivisions", QStringLiteral("\U0001F3F4\U000E0067\U000E0062\U000E0065\U000E006E\U000E0067\U000E007F").repeated(1000)},
+        {"halves of flags, an odd count", QStringLiteral("\U0001F1EB").repeated(2049)},
+        {"keycaps", QStringLiteral("1\uFE0F\u20E3").repeated(1000)},
+        // Its letters take other shapes where a line cuts it: a line measured
+        // in the whole word's layout came out wider than the room.
+        {"an Arabic word of joined letters longer than a line", QStringLiteral("\u0644\u0627\u0645\u0645\u0633\u062A\u0642\u064A\u0645").repeated(300)},
+        {"rainbow flags", QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308").repeated(500)},
+    };
+    for (const auto& c : cases) {
+        const TFittedMessage fitted = FitMessage(c.text, font, {width, 12 * QFontMetrics(font).lineSpacing()});
+        QStringList lines = fitted.Text.split(u'\n');
+        ASSERT_TRUE(fitted.Cut) << c.name;
+        lines.removeLast();
+        ASSERT_FALSE(lines.isEmpty()) << c.name;
+        QString joined;
+        for (const QString& line : lines) {
+            EXPECT_LE(metrics.horizontalAdvance(line), width) << c.name;
+            EXPECT_TRUE(WholeCharacters(line)) << c.name;
+            EXPECT_FALSE(line.isEmpty()) << c.name;
+            joined += line;
+        }
+        QString text = c.text;
+        EXPECT_TRUE(text.remove(u' ').startsWith(joined.remove(u' '))) << c.name;
+    }
+}
+
+// A number and its unit are never split across two lines.
+TEST(FittedMessage, ANumberKeepsItsUnitOnItsLine)
+{
+    const QFont font = QApplication::font();
+    const QFontMetrics metrics(font);
+    const QString text = QStringLiteral("plus que les 256 Mo autorisés");
+    const int width = metrics.horizontalAdvance(QStringLiteral("plus que les 256")) + 2;
+    const TFittedMessage fitted = FitMessage(text, font, {width, 4 * metrics.lineSpacing()});
+    EXPECT_TRUE(fitted.Text.startsWith(QStringLiteral("plus que les\n256 Mo"))) << fitted.Text.toStdString();
+    EXPECT_FALSE(fitted.Cut);
 }
 
 } // namespace

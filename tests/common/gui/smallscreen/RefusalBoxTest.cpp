@@ -9,9 +9,11 @@
 #include "qst/core/document/QstObjects.h"
 #include "qst/core/io/QstDocumentBudget.h"
 
+#include <QClipboard>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTest>
 
 #include <memory>
 
@@ -23,8 +25,8 @@ protected:
     {
         GuiFixture::SetUp();
         const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-        if (screen.size() != QSize(1366, 768))
-            GTEST_SKIP() << "a screen of 1366 x 768 is needed, not " << screen.width() << " x " << screen.height();
+        // The screen is set up before the application starts: a run without it looks at nothing.
+        ASSERT_EQ(screen.size(), QSize(1366, 768)) << "a screen of 1366 x 768 is needed";
     }
 
     // The box as the program shows it, and its text's label.
@@ -125,6 +127,40 @@ TEST_F(RefusalBox, ATextLongerThanTheScreenIsCutAtAWordAndSaysMoreFollows)
     EXPECT_TRUE(text.startsWith(start + u' ')) << start.right(40).toStdString();
     EXPECT_EQ(box->detailedText(), text);
     ExpectWithinTheScreen(*box);
+}
+
+// Ctrl+C in the box copies the message as written: not the lines it was
+// wrapped in, nor a path wider than the box broken at its edge.
+TEST_F(RefusalBox, ACopyOfTheBoxHoldsTheMessageAsWritten)
+{
+    const QString path = QStringLiteral("/home/utilisateur/Documents/") + QStringLiteral("dossier-des-justificatifs/").repeated(8) +
+                         QStringLiteral("justificatif.txt");
+    const QString message = QStringLiteral("Impossible d'écrire le fichier ") + path +
+                            QStringLiteral(" : vérifiez qu'il n'est pas en lecture seule ou utilisé par un autre programme.");
+    const std::unique_ptr<QMessageBox> box = Shown(message);
+    ASSERT_GT(TextOf(*box).text().count(u'\n'), 1);
+    // With nothing selected, the whole message.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(box.get(), Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), message);
+    // What the mouse selected in the label, from the path's start to the
+    // third line: the message's own characters there, the path unbroken.
+    QLabel& label = const_cast<QLabel&>(TextOf(*box));
+    const QString shown = label.text();
+    const qsizetype from = shown.indexOf(QStringLiteral("/home"));
+    const qsizetype to = shown.indexOf(u'\n', shown.indexOf(u'\n', from) + 1);
+    ASSERT_GT(from, 0);
+    ASSERT_GT(to, from);
+    label.setSelection(int(from), int(to - from));
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(&label, Qt::Key_C, Qt::ControlModifier);
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(message.mid(message.indexOf(u'/')).startsWith(copied)) << copied.toStdString();
+    EXPECT_FALSE(copied.contains(u'\n'));
+    // The line break the path was cut at is not the path's.
+    EXPECT_EQ(copied.size(), to - from - 1);
+    // The box still shows the lines it was fitted in.
+    EXPECT_EQ(label.text(), shown);
 }
 
 } // namespace
