@@ -1,5 +1,7 @@
 #include "common/system/FileNames.h"
 
+#include "common/text/Graphemes.h"
+
 #include <QFile>
 #include <QTextBoundaryFinder>
 
@@ -14,41 +16,9 @@ namespace {
 // last dot is part of the name, not its type.
 constexpr qsizetype kMaxExtensionBytes = 32;
 
-constexpr char16_t kZeroWidthJoiner = 0x200D;
-
-bool IsJoinedToWhatPrecedes(char32_t c)
-{
-    switch (QChar::category(c)) {
-    case QChar::Mark_NonSpacing:
-    case QChar::Mark_SpacingCombining:
-    case QChar::Mark_Enclosing: return true;
-    default: break;
-    }
-    // Skin tones and the tags of subdivision flags belong to the emoji before them.
-    return c == kZeroWidthJoiner || (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F);
-}
-
 bool InsidePair(QStringView text, qsizetype at)
 {
     return at > 0 && at < text.size() && text.at(at).isLowSurrogate() && text.at(at - 1).isHighSurrogate();
-}
-
-// Whether `text` may be cut before `at`. The grapheme finder is not trusted
-// alone: the one of the Qt this program builds with places boundaries
-// inside surrogate pairs and emoji sequences when another script shares
-// the run. Never inside a pair, never after a joiner, never before a mark.
-bool CutAllowedAt(QStringView text, qsizetype at)
-{
-    if (at <= 0 || at >= text.size())
-        return true;
-    if (InsidePair(text, at))
-        return false;
-    if (text.at(at - 1) == QChar(kZeroWidthJoiner))
-        return false;
-    char32_t next = text.at(at).unicode();
-    if (text.at(at).isHighSurrogate() && at + 1 < text.size() && text.at(at + 1).isLowSurrogate())
-        next = QChar::surrogateToUcs4(text.at(at), text.at(at + 1));
-    return !IsJoinedToWhatPrecedes(next);
 }
 
 } // namespace
@@ -63,9 +33,12 @@ QString EncodedFileNameStart(const QString& text, qsizetype room)
     qsizetype end = 0;
     // A character takes a byte at least: what lies further can never be kept.
     const QString start = text.left(room + 2);
+    // The grapheme finder is not trusted alone: the one of the Qt this
+    // program builds with places boundaries inside surrogate pairs and emoji
+    // sequences when another script shares the run.
     QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, start);
     for (qsizetype next = graphemes.toNextBoundary(); next > end; next = graphemes.toNextBoundary()) {
-        if (!CutAllowedAt(text, next))
+        if (!IsCharacterBoundary(text, next))
             continue;
         const qsizetype size = EncodedFileNameSize(QStringView(text).mid(end, next - end));
         if (bytes + size > room)
