@@ -32,19 +32,9 @@ void TQstViewHost::PrepareEditor(TssSheet* sheet, int col, int row, TssEditorKin
     const auto* component = qst ? dynamic_cast<const TQstComponentCombo*>(qst->GetCellComponent(col, row)) : nullptr;
     if (!component)
         return;
+    // Every kind of source, fixed lists included, sorts as the document compares texts.
     QStringList items;
-    if (source->Kind() == TssDataSourceKind::FixedList) {
-        for (int i = 0; i < source->GetFixedItemCount(); ++i)
-            items << source->GetFixedItemAt(i);
-        if (component->SortOrder == 1)
-            items.sort(Qt::CaseInsensitive);
-        else if (component->SortOrder == 2) {
-            items.sort(Qt::CaseInsensitive);
-            std::reverse(items.begin(), items.end());
-        }
-    } else {
-        source->AssignItems(cell, items, component->SortOrder == 1 ? 1 : component->SortOrder == 2 ? -1 : 0);
-    }
+    source->AssignItems(cell, items, component->SortOrder == 1 ? 1 : component->SortOrder == 2 ? -1 : 0);
     items.removeDuplicates();
     combo->addItems(items);
     combo->setEditable(component->ManualInput);

@@ -97,12 +97,15 @@ std::int32_t UsableSkip(std::int32_t skip)
 
 std::uint32_t ReadUInt32Val(const TssColorXmlElement& element)
 {
+    // Read as a signed 64-bit number, as the XML elements' unsigned getter
+    // reads: a sign is allowed and a negative id stands for its magnitude.
     const QString text = element.GetAttr(QStringLiteral("val"));
     bool ok = false;
-    const qulonglong value = text.trimmed().toULongLong(&ok);
-    if (!ok || value > 0xFFFFFFFFull)
+    const qlonglong value = text.trimmed().toLongLong(&ok, 10);
+    const std::uint64_t magnitude = value < 0 ? std::uint64_t(0) - std::uint64_t(value) : std::uint64_t(value);
+    if (!ok || magnitude > 0xFFFFFFFFull)
         throw EConvertError(XmlInvalidAttributeInEngine(text, QStringLiteral("val")));
-    return std::uint32_t(value);
+    return std::uint32_t(magnitude);
 }
 
 TssChartAxis::TssChartAxis(TssChartPlotArea* plotArea, Kind kind) : m_plotArea(plotArea), m_kind(kind)

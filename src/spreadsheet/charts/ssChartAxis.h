@@ -197,5 +197,6 @@ private:
     bool m_sourceLinked = true;
 };
 
-// An unsigned 32-bit "val" attribute; anything else raises EConvertError.
+// An unsigned 32-bit "val" attribute, a negative number read as its
+// magnitude; anything else raises EConvertError.
 std::uint32_t ReadUInt32Val(const TssColorXmlElement& element);

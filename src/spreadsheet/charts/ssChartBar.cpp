@@ -92,13 +92,11 @@ std::unique_ptr<TssChartGraphic> TssBarChart::CreateEmpty(TssChartPlotArea* plot
 
 QSize TssBarChart::GetMaxLabelSize() const
 {
-    const int height = m_plotArea ? (m_plotArea->PlotRect.Bottom - m_plotArea->PlotRect.Top) / 2 : 0;
-    if (m_axes.size() < 2)
-        return QSize(0, height);
-    const double unit = m_horizontal ? m_axes[1]->GetMajorUnit() : m_axes[0]->Range().Unit;
-    const TssChartAxis* axis = m_horizontal ? m_axes[1] : m_axes[0];
-    const double width = 1.33 * axis->LengthToPixels(unit);
-    return QSize(int(std::min(width, 1e6)), height);
+    // Columns take the base's limit; horizontal bars measure the value axis' major unit.
+    QSize size = TssChartGraphic::GetMaxLabelSize();
+    if (m_horizontal)
+        size.setWidth(m_axes.size() < 2 || !m_axes[1] ? 0 : LabelWidthOfUnit(*m_axes[1], m_axes[1]->GetMajorUnit()));
+    return size;
 }
 
 bool TssBarChart::ComputeBarGeometry(double unit, TssBarGeometry& geometry) const

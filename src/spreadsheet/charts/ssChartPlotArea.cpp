@@ -147,9 +147,18 @@ void TssChartGraphic::GetValueRange(int dimension, double& minimum, bool& outFla
 
 QSize TssChartGraphic::GetMaxLabelSize() const
 {
-    // The axes' base step is measured with the axes' own layout.
+    // A third wider than one step of the first axis (a category, or the x
+    // axis' unit), so that a label of several fields wraps before it reaches
+    // its neighbour; a group without axes leaves labels on their own lines.
     const int height = m_plotArea ? RectHeight(m_plotArea->PlotRect) / 2 : 0;
-    return QSize(0, height);
+    if (m_axes.empty() || !m_axes[0])
+        return QSize(0, height);
+    return QSize(LabelWidthOfUnit(*m_axes[0], m_axes[0]->Range().Unit), height);
+}
+
+int TssChartGraphic::LabelWidthOfUnit(const TssChartAxis& axis, double unit)
+{
+    return int(std::min(1.33 * axis.LengthToPixels(unit), 1e6));
 }
 
 bool TssChartGraphic::GetNumericValue(const TssValue& value, double& number) const

@@ -41,6 +41,8 @@ public:
     virtual void GetValueRange(int dimension, double& minimum, bool& outFlag, bool& categoryLike, double& maximum);
     virtual bool VaryColorsWithManySeries() const { return false; }
     virtual void AfterLoad() {}
+    // The largest size of a data label's text: 1.33 times the pixel length
+    // of the first axis's unit, half the plot's height.
     virtual QSize GetMaxLabelSize() const;
     virtual void Clear();
     float GetDefaultBorderWidth() override { return 0.75f; }
@@ -97,6 +99,9 @@ public:
     bool VaryColors() const { return m_varyColors; }
 
 protected:
+    // A label width of 1.33 times `unit` on `axis`, in pixels.
+    static int LabelWidthOfUnit(const TssChartAxis& axis, double unit);
+
     std::vector<std::unique_ptr<TssChartSeries>> m_series;
     std::vector<TssChartSeries*> m_visibleSeries;
     std::unique_ptr<TssDataLabels> m_labels;

@@ -924,11 +924,10 @@ bool TssChartSeriesBubble::LoadDataElement(const TssColorXmlElement& element)
 void TssChartSeriesBubble::SaveData(IssChartXmlWriter& writer) const
 {
     TssChartSeriesXY::SaveData(writer);
-    writer.StartElement(QStringLiteral("bubbleSize"));
-    if (m_sizeReference.IsSet()) {
-        m_sizeReference.SaveToXml(writer, true, nullptr, writer.Context().SheetNames);
-    }
-    writer.EndElement();
+    // The element holds its reference or is left out: an empty one is not
+    // in the chart schema, and strict readers repair or refuse the file.
+    if (m_sizeReference.IsSet())
+        SaveReference(writer, m_sizeReference, true, QStringLiteral("bubbleSize"));
     if (m_bubble3D)
         WriteChartBool(writer, QStringLiteral("bubble3D"), true);
 }

@@ -9,6 +9,8 @@
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/workbook/ssHostRelay.h"
 
+#include <QFont>
+
 #include <vector>
 
 class TssSheet;
@@ -19,8 +21,10 @@ class IssCellImagesHost {
 public:
     virtual ~IssCellImagesHost() = default;
 
-    // The image rectangles in control pixels for the cell's rectangle `rect`.
-    virtual std::vector<TRect> CellImages(TssSheet*, const TssPoint& /*cell*/, double /*zoom*/, const TRect& /*rect*/)
+    // The image rectangles in control pixels for the cell's rectangle `rect`;
+    // `font` is the cell's own font at the zoom, which its text is drawn in.
+    virtual std::vector<TRect> CellImages(TssSheet*, const TssPoint& /*cell*/, double /*zoom*/, const TRect& /*rect*/,
+                                          const QFont& /*font*/)
     {
         return {};
     }

@@ -379,7 +379,7 @@ void TssSheetViewInfo::LayoutWidgets(TssBrickContent& brick, const TCellSource& 
         // A merged area's images sit one pixel below its text, clear of the top border.
         const TRect area = merged ? TRect{rect.Left, rect.Top + 1, rect.Right, rect.Bottom + 1} : rect;
         brick.Images = AskHost<IssCellImagesHost>(m_workbook, std::vector<TRect>{}, [&](IssCellImagesHost& host) {
-            return host.CellImages(m_sheet, at, zoom, area);
+            return host.CellImages(m_sheet, at, zoom, area, brick.Text.Font);
         });
         break;
     }

@@ -276,7 +276,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     auto* file = Bind<TQstComponentAttachment>(2, 2, QStringLiteral("File"));
     const TRect cell{100, 50, 300, 130};
     const auto images = [&](double zoom) {
-        return host().CellImages(sheet, ssPoint(2, 2), zoom, cell);
+        return host().CellImages(sheet, ssPoint(2, 2), zoom, cell, QFont());
     };
     const auto rect = [](int l, int t, int r, int b) { return TRect{l, t, r, b}; };
     for (double zoom : {1.0, 1.5}) {
@@ -311,7 +311,7 @@ TEST_F(QstHostHooks, AttachmentRectanglesAtTwoZooms)
     TQuestionnaire design(TQuestionnaire::Design);
     auto* other = design.Workbook().AddQstSheet(QStringLiteral("S"));
     design.SetCellComponent(*other, ssPoint(2, 2), new TQstComponentAttachment(&design));
-    const std::vector<TRect> one = HostOf(design).CellImages(other, ssPoint(2, 2), 1.5, cell);
+    const std::vector<TRect> one = HostOf(design).CellImages(other, ssPoint(2, 2), 1.5, cell, QFont());
     EXPECT_EQ(one, (std::vector<TRect>{rect(186, 76, 213, 103)}));
     // A picture drawn instead of the icon: natural size when it fits, else kept in proportion or stretched.
     file->ReadOnly = false;
@@ -368,7 +368,7 @@ TEST_F(QstHostHooks, PictureFollowsTheCellAlignmentFromFormatSix)
         TssCellStyle style(&q.Workbook().StyleCache(), 1, 1, &sheet->Cells());
         style.SetHorzAlign(c.horz);
         style.SetVertAlign(c.vert);
-        const std::vector<TRect> rects = host().CellImages(sheet, ssPoint(2, 2), 1.0, cell);
+        const std::vector<TRect> rects = host().CellImages(sheet, ssPoint(2, 2), 1.0, cell, QFont());
         ASSERT_EQ(rects.size(), 3u);
         EXPECT_EQ(rects[2], c.expected);
     }

@@ -912,7 +912,7 @@ TEST_F(QstPrinting, AttachmentCellsPrintTheirPictureOrTheirNameUnderTheIcon)
 
     ASSERT_TRUE(Printing().PrepareLinks(nullptr));
     TCustomdxGridSheetReportLink& link = *Printing().Links().front();
-    const auto render = [&](bool withImages, int& red, int& iconGreen) {
+    const auto render = [&](bool withImages, int& red, int& iconGreen, int& page) {
         QImage image(1600, 2300, QImage::Format_ARGB32);
         image.fill(Qt::white);
         const auto hook = link.OnPrintImages;
@@ -923,23 +923,28 @@ TEST_F(QstPrinting, AttachmentCellsPrintTheirPictureOrTheirNameUnderTheIcon)
             link.RenderPage(painter, QRectF(0, 0, 1600, 2300), 144, 0, false);
         }
         link.OnPrintImages = hook;
-        red = iconGreen = 0;
+        red = iconGreen = page = 0;
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x) {
                 const QColor c = image.pixelColor(x, y);
                 red += c.red() > 200 && c.green() < 60 && c.blue() < 60;
-                // The file icon's green arrow.
+                // The attach button's green arrow, which a printed cell leaves out.
                 iconGreen += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+                // The file's icon: without a desktop theme (offscreen), the plain page, bluish light grey.
+                page += std::abs(c.red() - 236) <= 3 && std::abs(c.green() - 236) <= 3 && c.blue() - c.red() >= 2;
             }
         return image;
     };
-    int red0 = 0, green0 = 0, red1 = 0, green1 = 0;
-    render(false, red0, green0);
-    const QImage printed = render(true, red1, green1);
+    int red0 = 0, green0 = 0, page0 = 0, red1 = 0, green1 = 0, page1 = 0;
+    render(false, red0, green0, page0);
+    const QImage printed = render(true, red1, green1, page1);
     EXPECT_EQ(red0, 0);
     EXPECT_EQ(green0, 0);
+    EXPECT_EQ(page0, 0);
     EXPECT_GT(red1, 50);
-    EXPECT_GT(green1, 10);
+    // The file's own icon by its type, not the attach button's clip.
+    EXPECT_EQ(green1, 0);
+    EXPECT_GT(page1, 10);
     if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR"))
         printed.save(qEnvironmentVariable("HX_SCREENSHOT_DIR") + QStringLiteral("/attachments-printed.png"));
     if (!HaveTools({QStringLiteral("qpdf"), QStringLiteral("pdfimages")}))

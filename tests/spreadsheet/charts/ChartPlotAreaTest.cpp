@@ -130,7 +130,30 @@ TEST_F(ChartPlotAreaTest, LinkingAxes)
               QStringLiteral("Invalid axes list"));
     EXPECT_EQ(ErrorOf([&] { Read(Axes() + QStringLiteral("<valAx><axId val=\"2\"/></valAx>")); }),
               QStringLiteral("TCustomDictionary.Duplicate value"));
-    EXPECT_TRUE(ErrorOf([&] { Read(QStringLiteral("<barChart><axId val=\"-1\"/></barChart>")); }).contains(QStringLiteral("-1")));
+    // Ids written with a sign read as their magnitude, written back without it.
+    TssChartPlotArea& signedIds = Read(
+        QStringLiteral("<barChart>") + kSeries + QStringLiteral("<axId val=\"-1\"/><axId val=\"+2\"/></barChart>"
+        "<catAx><axId val=\"1\"/><axPos val=\"b\"/><crossAx val=\"-2\"/></catAx>"
+        "<valAx><axId val=\"-2\"/><axPos val=\"l\"/><crossAx val=\" -1 \"/></valAx>"
+        "<lineChart>") + kSeries + QStringLiteral("<axId val=\"-4294967295\"/><axId val=\"2\"/></lineChart>"
+        "<catAx><axId val=\"4294967295\"/><delete val=\"1\"/><axPos val=\"b\"/><crossAx val=\"-2\"/></catAx>"));
+    EXPECT_EQ(signedIds.Groups()[0]->AxisIds(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_EQ(signedIds.Groups()[1]->AxisIds(), (std::vector<std::uint32_t>{4294967295u, 2}));
+    EXPECT_EQ(signedIds.Axes()[1]->Id(), 2u);
+    EXPECT_EQ(signedIds.Axes()[0]->CrossAxis(), signedIds.Axes()[1].get());
+    EXPECT_EQ(signedIds.Axes()[1]->CrossAxis(), signedIds.Axes()[0].get());
+    EXPECT_EQ(signedIds.Groups()[1]->Axes()[0], signedIds.Axes()[2].get());
+    EXPECT_TRUE(Write(true).contains(QStringLiteral("<c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>")));
+    // A magnitude past 32 bits, or what is no whole number, still ends the load.
+    for (const char* bad : {"4294967296", "-4294967296", "1.5", "-", "x1"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_TRUE(ErrorOf([&] {
+                        Read(QStringLiteral("<barChart><axId val=\"%1\"/></barChart>").arg(QLatin1String(bad)));
+                    }).contains(QLatin1String(bad)));
+        EXPECT_TRUE(ErrorOf([&] {
+                        Read(QStringLiteral("<catAx><axId val=\"1\"/><crossAx val=\"%1\"/></catAx>").arg(QLatin1String(bad)));
+                    }).contains(QLatin1String(bad)));
+    }
 
     // A secondary value axis that is deleted: the bar group uses the primary one.
     TssChartPlotArea& combined = Read(
@@ -342,7 +365,9 @@ TEST_F(ChartPlotAreaTest, RoundTripsInBothForms)
         "<lineChart><varyColors val=\"0\"/><ser><idx val=\"1\"/><order val=\"1\"/><tx><v>Plain</v></tx><marker><symbol val=\"circle\"/><size val=\"9\"/></marker>"
         "<val><numRef><f>Data!$B$2:$B$4</f></numRef></val><smooth val=\"1\"/></ser><axId val=\"1\"/><axId val=\"2\"/></lineChart>"
         "<scatterChart><ser><idx val=\"2\"/><order val=\"2\"/><xVal><numRef><f>Data!$B$2:$B$4</f></numRef></xVal><yVal><numRef><f>Data!$B$2:$B$4</f></numRef></yVal><smooth/></ser><axId val=\"1\"/><axId val=\"2\"/></scatterChart>"
-        "<bubbleChart><ser><idx val=\"3\"/><order val=\"3\"/><invertIfNegative val=\"1\"/><xVal><numRef><f>Data!$B$2:$B$4</f></numRef></xVal><yVal><numRef><f>Data!$B$2:$B$4</f></numRef></yVal><bubbleSize><numRef><f>Data!$B$2:$B$4</f></numRef></bubbleSize><bubble3D val=\"1\"/></ser><axId val=\"1\"/><axId val=\"2\"/></bubbleChart>"
+        "<bubbleChart><ser><idx val=\"3\"/><order val=\"3\"/><invertIfNegative val=\"1\"/><xVal><numRef><f>Data!$B$2:$B$4</f></numRef></xVal><yVal><numRef><f>Data!$B$2:$B$4</f></numRef></yVal><bubbleSize><numRef><f>Data!$B$2:$B$4</f></numRef></bubbleSize><bubble3D val=\"1\"/></ser>"
+        "<ser><idx val=\"5\"/><order val=\"5\"/><xVal><numRef><f>Data!$B$2:$B$4</f></numRef></xVal><yVal><numRef><f>Data!$B$2:$B$4</f></numRef></yVal></ser>"
+        "<axId val=\"1\"/><axId val=\"2\"/></bubbleChart>"
         "<pieChart><varyColors val=\"1\"/><ser><idx val=\"4\"/><order val=\"4\"/><explosion val=\"500\"/><val><numRef><f>Data!$B$2:$B$4</f></numRef></val></ser>"
         "<dLbls><showLegendKey val=\"0\"/><showVal val=\"0\"/><showCatName val=\"1\"/><showSerName val=\"0\"/><showPercent val=\"1\"/><showBubbleSize val=\"0\"/><showLeaderLines val=\"1\"/></dLbls></pieChart>") +
         Axes() + QStringLiteral("<spPr><a:noFill xmlns:a=\"a\"/></spPr></plotArea>");

@@ -34,6 +34,7 @@ struct TPointSink final : IssChartShapeSink {
         QPointF At;
         TssLabelPosition Position;
         double Distance;
+        QSizeF Limit;
     };
     int AddBar(TssChartSeries*, int, const TRect&, bool) override { return Next('b'); }
     int AddPie(TssChartSeries*, int, const TRect&, const TRect&, double, double) override { return Next('p'); }
@@ -72,11 +73,11 @@ struct TPointSink final : IssChartShapeSink {
     {
         return QRectF();
     }
-    QRectF AddTextAtPoint(const TssChartTextShape& text, const QPointF& at, const QSizeF&, TssLabelPosition fallback,
-                          double distance) override
+    QRectF AddTextAtPoint(const TssChartTextShape& text, const QPointF& at, const QSizeF& limit,
+                          TssLabelPosition fallback, double distance) override
     {
         const TssLabelPosition position = text.Position == TssLabelPosition::NotSet ? fallback : text.Position;
-        Labels.push_back({text.Text, at, position, distance});
+        Labels.push_back({text.Text, at, position, distance, limit});
         Next('T');
         return QRectF();
     }
@@ -501,6 +502,49 @@ TEST_F(ChartPointGroupsTest, BubblesBySizeAreaOrWidth)
     SetColumn(3, {0, 0, 0, -1, 0});
     Read(XYGroup("bubbleChart", QString(), XYSeries(0, true)) + ValueAxes());
     EXPECT_TRUE(LayPoints().Bubbles.empty());
+}
+
+// A point's label wraps within 1.33 steps of the first axis (a category, or
+// the x axis' unit) and half the plot's height, so that labels of several
+// fields stand beside each other without overlapping; a radar's labels take a
+// quarter of the plot each way.
+TEST_F(ChartPointGroupsTest, LabelsWrapWithinAThirdMoreThanAStepOfTheFirstAxis)
+{
+    SetColumn(1, {1, 2, 3, 4});
+    SetColumn(2, {4, 1, 3, 2});
+    SetColumn(3, {1, 1, 1, 1});
+    const QString labels = QStringLiteral("<dLbls><showVal val=\"1\"/><showCatName val=\"1\"/></dLbls>");
+    const QString radarAxes = Axes("between", QString(), QString());
+    struct Case {
+        const char* group;
+        QString plot;
+        double width;  // of the label's limit, as a share of the plot's
+        double height;
+    };
+    const Case cases[] = {
+        // Four categories on 1000 pixels: 250 each.
+        {"line", Group("lineChart", QString(), 1, labels) + Axes(), 1.33 * 250, 500},
+        {"area", Group("areaChart", QString(), 1, labels) + Axes(), 1.33 * 250, 500},
+        {"stacked area", Group("areaChart", QStringLiteral("<grouping val=\"stacked\"/>"), 1, labels) + Axes(),
+         1.33 * 250, 500},
+        // The x axis' unit as its scale chose it.
+        {"scatter", XYGroup("scatterChart", QString(), XYSeries(0, false, false, labels)) + ValueAxes(), 0, 500},
+        {"bubble", XYGroup("bubbleChart", QString(), XYSeries(0, true, false, labels)) + ValueAxes(), 0, 500},
+        {"radar", Group("radarChart", QString(), 1, labels) + radarAxes, 250, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.group);
+        Read(c.plot);
+        TPointSink& drawn = LayPoints();
+        ASSERT_FALSE(drawn.Labels.empty());
+        const TssChartAxis& first = *plotArea->Groups().front()->Axes()[0];
+        const double width = c.width > 0 ? c.width : 1.33 * first.LengthToPixels(first.Range().Unit);
+        EXPECT_GT(width, 0);
+        for (const auto& label : drawn.Labels) {
+            EXPECT_NEAR(label.Limit.width(), width, 1.0);
+            EXPECT_EQ(label.Limit.height(), c.height);
+        }
+    }
 }
 
 TEST_F(ChartPointGroupsTest, RadarGoesRoundClockwiseFromTheTop)

@@ -147,7 +147,9 @@ TEST_F(ChartSeriesTest, GeneratedCategoriesAndMissingBubbleSizes)
     EXPECT_TRUE(bubble.Series().front()->Hidden());
     TChartXmlTestWriter bubbleWriter(TssChartForm::Package);
     bubble.Series().front()->SaveToXml(bubbleWriter);
-    EXPECT_TRUE(bubbleWriter.Text().contains(QStringLiteral("<bubbleSize/>")));
+    // No empty element where the schema wants a reference: the sizes are left out.
+    EXPECT_FALSE(bubbleWriter.Text().contains(QStringLiteral("bubbleSize"))) << bubbleWriter.Text().toStdString();
+    EXPECT_TRUE(bubbleWriter.Text().contains(QStringLiteral("</yVal></ser>"))) << bubbleWriter.Text().toStdString();
     EXPECT_EQ(bubble.Series().front()->GetSeriesFormula(), QStringLiteral("=SERIES(\"\",Data!$A$1:$A$3,Data!$B$1:$B$3,1,)"));
     EXPECT_EQ(ErrorOf([&] { bubble.Series().front()->GetSeriesValues(3); }),
               QStringLiteral("TssChartSeriesBubble.GetSeriesValues: index(3) out of bounds"));

@@ -111,6 +111,8 @@ def check(element, parent_name, path, faults):
         kind = SERIES_OF.get(parent_name, "")
     children = [c for c in element if namespace(c.tag) == C]
     sequence = SEQUENCES.get(kind)
+    if kind in CHOICES and not children:
+        faults.append(f"{path}/{name}: no child in a choice")
     if sequence is not None:
         last = -1
         for child in children:

@@ -42,7 +42,7 @@ public:
         double Zoom;
         TRect Cell;
     };
-    std::vector<TRect> CellImages(TssSheet*, const TssPoint& at, double zoom, const TRect& cell) override
+    std::vector<TRect> CellImages(TssSheet*, const TssPoint& at, double zoom, const TRect& cell, const QFont&) override
     {
         Asked.push_back(TAsked{at.GetCol(), at.GetRow(), zoom, cell});
         const int side = int(10 * zoom);

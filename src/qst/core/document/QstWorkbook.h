@@ -100,7 +100,8 @@ public:
     void BeforeEdit(TssSheet* sheet, const TssPoint& cell) override;
 
     // Attachment cells: their buttons, picture or name and file icon (QstAttachmentImages.cpp).
-    std::vector<TRect> CellImages(TssSheet* sheet, const TssPoint& cell, double zoom, const TRect& rect) override;
+    std::vector<TRect> CellImages(TssSheet* sheet, const TssPoint& cell, double zoom, const TRect& rect,
+                                  const QFont& font) override;
     void DrawCellImages(TssSheet* sheet, const TssPoint& cell, TssCanvasWrapper& canvas,
                         const TssTextParameters& params, const std::vector<TRect>& images, const TRect& rect) override;
     // An attachment cell printed into `cell` (report units, drawn as at zoom

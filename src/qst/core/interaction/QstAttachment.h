@@ -28,6 +28,13 @@ void LoadAttachmentBitmaps();
 void FreeAttachmentBitmaps();
 // Null before LoadAttachmentBitmaps and for qaiNone.
 const QImage* AttachmentBitmap(int icon);
+// The icon of a stored file by its type, `side` pixels square, as the cell
+// shows it above the file's name: the desktop theme's icon for the type of
+// `fileName` (by its extension), else the theme's icon for the type's family,
+// else a plain page; its white is transparent, so the cell's colour shows
+// through. A program without a GUI, or a thread other than its GUI thread,
+// draws the plain page.
+QImage AttachmentFileIcon(const QString& fileName, int side);
 int AttachmentMainIcon(const TQstComponentAttachment& component, bool answerMode);
 int AttachmentSaveIcon(const TQstComponentAttachment& component);
 

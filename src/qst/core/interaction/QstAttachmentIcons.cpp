@@ -4,9 +4,20 @@
 #include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstComponents.h"
 
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QHash>
+#include <QIcon>
+#include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QPainter>
+#include <QThread>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
+#include <utility>
 
 namespace {
 
@@ -14,6 +25,18 @@ std::array<QImage, 3>& Bitmaps()
 {
     static std::array<QImage, 3> bitmaps;
     return bitmaps;
+}
+
+// `image` (32 bits a pixel, with alpha) with the pixels of colour `rgb` made transparent.
+QImage WithTransparent(QImage image, QRgb rgb)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xFFFFFF) == (rgb & 0xFFFFFF))
+                line[x] = 0;
+    }
+    return image;
 }
 
 // Magenta stands for the transparent pixels, as the icons were once drawn.
@@ -49,17 +72,95 @@ QImage DrawIcon(int icon)
                 p.drawLine(13 - i, tip + step * i, 13 + i, tip + step * i);
         }
     }
-    QImage out = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < out.height(); ++y) {
-        auto* line = reinterpret_cast<QRgb*>(out.scanLine(y));
-        for (int x = 0; x < out.width(); ++x)
-            if ((line[x] & 0xFFFFFF) == 0xFF00FF)
-                line[x] = 0;
+    return WithTransparent(image.convertToFormat(QImage::Format_ARGB32), qRgb(255, 0, 255));
+}
+
+// A page with its corner folded, for types the theme has no icon for.
+QImage PlainPage(int side)
+{
+    QImage image(side, side, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    const double unit = side / 16.0;
+    const auto at = [unit](double v) { return int(std::lround(v * unit)); };
+    const QPolygon page({QPoint(at(3), at(1)), QPoint(at(10), at(1)), QPoint(at(13), at(4)), QPoint(at(13), at(15)),
+                         QPoint(at(3), at(15))});
+    p.setPen(QColor(110, 110, 120));
+    p.setBrush(QColor(236, 236, 240));
+    p.drawPolygon(page);
+    p.drawPolyline(QPolygon({QPoint(at(10), at(1)), QPoint(at(10), at(4)), QPoint(at(13), at(4))}));
+    return image;
+}
+
+// The icon drawn on white, and its white then made transparent.
+QImage WhiteMadeTransparent(const QImage& icon, int side)
+{
+    QImage out(side, side, QImage::Format_ARGB32);
+    out.fill(Qt::white);
+    {
+        QPainter p(&out);
+        p.drawImage(QPoint((side - icon.width()) / 2, (side - icon.height()) / 2), icon);
     }
-    return out;
+    return WithTransparent(std::move(out), qRgb(255, 255, 255));
+}
+
+// Pixmaps, and so the theme's icons, are made only on a GUI's own thread.
+bool ThemeReachable()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return qobject_cast<const QGuiApplication*>(application) && QThread::currentThread() == application->thread();
+}
+
+// The theme's icon for the type, or for its family; null without one.
+QImage ThemedIcon(const QMimeType& type, int side)
+{
+    QIcon icon = QIcon::fromTheme(type.iconName());
+    if (icon.isNull())
+        icon = QIcon::fromTheme(type.genericIconName());
+    if (icon.isNull())
+        return {};
+    QImage image = icon.pixmap(QSize(side, side), 1.0).toImage();
+    if (image.isNull())
+        return {};
+    if (image.width() > side || image.height() > side)
+        image = image.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    return image;
+}
+
+// The icons made, by theme, type and size: a cell repainted does not ask the theme again.
+struct TFileIcons {
+    QMutex Lock;
+    QHash<QString, QImage> Made;
+};
+
+TFileIcons& FileIcons()
+{
+    static TFileIcons icons;
+    return icons;
 }
 
 } // namespace
+
+QImage AttachmentFileIcon(const QString& fileName, int side)
+{
+    side = std::clamp(side, 1, 256);
+    const QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
+    const bool themed = ThemeReachable();
+    const QString key = (themed ? QIcon::themeName() : QStringLiteral("-")) + u'|' + type.name() + u'|'
+                        + QString::number(side);
+    TFileIcons& icons = FileIcons();
+    QMutexLocker locker(&icons.Lock);
+    if (const auto found = icons.Made.constFind(key); found != icons.Made.cend())
+        return *found;
+    QImage icon = themed ? ThemedIcon(type, side) : QImage();
+    if (icon.isNull())
+        icon = PlainPage(side);
+    // A few types and zooms at a time: a bound, not a policy.
+    if (icons.Made.size() >= 256)
+        icons.Made.clear();
+    return icons.Made.insert(key, WhiteMadeTransparent(icon, side)).value();
+}
 
 void LoadAttachmentBitmaps()
 {

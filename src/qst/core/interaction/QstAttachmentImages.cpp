@@ -1,6 +1,7 @@
 // What an attachment cell shows: in design mode its button alone; in answer
 // mode the main and save buttons at the top right, and the stored picture or
-// the file's name (with an icon above it), all within the cell.
+// the file's name in the cell's own font (with its type's icon above it), all
+// within the cell, on screen as in print.
 
 #include "qst/core/document/QstWorkbook.h"
 
@@ -67,13 +68,6 @@ TRect Clipped(const TRect& r, const TRect& cell)
 }
 
 bool IsEmptyRect(const TRect& r) { return r.Right <= r.Left || r.Bottom <= r.Top; }
-
-QFont NameFont(double zoom)
-{
-    QFont font;
-    font.setPixelSize(std::max(1, int(std::lround(11 * zoom))));
-    return font;
-}
 
 // The picture's rectangle: natural size (picture size x zoom) centred when it
 // fits and is not stretched; else scaled in proportion and centred, the whole
@@ -156,9 +150,10 @@ std::vector<TRect> TQstWorkbookHost::AttachmentLayout(TssSheet* sheet, double zo
     return images;
 }
 
-std::vector<TRect> TQstWorkbookHost::CellImages(TssSheet* sheet, const TssPoint& cell, double zoom, const TRect& rect)
+std::vector<TRect> TQstWorkbookHost::CellImages(TssSheet* sheet, const TssPoint& cell, double zoom, const TRect& rect,
+                                                const QFont& font)
 {
-    return AttachmentLayout(sheet, zoom, rect, cell.GetRow(), cell.GetCol(), NameFont(zoom));
+    return AttachmentLayout(sheet, zoom, rect, cell.GetRow(), cell.GetCol(), font);
 }
 
 namespace {
@@ -210,11 +205,9 @@ void PaintAttachment(const TAttachmentView& view, const std::vector<TRect>& imag
     painter.drawText(ToQt(images[2]), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
                      view.Name.isEmpty() ? LangText(EmptyAttachment) : view.Name);
     painter.restore();
-    if (images.size() > 3 && !IsEmptyRect(images[3])) {
-        painter.fillRect(ToQt(images[3]), Qt::white);
-        if (const QImage* file = AttachmentBitmap(qaiClipDown))
-            painter.drawImage(ToQt(images[3]), *file);
-    }
+    if (images.size() > 3 && !IsEmptyRect(images[3]))
+        painter.drawImage(ToQt(images[3]),
+                          AttachmentFileIcon(view.Name, std::max(RectWidth(images[3]), RectHeight(images[3]))));
 }
 
 } // namespace
@@ -229,8 +222,8 @@ void TQstWorkbookHost::DrawCellImages(TssSheet* sheet, const TssPoint& cell, Tss
     paint.Painter = canvas.Painter();
     paint.Answer = m_questionnaire.Mode() == TQuestionnaire::Answer;
     paint.Stretched = sheet->GetZoom() != 100;
-    // The font the layout measured with.
-    paint.Font = NameFont(sheet->GetZoom() / 100.0);
+    // The cell's own font, which the layout measured with.
+    paint.Font = params.Font;
     if (params.TextColor >= 0)
         paint.TextColor = QColor::fromRgb(QRgb(params.TextColor & 0xFF) << 16 | (params.TextColor & 0xFF00)
                                           | ((params.TextColor >> 16) & 0xFF));

@@ -432,11 +432,15 @@ void TssTextShape::PlaceAtBar(const TRect& bar, const QSizeF& limit, bool horizo
     const QSizeF size = MeasureText(limit);
     QRectF box = PlaceLabelAtBar(bar, size, m_chart->GetTextMargin(), horizontal, m_position, fallback);
     if (m_layout) {
-        // The layout gives the label's centre; the label keeps its measured size.
+        // The layout gives the label's centre; the label keeps its measured
+        // size. Its sizes take the bar's directions, so that the layout's
+        // offset is mirrored on a reversed (negative) bar as its label is.
         const QPointF centre = box.center();
+        const double w = bar.Right - bar.Left < 0 ? -size.width() : size.width();
+        const double h = bar.Bottom - bar.Top < 0 ? -size.height() : size.height();
         const TRect placed = m_layout->PlaceElement(
-            LayoutOuter(), TRect{ChartRound(centre.x()), ChartRound(centre.y()),
-                                 ChartRound(centre.x() + size.width()), ChartRound(centre.y() + size.height())});
+            LayoutOuter(), TRect{ChartRound(centre.x()), ChartRound(centre.y()), ChartRound(centre.x() + w),
+                                 ChartRound(centre.y() + h)});
         box.moveCenter(QPointF(placed.Left, placed.Top));
     }
     SetBounds(box);

@@ -149,6 +149,26 @@ TEST_F(ChartLayoutTest, TextShapesMeasureAndPlace)
     EXPECT_NEAR(placed.Bounds().center().x(), 50 + 20, 1.0);
     EXPECT_NEAR(placed.Bounds().center().y(), 50, 1.0);
     EXPECT_EQ(placed.Bounds().size(), bare);
+    // On a reversed bar the layout's offset is mirrored as the label is: a
+    // negative column (top below bottom) takes its vertical offset upwards, a
+    // negative horizontal bar (right left of left) its horizontal one leftwards.
+    layout.SetValue(TssManualLayout::Y, 0.1);
+    const struct {
+        TRect bar;
+        bool horizontal;
+        QPointF centre;
+    } reversed[] = {
+        {TRect{40, 20, 60, 80}, false, QPointF(50 + 20, 50 + 10)},
+        {TRect{40, 80, 60, 20}, false, QPointF(50 + 20, 50 - 10)},
+        {TRect{60, 20, 40, 80}, true, QPointF(50 - 20, 50 + 10)},
+        {TRect{60, 80, 40, 20}, true, QPointF(50 - 20, 50 - 10)},
+    };
+    for (const auto& c : reversed) {
+        placed.PlaceAtBar(c.bar, QSizeF(1000, 1000), c.horizontal, TssLabelPosition::Center);
+        EXPECT_NEAR(placed.Bounds().center().x(), c.centre.x(), 1.0) << c.bar.Left << "," << c.bar.Top;
+        EXPECT_NEAR(placed.Bounds().center().y(), c.centre.y(), 1.0) << c.bar.Left << "," << c.bar.Top;
+        EXPECT_EQ(placed.Bounds().size(), bare);
+    }
 
     TssChartRecordingSurface surface;
     TssChartBackendGdip backend;
