@@ -30,6 +30,7 @@ const QString kClosed = QStringLiteral("EHxConnectionClosed");
 const QString kTlsError = QStringLiteral("EHxTlsError");
 const QString kVerifyError = QStringLiteral("EHxCertificateVerifyError");
 const QString kNameError = QStringLiteral("EHxCertificateNameError");
+const QString kVersionError = QStringLiteral("EHxTlsVersionError");
 
 // The certificate's common name in UTF-8 text; nothing when it has none.
 std::optional<QString> CommonNameOf(X509* certificate)
@@ -303,8 +304,8 @@ int THxConnection::RunTls(const std::function<int()>& call, int timeoutMs, const
                                         .arg(QString::fromLatin1(X509_verify_cert_error_string(verify)), queue),
                                     true);
         if (versionRefused)
-            throw EHxTransportError(QStringLiteral("EHxTlsVersionError"),
-                                    QStringLiteral("%1 failed\r%2").arg(QString::fromLatin1(kind), queue), true);
+            throw EHxTransportError(kVersionError, QStringLiteral("%1 failed\r%2").arg(QString::fromLatin1(kind), queue),
+                                    true);
         throw EHxTransportError(kTlsError, QStringLiteral("%1 failed\r%2").arg(QString::fromLatin1(kind), queue), true);
     }
 }
