@@ -63,6 +63,7 @@ std::unique_ptr<TFakeCertificates> TFakeCertificates::Create()
     if (!c->m_dir.isValid())
         throw std::runtime_error("no temporary folder for the test certificates");
     WriteText(c->m_dir.filePath("openssl.cnf"), kConfig);
+    WriteText(c->NotACertificateFile(), "not a certificate\n");
     c->MakeCA("ca", "HX Test CA");
     c->MakeCA("rogue", "HX Rogue CA");
     const QString local = QStringLiteral("IP:127.0.0.1,DNS:localhost");
@@ -71,6 +72,7 @@ std::unique_ptr<TFakeCertificates> TFakeCertificates::Create()
     c->MakeLeaf("wronghost", "/CN=wrong.example", "DNS:wrong.example", "ca", "serverAuth");
     c->MakeLeaf("nocn", "/O=HX Tests without name", local, "ca", "serverAuth");
     c->MakeLeaf("untrusted", "/CN=127.0.0.1", local, "rogue", "serverAuth");
+    c->MakeLeaf("cnaddress", "/CN=127.0.0.1", QString(), "ca", "serverAuth");
     c->MakeLeaf("client", QStringLiteral("/CN=%1").arg(ClientCommonName), QString(), "ca", "clientAuth");
     c->Run({"pkcs12", "-export", "-in", "client.pem", "-inkey", "client.key", "-certfile", "ca.pem", "-out",
             "client.p12", "-passout", QStringLiteral("pass:%1").arg(ClientPassword)});

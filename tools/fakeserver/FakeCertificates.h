@@ -2,8 +2,9 @@
 // Test certificates for the fake HXServer, made at test time with the
 // "openssl" command in a private temporary folder: a test CA, server
 // certificates for 127.0.0.1 (a good one, one whose common name differs, one
-// for another host, one without common name, one from a CA nobody trusts) and
-// a client certificate in a PKCS #12 file.
+// for another host, one without common name, one from a CA nobody trusts, one
+// that names the address only as its common name) and a client certificate in
+// a PKCS #12 file.
 
 #include "fakeserver/FakeTcpServer.h"
 
@@ -24,6 +25,8 @@ public:
     QString Folder() const { return m_dir.path(); }
     QString CAFile() const { return Path("ca.pem"); }
     QString ClientP12() const { return Path("client.p12"); }
+    // A readable file that holds no certificate, for a trusted CA file that is not one.
+    QString NotACertificateFile() const { return Path("not-a-certificate.txt"); }
 
     // The server side of each case.
     TFakeTlsConfig Valid() const { return Config("server"); }
@@ -31,6 +34,8 @@ public:
     TFakeTlsConfig WrongHost() const { return Config("wronghost"); }
     TFakeTlsConfig NoCommonName() const { return Config("nocn"); }
     TFakeTlsConfig Untrusted() const { return Config("untrusted"); }
+    // 127.0.0.1 as its common name only, with no alternative names.
+    TFakeTlsConfig AddressOnlyInCommonName() const { return Config("cnaddress"); }
 
 private:
     TFakeCertificates() = default;

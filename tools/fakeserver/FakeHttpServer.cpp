@@ -121,6 +121,7 @@ void TFakeHttpServer::Start(const TFakeTlsConfig* tls)
             Stop();
             throw error;
         }
+        FakeLimitTlsVersion(m_context, *tls);
     }
     Listen(0, "fake web server listen", [this](TClient& client) { Serve(client); });
 }

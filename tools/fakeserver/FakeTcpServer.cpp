@@ -32,12 +32,7 @@ SSL_CTX* MakeServerContext(const TFakeTlsConfig& tls)
         SSL_CTX_set_client_CA_list(ctx, SSL_load_client_CA_file(ca.constData()));
         SSL_CTX_set_verify(ctx, SSL_VERIFY_PEER, nullptr);
     }
-    if (tls.Tls10Only) {
-        SSL_CTX_set_security_level(ctx, 0);
-        SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0");
-        SSL_CTX_set_min_proto_version(ctx, TLS1_VERSION);
-        SSL_CTX_set_max_proto_version(ctx, TLS1_VERSION);
-    }
+    FakeLimitTlsVersion(ctx, tls);
     return ctx;
 }
 
@@ -59,6 +54,17 @@ QByteArray Length(qint32 length)
 }
 
 } // namespace
+
+void FakeLimitTlsVersion(SSL_CTX* ctx, const TFakeTlsConfig& tls)
+{
+    if (!tls.Tls10Only && !tls.Tls11Only)
+        return;
+    const int version = tls.Tls10Only ? TLS1_VERSION : TLS1_1_VERSION;
+    SSL_CTX_set_security_level(ctx, 0);
+    SSL_CTX_set_cipher_list(ctx, "DEFAULT:@SECLEVEL=0");
+    SSL_CTX_set_min_proto_version(ctx, version);
+    SSL_CTX_set_max_proto_version(ctx, version);
+}
 
 bool FakeDripWrite(int fd, int stopFd, const QByteArray& bytes, const TFakeDrip& drip,
                    const std::function<bool(const QByteArray&)>& write)

@@ -22,7 +22,14 @@ struct TFakeTlsConfig {
     QString ClientCAFile;
     // Offers TLS 1.0 and nothing else.
     bool Tls10Only = false;
+    // Offers TLS 1.1 and nothing else.
+    bool Tls11Only = false;
 };
+
+// Restricts a server context to the one old version the configuration asks
+// for (security level 0, so that the library speaks it at all); nothing
+// otherwise. Shared by the TCP and web front ends.
+void FakeLimitTlsVersion(SSL_CTX* ctx, const TFakeTlsConfig& tls);
 
 // Writes `bytes` through `write` in the drip's pieces, pausing before each.
 // Gives up (false) as soon as a write fails, `stopFd` becomes readable (the

@@ -348,6 +348,37 @@ const TLanguageStrings kOpenSslMissing = {
     u"administrateur Hexwell.",
     u"The OpenSSL DLL for the communications encryption are not installed.\rPlease contact your Hexwell "
     u"administrator."};
+// The TLS refusals, each in the words of what the user can do about it.
+const TLanguageStrings kTlsUntrusted = {
+    u"Le certificat présenté par le serveur n'est pas reconnu par ce poste : il n'est pas signé par une autorité "
+    u"de certification de confiance, ou il n'est plus valide.\r\rSi le certificat est délivré par l'autorité de "
+    u"certification de votre organisation, indiquez le fichier du certificat de cette autorité (au format PEM) "
+    u"dans le paramètre TrustedCAFile de HXClient, puis reconnectez-vous.\rLa raison exacte figure dans les détails.",
+    u"The certificate the server presents is not trusted by this computer: it is not signed by a trusted "
+    u"certification authority, or it is no longer valid.\r\rIf the certificate is issued by your organisation's "
+    u"certification authority, name the file of that authority's certificate (PEM format) in the TrustedCAFile "
+    u"setting of HXClient, then log on again.\rThe exact reason is in the details."};
+const TLanguageStrings kTlsOtherServer = {
+    u"Le certificat présenté par le serveur est établi pour un autre nom que celui du serveur indiqué dans l'alias "
+    u"de l'instance.\r\rIndiquez dans l'alias un nom que porte le certificat (voir les détails), ou demandez à "
+    u"l'administrateur HXServer un certificat à ce nom.",
+    u"The certificate the server presents is made out to another name than the server named in the instance's "
+    u"alias.\r\rName in the alias a name the certificate carries (see the details), or ask the HXServer "
+    u"administrator for a certificate made out to that name."};
+const TLanguageStrings kTlsTooOld = {
+    u"Le serveur ne propose qu'une version ancienne du protocole TLS (1.0 ou 1.1), que HXClient refuse pour la "
+    u"sécurité des échanges.\r\rDemandez à l'administrateur HXServer d'activer TLS 1.2 ou une version plus récente "
+    u"sur l'instance.",
+    u"The server offers only an old version of the TLS protocol (1.0 or 1.1), which HXClient refuses for the "
+    u"security of the exchanges.\r\rAsk the HXServer administrator to enable TLS 1.2 or a later version on the "
+    u"instance."};
+const TLanguageStrings kTlsCAFile = {
+    u"Le fichier des autorités de certification de confiance (paramètre TrustedCAFile de HXClient) ne peut pas "
+    u"être lu.\r\rVérifiez que le fichier indiqué existe, que vous pouvez le lire et qu'il contient des certificats "
+    u"au format PEM, ou videz le paramètre.\rLe fichier et la raison figurent dans les détails.",
+    u"The file of trusted certification authorities (the TrustedCAFile setting of HXClient) cannot be read.\r\r"
+    u"Check that the file named there exists, that you can read it and that it holds certificates in PEM format, "
+    u"or empty the setting.\rThe file and the reason are in the details."};
 const TLanguageStrings kNoAliasConfig = {u"Il n'y a pas de fichier de configuration pour cet alias sur le serveur Web.",
                                          u""};
 const TLanguageStrings kBadAliasConfig = {u"Lichier de configuration pour cet alias sur le serveur Web est invalide.",
@@ -481,6 +512,10 @@ const TServerMessageRow kRows[] = {
     {1000002, &kCommunication},
     {1000003, &kCommunication},
     {1000004, &kOpenSslMissing},
+    {1000005, &kTlsUntrusted},
+    {1000006, &kTlsOtherServer},
+    {1000007, &kTlsTooOld},
+    {1000008, &kTlsCAFile},
     {2000001, &kConnection},
     {2000002, &kCommunication},
     {2000003, &kCommunication},

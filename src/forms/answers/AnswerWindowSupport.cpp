@@ -167,14 +167,14 @@ int AnswerRecordImage(const THxAnswer& answer)
 {
     if (answer.AId == 0)
         return answer.QstClosed ? 16 : 12;
-    return answer.ValidationStatus <= 2 ? 13 + answer.ValidationStatus : -1;
+    return answer.ValidationStatus >= 0 && answer.ValidationStatus <= 2 ? 13 + answer.ValidationStatus : -1;
 }
 
 int EntityImage(const THxEntity& entity)
 {
     if (!entity.HasAnswers)
         return 12;
-    return entity.ValidationStatus <= 2 ? 13 + entity.ValidationStatus : -1;
+    return entity.ValidationStatus >= 0 && entity.ValidationStatus <= 2 ? 13 + entity.ValidationStatus : -1;
 }
 
 QString CampaignTitle(const TLanguageStrings& format, const THxCampagne& campaign)

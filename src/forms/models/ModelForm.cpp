@@ -229,7 +229,7 @@ bool TfrmHxModel::Prepare(THxSession* session, const THxModel* model, const QStr
         } else {
             for (int i = defaults->Count() - 1; i >= 0; --i) {
                 const THxMessage* message = defaults->GetItem(i);
-                if (message->Type >= kMessageTypeCount || ((mask >> message->Type) & 1u) == 0)
+                if (message->Type < 0 || message->Type >= kMessageTypeCount || ((mask >> message->Type) & 1u) == 0)
                     continue;
                 std::unique_ptr<THxMessage> kept = defaults->Extract(i);
                 kept->Name = kept->GetTypeText();

@@ -82,9 +82,9 @@ void THxActionLctCamp::ReadConfigXml(const THxXmlNode& element, THxActionConfig&
     launch.TaggedQstName = LaunchQstFileName(ChildText(element, u"TaggedQstName"));
     launch.PublicationFlags = ReadPublicationFlags(element);
     launch.PersoErrorAsErrors = ChildBool(element, u"PersoErrorAsErrors", false);
-    launch.AuthentMode = static_cast<std::uint8_t>(CheckedInRange(ChildInt(element, u"AuthentMode", hxamNone),
-                                                                  u"Action", u"AuthentMode", hxamNone,
-                                                                  hxamCorrespondentAccount));
+    // Kept as a byte whatever it is: a mode this program does not know goes
+    // back to the server as it came unless the user picks another.
+    launch.AuthentMode = static_cast<std::uint8_t>(ChildInt(element, u"AuthentMode", hxamNone));
     launch.AddValidationAxes = ChildTexts(element.FindChild(u"AddValidationAxes"));
     launch.AddVisualizationAxes = ChildTexts(element.FindChild(u"AddVisualizationAxes"));
     launch.ReadCompartmentsAndSource(element, launch.Metadata.get(), false, warnings);

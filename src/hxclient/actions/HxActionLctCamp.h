@@ -61,7 +61,7 @@ public:
     THxActionLctCampConfig& LctConfig() const { return ConfigAs<THxActionLctCampConfig>(Config.get()); }
 
 protected:
-    // An AuthentMode outside 0..3 raises EConvertError.
+    // An AuthentMode outside 0..3 is kept (as a byte), to be written back as it came.
     void ReadConfigXml(const THxXmlNode& element, THxActionConfig& config, QStringList& warnings) const override;
 };
 

@@ -115,10 +115,8 @@ void THxActionXLOmbSimple::ReadConfigXml(const THxXmlNode& element, THxActionCon
     report.DoWriteFiles = ChildBool(params, u"DoWriteFiles", false);
     report.DoZipFiles = ChildBool(params, u"DoZipFiles", false);
     report.DoZipCopiedFiles = ChildBool(params, u"DoZipCopiedFiles", false);
+    // A format other than a workbook or a PDF is kept as it came.
     report.Format = ChildInt(params, u"Format", hxxfWorkbook);
-    if (report.Format != hxxfWorkbook && report.Format != hxxfPdf)
-        throw EConvertError(
-            Format(QStringLiteral("Action: Params/Format %d is neither 1 (workbook) nor 2 (PDF)"), report.Format));
     // Without the server's PDF conversion only workbooks can be made.
     if (metadata && !metadata->HasXLStoPDF)
         report.Format = hxxfWorkbook;

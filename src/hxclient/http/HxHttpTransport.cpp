@@ -129,6 +129,27 @@ CURLcode OnSslContext(CURL*, void* sslContext, void*)
     return CURLE_OK;
 }
 
+// The TLS refusals have the codes of the TCP transport's, so that each shows
+// what the user can mend; every other failure is the HTTP transport's.
+qint32 TlsRefusalCode(CURL* client, CURLcode rc, const QString& message)
+{
+    if (rc == CURLE_SSL_CACERT_BADFILE)
+        return hxeTlsCAFileUnreadable;
+    if (rc == CURLE_PEER_FAILED_VERIFICATION) {
+        // The library's own name check says "... target host name ..."; the
+        // verification of the chain may have found the mismatch too.
+        long verify = X509_V_OK;
+        curl_easy_getinfo(client, CURLINFO_SSL_VERIFYRESULT, &verify);
+        const bool otherName = message.contains(QLatin1String("target host name"))
+                               || verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH;
+        return otherName ? hxeTlsCommonName : hxeTlsVerify;
+    }
+    if (rc == CURLE_SSL_CONNECT_ERROR
+        && (message.contains(QLatin1String("alert protocol version")) || message.contains(QLatin1String("unsupported protocol"))))
+        return hxeTlsVersionRefused;
+    return hxeHttp;
+}
+
 // The scheme to answer and its challenge line; the first one we know wins.
 unsigned char PickScheme(const QStringList& challenges, QString& header)
 {
@@ -186,7 +207,7 @@ public:
 
 private:
     void Setup(const QByteArray& address, const QByteArray& body);
-    std::unique_ptr<THxResponse> Failure(const QString& kind, const QString& message) const;
+    std::unique_ptr<THxResponse> Failure(const QString& kind, const QString& message, qint32 code = hxeHttp) const;
     // Whether the last round's body of `bytes` went out whole: a failure after
     // that may have come after the server did what was asked.
     bool SentWhole(qint64 bytes) const;
@@ -208,9 +229,9 @@ private:
     qint32 m_readTimeout;
 };
 
-std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message) const
+std::unique_ptr<THxResponse> THttpPost::Failure(const QString& kind, const QString& message, qint32 code) const
 {
-    return std::make_unique<THxResponse>(hxrERR, hxeHttp, kind + u'\r' + message + u'\r' + m_host.TlsLogText());
+    return std::make_unique<THxResponse>(hxrERR, code, kind + u'\r' + message + u'\r' + m_host.TlsLogText());
 }
 
 bool THttpPost::SentWhole(qint64 bytes) const
@@ -339,7 +360,7 @@ std::unique_ptr<THxResponse> THttpPost::Run()
                 message = QString::fromLatin1(curl_easy_strerror(CURLE_OPERATION_TIMEDOUT));
             else if (rc == CURLE_ABORTED_BY_CALLBACK)
                 message = QStringLiteral("The request was cancelled");
-            std::unique_ptr<THxResponse> failure = Failure(kHttpErrorKind, message);
+            std::unique_ptr<THxResponse> failure = Failure(kHttpErrorKind, message, TlsRefusalCode(m_client, rc, message));
             failure->AnswerLost = SentWhole(body.size());
             return failure;
         }

@@ -90,13 +90,11 @@ std::int64_t CellInt64(const QString& text, const TCellContext& at)
     return ReadOptionalInt64(text, at.cell.Name(), at.column, 0);
 }
 
-// A status: 0 when empty, otherwise an integer in 0..2.
+// A status: 0 when empty, otherwise the integer as it stands (one this program
+// has no label for shows as its number).
 std::int32_t CellStatus(const QString& text, const TCellContext& at)
 {
-    if (text.isEmpty())
-        return 0;
-    const std::int32_t v = ReadOptionalInt(text, at.cell.Name(), at.column, 0);
-    return CheckedInRange(v, at.cell.Name(), at.column, 0, 2);
+    return text.isEmpty() ? 0 : ReadOptionalInt(text, at.cell.Name(), at.column, 0);
 }
 
 void SetSystemField(THxAnswer& answer, int field, QString&& text, const TCellContext& at)
@@ -111,12 +109,9 @@ void SetSystemField(THxAnswer& answer, int field, QString&& text, const TCellCon
     case sfDateEnvoiQst: answer.DateEnvoiQst = CellTime(text, at); break;
     case sfDateEnvoi: answer.DateEnvoi = CellTime(text, at); break;
     case sfValidationStatus: {
-        // Not a number reads as pending; a number must be a known status.
+        // Not a number reads as pending; a number is kept as it stands.
         std::int32_t v = 0;
-        if (TryXmlTextToInt(text, v))
-            answer.ValidationStatus = static_cast<std::uint8_t>(CheckedInRange(v, at.cell.Name(), at.column, 0, 2));
-        else
-            answer.ValidationStatus = 0;
+        answer.ValidationStatus = TryXmlTextToInt(text, v) ? v : 0;
         break;
     }
     case sfValidationComment: answer.ValidationComment = std::move(text); break;

@@ -47,8 +47,9 @@ public:
     // Local times.
     TDateTime DateEnvoiQst = 0;
     TDateTime DateEnvoi = 0;
-    // 0 pending, 1 validated, 2 invalidated (labels: GetValidationStatusText).
-    std::uint8_t ValidationStatus = 0;
+    // 0 pending, 1 validated, 2 invalidated (labels: GetValidationStatusText);
+    // any other integer the server sends is kept as it stands.
+    std::int32_t ValidationStatus = 0;
     QString ValidationComment;
     QString Validator;
     TDateTime ValidationTime = 0;

@@ -22,8 +22,8 @@ void THxCampagne::LoadFromXml(const THxXmlNode& node)
     const QString element = node.Name();
     THxCampagne read;
     read.ModelName = ReadRequiredText(node.ChildValue(u"ModelName"), element, u"ModelName");
-    read.Status = static_cast<std::uint8_t>(
-        CheckedInRange(ReadRequiredInt(node.ChildValue(u"Status"), element, u"Status"), element, u"Status", 0, 1));
+    // Any integer is kept: a status this program does not know shows as its number.
+    read.Status = ReadRequiredInt(node.ChildValue(u"Status"), element, u"Status");
     read.Project = ChildText(node, u"Project");
     read.ModelId = ReadOptionalInt64(node.ChildValue(u"ModelId"), element, u"ModelId", 0);
     read.DateArrete = ChildDate(node, u"DateArrete");

@@ -23,8 +23,9 @@ public:
     TDateTime DateArrete = 0;
     // Local time of the launch.
     TDateTime DateExecution = 0;
-    // 0 running, 1 closed (labels: GetCampaignStatusText).
-    std::uint8_t Status = 0;
+    // 0 running, 1 closed (labels: GetCampaignStatusText); any other integer
+    // the server sends is kept as it stands.
+    std::int32_t Status = 0;
     // Local time of the closing; 0 unless the campaign is closed.
     TDateTime ClosedTime = 0;
     std::int32_t NbQstSent = 0;

@@ -86,9 +86,7 @@ std::unique_ptr<THxEntity> ReadEntity(const THxXmlNode& node, const THxAnswerLis
     const QString element = node.Name();
     auto entity = std::make_unique<THxEntity>();
     entity->HasAnswers = ReadOptionalInt64(node.Attribute(u"HasAnswers"), element, u"HasAnswers", 0) != 0;
-    entity->ValidationStatus = static_cast<std::uint8_t>(CheckedInRange(
-        ReadRequiredInt(node.Attribute(u"ValidationStatus"), element, u"ValidationStatus"), element,
-        u"ValidationStatus", 0, 2));
+    entity->ValidationStatus = ReadRequiredInt(node.Attribute(u"ValidationStatus"), element, u"ValidationStatus");
 
     const std::vector<THxXmlNode> axes = RequiredChild(node, u"Axes").ChildElements();
     if (axes.size() > static_cast<std::size_t>(answers.Axes.Count()))

@@ -26,7 +26,7 @@ public:
     // The entity has answered at least once.
     bool HasAnswers = false;
     // As THxAnswer::ValidationStatus.
-    std::uint8_t ValidationStatus = 0;
+    std::int32_t ValidationStatus = 0;
     // The entity's axis values for display; empty for a null value.
     QStringList AxisTexts;
     // Answers of the answer table (not owned): answered ones first, the most

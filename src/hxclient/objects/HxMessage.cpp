@@ -70,11 +70,6 @@ void ReadAuto(const THxXmlNode& node, THxMessage& message)
     message.AutoBCC = ReadRecipientMode(autoNode, u"BCC");
 }
 
-THxMessageType CheckedMessageType(std::int32_t type, const THxXmlNode& node)
-{
-    return static_cast<THxMessageType>(CheckedInRange(type, node.Name(), u"Type", 0, kMessageTypeCount - 1));
-}
-
 void ReadTexts(const THxXmlNode& node, THxMessage& message)
 {
     message.Subject = ChildText(node, u"Subject");
@@ -142,7 +137,7 @@ QString SysVarName(THxSysVar variable)
 QString GetMessageTypeText(int type)
 {
     if (type < 0 || type >= kMessageTypeCount)
-        return QString();
+        return QString::number(type);
     return LangText(kMessageTypeLabels[type]);
 }
 
@@ -227,7 +222,7 @@ void THxMessage::LoadFromXml(const THxXmlNode& node)
     THxMessage read(*this);
     read.Id = ReadOptionalInt64(node.Attribute(u"Id"), element, u"Id", 0);
     read.Name = VariantText(node.Attribute(u"Name"));
-    read.Type = CheckedMessageType(ReadRequiredInt(node.Attribute(u"Type"), element, u"Type"), node);
+    read.Type = ReadRequiredInt(node.Attribute(u"Type"), element, u"Type");
     ReadTexts(node, read);
     read.ToOverride = ChildText(node, u"ToOverride");
     ReadAuto(node, read);
@@ -338,7 +333,7 @@ void THxMessageWithModel::LoadFromXml(const THxXmlNode& node)
     read.Id = ReadOptionalInt64(node.ChildValue(u"Id"), element, u"Id", 0);
     read.Name = ChildText(node, u"Name");
     // An unreadable type counts as none given; one outside the table is refused.
-    read.Type = CheckedMessageType(ChildInt(node, u"Type", 0), node);
+    read.Type = ChildInt(node, u"Type", 0);
     ReadTexts(node, read);
     read.ModelId = ReadOptionalInt64(node.ChildValue(u"ModelId"), element, u"ModelId", 0);
     read.ModelName = ChildText(node, u"ModelName");

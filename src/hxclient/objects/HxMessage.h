@@ -3,8 +3,8 @@
 // variables a body may name between "[[" and "]]", which variables each type
 // allows, and the checks the action editors run on a body.
 //
-// XML read (THxMessage): attributes Id (default 0), Name, Type (required,
-// 0..7); children Subject, BodyText, CC, BCC, ReplyTo, ToOverride and Auto,
+// XML read (THxMessage): attributes Id (default 0), Name, Type (required, any
+// integer); children Subject, BodyText, CC, BCC, ReplyTo, ToOverride and Auto,
 // whose attributes To, CC and BCC (required when Auto is present, 0..3) give the
 // recipient modes. THxMessageWithModel reads everything as children.
 
@@ -17,7 +17,9 @@
 #include <cstdint>
 #include <memory>
 
-using THxMessageType = std::uint8_t;
+// The types below have labels; the server may send any other integer, which
+// a message keeps as it stands and shows as its number.
+using THxMessageType = std::int32_t;
 enum : THxMessageType {
     mtQstSend = 0,
     mtAnswerARFirst = 1,
@@ -67,7 +69,7 @@ void FreeSysVarTables();
 // tools); empty outside 0..11.
 QString SysVarName(THxSysVar variable);
 
-// The current language's label of a message type; empty outside 0..7.
+// The current language's label of a message type; outside 0..7 the type's number.
 QString GetMessageTypeText(int type);
 
 class THxMessage : public THxNamedObject {

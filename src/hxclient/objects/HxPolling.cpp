@@ -18,9 +18,11 @@ TDateTime ReadTime(const THxXmlNode& node, QStringView name, const QString& text
     return ReadDateTime(text, node.Name(), name);
 }
 
+// A child that must be there; an empty one reads as 0 (no time).
 TDateTime RequiredTime(const THxXmlNode& node, QStringView name)
 {
-    return ReadTime(node, name, ReadRequiredText(node.ChildValue(name), node.Name(), name));
+    const THxXmlValue text = ReadRequiredChild(node, name).Value();
+    return text && !text->isEmpty() ? ReadTime(node, name, *text) : 0;
 }
 
 // 0 (no time) when the child is missing or empty.

@@ -148,6 +148,15 @@ QString Label(const TLanguageStrings (&table)[N], int index)
     return TextOf(RecordAt(table, index));
 }
 
+// For values the server sends as they stand: a value this program has no
+// label for shows as its number.
+template <std::size_t N>
+QString LabelOrNumber(const TLanguageStrings (&table)[N], int index)
+{
+    const TLanguageStrings* record = RecordAt(table, index);
+    return record ? LangText(*record) : QString::number(index);
+}
+
 } // namespace
 
 QString GetSecurityModeText(int mode) { return Label(kSecurityModes, mode); }
@@ -155,13 +164,13 @@ QString GetActionTypeText(int actionType) { return Label(kActionTypes, actionTyp
 QString GetActionExecStatusText(int state) { return Label(kActionExecStates, state); }
 QString GetSysColumnText(int column) { return Label(kSysColumns, column - 1); }
 QString GetExcelErrorFormatText(int format) { return Label(kExcelErrorFormats, format); }
-QString GetValidationStatusText(int status) { return Label(kValidationStates, status); }
+QString GetValidationStatusText(int status) { return LabelOrNumber(kValidationStates, status); }
 QString GetValidationFilterText(int filter) { return Label(kValidationFilters, filter); }
-QString GetCampaignStatusText(int status) { return Label(kCampaignStates, status); }
+QString GetCampaignStatusText(int status) { return LabelOrNumber(kCampaignStates, status); }
 QString GetPrivilegeText(int privilege) { return Label(kPrivileges, privilege); }
 QString GetPollingStatusText(int status) { return Label(kPollingStates, status); }
 QString GetSysVarText(int variable) { return Label(kSysVars, variable); }
-QString GetRefusalStatusText(int status) { return Label(kRefusalStates, status); }
+QString GetRefusalStatusText(int status) { return LabelOrNumber(kRefusalStates, status); }
 QString GetRecipientsModeText(int mode) { return Label(kRecipientsModes, mode - 1); }
 
 QString GetRecipientModeText(int mode, bool toEach)

@@ -1,9 +1,11 @@
 #include "hxclient/transport/HxConnection.h"
 
+#include "common/crypto/CertificateContext.h"
 #include "hxclient/transport/HxCancelToken.h"
 #include "hxclient/transport/HxTransportError.h"
 
 #include <QFile>
+#include <QStringList>
 
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -28,6 +30,7 @@ const QString kClosed = QStringLiteral("EHxConnectionClosed");
 const QString kTlsError = QStringLiteral("EHxTlsError");
 const QString kVerifyError = QStringLiteral("EHxCertificateVerifyError");
 const QString kNameError = QStringLiteral("EHxCertificateNameError");
+const QString kVersionError = QStringLiteral("EHxTlsVersionError");
 
 // The certificate's common name in UTF-8 text; nothing when it has none.
 std::optional<QString> CommonNameOf(X509* certificate)
@@ -45,13 +48,31 @@ std::optional<QString> CommonNameOf(X509* certificate)
     return name;
 }
 
-// A refused handshake keeps no peer certificate, only the chain the server sent
-// (its own certificate first).
-QString PresentedCommonName(SSL* ssl)
+// The names a certificate is valid for, as the library checks them: its host
+// name and address alternative names, else its common name. A refused
+// handshake keeps no peer certificate, only the chain the server sent (its own
+// certificate first).
+QString PresentedNames(SSL* ssl)
 {
     STACK_OF(X509)* chain = SSL_get_peer_cert_chain(ssl);
     X509* leaf = chain && sk_X509_num(chain) > 0 ? sk_X509_value(chain, 0) : nullptr;
-    return CommonNameOf(leaf).value_or(QString());
+    if (!leaf)
+        return QString();
+    QStringList names;
+    const QString altNames = QString::fromLatin1(OBJ_nid2ln(NID_subject_alt_name));
+    for (const auto& [name, value] : TCertificateContext(leaf).Extensions()) {
+        if (name != altNames)
+            continue;
+        // Printed as "DNS:host, IP Address:1.2.3.4, ...".
+        for (const QString& entry : value.split(QStringLiteral(", "))) {
+            for (const QLatin1String kind : {QLatin1String("DNS:"), QLatin1String("IP Address:")})
+                if (entry.startsWith(kind) && names.size() < 16)
+                    names << entry.mid(kind.size()).left(255);
+        }
+    }
+    if (names.isEmpty())
+        return CommonNameOf(leaf).value_or(QString());
+    return names.join(QStringLiteral(", "));
 }
 
 QString ErrnoText(int error)
@@ -64,10 +85,16 @@ QString ErrnoText(int error)
     throw EHxTransportError(kSocketError, QStringLiteral("Socket Error # %1\r%2").arg(error).arg(ErrnoText(error)));
 }
 
-QString TlsErrorQueueText()
+QString TlsErrorQueueText(bool* versionRefused = nullptr)
 {
     QString text;
     while (const unsigned long code = ERR_get_error()) {
+        // The two sides share no TLS version: the server's alert, or a
+        // version below the client's least.
+        if (versionRefused && ERR_GET_LIB(code) == ERR_LIB_SSL
+            && (ERR_GET_REASON(code) == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION
+                || ERR_GET_REASON(code) == SSL_R_UNSUPPORTED_PROTOCOL))
+            *versionRefused = true;
         char line[256];
         ERR_error_string_n(code, line, sizeof line);
         if (!text.isEmpty())
@@ -267,13 +294,17 @@ int THxConnection::RunTls(const std::function<int()>& call, int timeoutMs, const
         if (error == SSL_ERROR_SYSCALL)
             RaiseSocketError(errno);
         const long verify = SSL_get_verify_result(m_ssl);
-        const QString queue = TlsErrorQueueText();
+        bool versionRefused = false;
+        const QString queue = TlsErrorQueueText(&versionRefused);
         if (verify == X509_V_ERR_HOSTNAME_MISMATCH || verify == X509_V_ERR_IP_ADDRESS_MISMATCH)
-            throw EHxTransportError(kNameError, PresentedCommonName(m_ssl), true);
+            throw EHxTransportError(kNameError, PresentedNames(m_ssl), true);
         if (verify != X509_V_OK)
             throw EHxTransportError(kVerifyError,
                                     QStringLiteral("Certificate verify failed: %1\r%2")
                                         .arg(QString::fromLatin1(X509_verify_cert_error_string(verify)), queue),
+                                    true);
+        if (versionRefused)
+            throw EHxTransportError(kVersionError, QStringLiteral("%1 failed\r%2").arg(QString::fromLatin1(kind), queue),
                                     true);
         throw EHxTransportError(kTlsError, QStringLiteral("%1 failed\r%2").arg(QString::fromLatin1(kind), queue), true);
     }

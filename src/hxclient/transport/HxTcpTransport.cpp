@@ -42,18 +42,33 @@ THxTcpExchangeResult Failure(qint32 code, const EHxTransportError& error, const 
 
 THxTcpExchangeResult NameMismatch(const QString& expected, const QString& found)
 {
-    return Failure(hxeTlsCommonName, QStringLiteral("Erreur de validation du certificat pour ") + expected
-                                         + QStringLiteral(" : \rNom de serveur différent (") + found + u')');
+    const QString start = QStringLiteral("Erreur de validation du certificat pour ") + expected + QStringLiteral(" : \r");
+    // A certificate may carry the very name asked for where it does not count
+    // (an address only as its common name): naming it again would read as a match.
+    if (found.split(QStringLiteral(", ")).contains(expected, Qt::CaseInsensitive))
+        return Failure(hxeTlsCommonName,
+                       start + QStringLiteral("le certificat ne porte ") + expected
+                           + QStringLiteral(" que dans son nom commun ; une adresse doit figurer parmi ses noms "
+                                            "alternatifs (subjectAltName)"));
+    return Failure(hxeTlsCommonName, start + QStringLiteral("Nom de serveur différent (") + found + u')');
 }
 
-// Connect-phase failures: the library's verification error has its own code,
-// and a certificate for another host reads as the program's own name check.
+// Connect-phase failures, each with the code whose message tells the user
+// what to mend: the chain not trusted, a certificate for another host (read
+// as the program's own name check), a server whose TLS is too old, the
+// trusted CA file that cannot be read; anything else is a connection failure.
 THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const THxInstanceParams& params,
                                     const IHxExchangeHost& host)
 {
     if (error.IsNameMismatch())
         return NameMismatch(params.Server, error.Message());
-    const qint32 code = error.IsVerificationError() ? hxeTlsVerify : hxeTcpConnect;
+    qint32 code = hxeTcpConnect;
+    if (error.IsVerificationError())
+        code = hxeTlsVerify;
+    else if (error.IsVersionRefused())
+        code = hxeTlsVersionRefused;
+    else if (error.IsTrustedCAFileError())
+        code = hxeTlsCAFileUnreadable;
     return Failure(code, error, host, error.IsTlsLibraryError());
 }
 

@@ -60,11 +60,20 @@ std::shared_ptr<SSL_CTX> MakeContext(const QString& caFile)
     SSL_CTX_set_verify_depth(ctx.get(), 10);
     if (SSL_CTX_set_default_verify_paths(ctx.get()) != 1)
         ERR_clear_error(); // a system without a store still trusts the extra file
-    if (!caFile.isEmpty()
-        && SSL_CTX_load_verify_locations(ctx.get(), QFile::encodeName(caFile).constData(), nullptr) != 1)
-        throw EHxTransportError(QStringLiteral("EHxTlsError"),
-                                QStringLiteral("Cannot load the trusted CA file \"%1\": %2").arg(caFile, LastTlsError()),
-                                true);
+    if (!caFile.isEmpty()) {
+        // Said apart from the library's words: a file missing or not readable
+        // is the user's to mend, not the server's.
+        QFile file(caFile);
+        if (!file.open(QIODevice::ReadOnly))
+            throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"),
+                                    QStringLiteral("Cannot read the trusted CA file \"%1\": %2").arg(caFile, file.errorString()),
+                                    true);
+        file.close();
+        if (SSL_CTX_load_verify_locations(ctx.get(), QFile::encodeName(caFile).constData(), nullptr) != 1)
+            throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"),
+                                    QStringLiteral("Cannot load the trusted CA file \"%1\": %2").arg(caFile, LastTlsError()),
+                                    true);
+    }
     return ctx;
 }
 

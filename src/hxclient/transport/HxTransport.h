@@ -23,6 +23,8 @@ enum : qint32 {
     hxeTlsLibraryMissing = 1000004,
     hxeTlsVerify = 1000005,
     hxeTlsCommonName = 1000006,
+    hxeTlsVersionRefused = 1000007,
+    hxeTlsCAFileUnreadable = 1000008,
     hxeHttp = 2000002,
 };
 

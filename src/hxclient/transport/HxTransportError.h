@@ -16,9 +16,14 @@ public:
     bool IsTlsLibraryError() const { return m_tlsLibrary; }
     // The server's chain or name did not verify.
     bool IsVerificationError() const { return m_kind == QLatin1String("EHxCertificateVerifyError"); }
-    // The chain verified but names another host; the message is the name the
-    // certificate gives (empty when it has no common name).
+    // The chain verified but names another host; the message is the names the
+    // certificate gives (its alternative names, else its common name; empty
+    // when it has none).
     bool IsNameMismatch() const { return m_kind == QLatin1String("EHxCertificateNameError"); }
+    // The server offers only TLS versions older than the client accepts.
+    bool IsVersionRefused() const { return m_kind == QLatin1String("EHxTlsVersionError"); }
+    // The extra trusted CA file (the "TrustedCAFile" setting) cannot be read.
+    bool IsTrustedCAFileError() const { return m_kind == QLatin1String("EHxTrustedCAFileError"); }
 
 private:
     QString m_kind;

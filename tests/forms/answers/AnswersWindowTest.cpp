@@ -146,6 +146,35 @@ TEST_F(AnswersWindowTest, EntitiesAndTheirRecordsShowWithTheirImagesAndLabels)
     EXPECT_TRUE(CodesSinceMark().empty());
 }
 
+TEST_F(AnswersWindowTest, AStatusWithoutALabelShowsAsItsNumberAndTheWindowStillOpens)
+{
+    // The latest answer of E01 in the running campaign, and so E01 itself,
+    // carry a status this program has no label for.
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(FakeKind::Answers, 6005))[QStringLiteral("ValidationStatus")] = 3;
+        return 0;
+    });
+    TfrmHxListReponseGrid& window = Open();
+    const THxEntitiesGrid& entities = *window.EntitiesGrid();
+    const int axes = entities.AxisColumnCount();
+    const int e01 = RecordShowing(entities, 0, QStringLiteral("E01"));
+    ASSERT_GE(e01, 0);
+    EXPECT_EQ(entities.View()->DisplayText(e01, axes + 1), QStringLiteral("3"));
+    EXPECT_EQ(window.EntitiesGrid()->GetRecordImageIndex(e01), -1);
+    // The others show as before.
+    EXPECT_EQ(entities.View()->DisplayText(RecordShowing(entities, 0, QStringLiteral("E02")), axes + 1),
+              QStringLiteral("Validated"));
+
+    const THxAnswer* answer = SelectRecord(QStringLiteral("E01"), 6005);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->ValidationStatus, 3);
+    const THxAnswersGrid& records = *window.AnswersGrid();
+    EXPECT_EQ(records.View()->DisplayText(records.GetSelectedRecordIndex(), axes + 5), QStringLiteral("3"));
+    // Either choice stays open to the validator.
+    EXPECT_TRUE(window.acValidateAns->isEnabled());
+    EXPECT_TRUE(window.acInvalidateAns->isEnabled());
+}
+
 TEST_F(AnswersWindowTest, ValidateAndInvalidateSendTheCommentThenReloadAndReportAChange)
 {
     const struct {

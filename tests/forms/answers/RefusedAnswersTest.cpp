@@ -70,6 +70,19 @@ TEST_F(RefusedAnswersTest, RowsShowTheReasonAndTheirPicture)
     }
 }
 
+TEST_F(RefusedAnswersTest, ARefusalReasonWithoutALabelShowsAsItsNumber)
+{
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(FakeKind::Answers, 6007))[QStringLiteral("RefusStatus")] = 9;
+        return 0;
+    });
+    TfrmHxListReponseRefusedGrid& window = Open();
+    ASSERT_EQ(window.Grid()->View()->RecordCount(), 1);
+    EXPECT_EQ(window.Grid()->View()->DisplayText(0, window.Grid()->AxisColumnCount() + 4), QStringLiteral("9"));
+    ASSERT_NE(Select(6007), nullptr);
+    EXPECT_EQ(window.Grid()->SelectedAnswer()->RefusStatus, 9);
+}
+
 TEST_F(RefusedAnswersTest, ARecordWithoutAnswerIdShowsOnlyItsQuestionnaire)
 {
     TfrmHxListReponseRefusedGrid& window = Open();

@@ -128,6 +128,15 @@ protected:
         form.LoginCombo()->setEditText(login);
         form.PasswordEdit()->setText(password);
     }
+    // The logon dialog as alice fills it with her password, then OK; the dialog's result.
+    int LogOnAsAlice()
+    {
+        TfrmHxInstanceLogin form(nullptr, Sources());
+        EXPECT_TRUE(form.Prepare());
+        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
+        form.OkButton()->click();
+        return form.result();
+    }
     static void FillChange(TfrmHxUserPasswordChange& form, const QString& old, const QString& fresh,
                            const QString& confirm)
     {
@@ -672,8 +681,10 @@ TEST_F(ConnectionForms, ACertificateForAnotherNameIsRefusedUnlessTheProfileAllow
         QStringList errors; // "message | details"
     } cases[] = {
         {true,
-         {QStringLiteral("Erreur 1000006 | Erreur de validation du certificat pour 127.0.0.1 : \r"
-                         "Nom de serveur différent (wrong.example)")}},
+         {QStringLiteral("Le certificat présenté par le serveur est établi pour un autre nom que celui du serveur "
+                         "indiqué dans l'alias de l'instance.\r\rIndiquez dans l'alias un nom que porte le certificat "
+                         "(voir les détails), ou demandez à l'administrateur HXServer un certificat à ce nom. | "
+                         "Erreur de validation du certificat pour 127.0.0.1 : \rNom de serveur différent (wrong.example)")}},
         {false, {}},
     };
     for (const auto& c : cases) {
@@ -684,16 +695,92 @@ TEST_F(ConnectionForms, ACertificateForAnotherNameIsRefusedUnlessTheProfileAllow
         params.SecurityMode = smTLS;
         params.CheckCN = c.checkName;
         THxInstance* profile = AddProfile(params);
-        TfrmHxInstanceLogin form(nullptr, Sources());
-        ASSERT_TRUE(form.Prepare());
-        Type(form, QStringLiteral("alice"), QStringLiteral("s3cret"));
-        form.OkButton()->click();
-        EXPECT_EQ(form.result() == QDialog::Accepted, c.errors.isEmpty());
+        EXPECT_EQ(LogOnAsAlice() == QDialog::Accepted, c.errors.isEmpty());
         EXPECT_EQ(m_env.Services->Errors, c.errors);
         // Refused before anything was sent.
         EXPECT_EQ(RequestsOf(100).size(), c.errors.isEmpty() ? 1u : 0u);
         m_profiles.Delete(profile);
     }
+}
+
+// Each way TLS refuses a logon shows its own message, in the user's
+// language, saying what to mend; the library's words stay in the details.
+TEST_F(ConnectionForms, EachTlsRefusalTellsWhatToMendInEitherLanguage)
+{
+    const TTlsAndHttp support;
+    const TFakeCertificates& certificates = *support.Certificates;
+    const QString notPem = certificates.NotACertificateFile();
+    TFakeTlsConfig tls10 = certificates.Valid();
+    tls10.Tls10Only = true;
+    TFakeTlsConfig tls11 = certificates.Valid();
+    tls11.Tls11Only = true;
+    const QString untrusted = QStringLiteral("Le certificat présenté par le serveur n'est pas reconnu par ce poste");
+    const QString untrustedEn = QStringLiteral("The certificate the server presents is not trusted by this computer");
+    const QString otherName = QStringLiteral("Le certificat présenté par le serveur est établi pour un autre nom");
+    const QString otherNameEn = QStringLiteral("The certificate the server presents is made out to another name");
+    const QString tooOld = QStringLiteral("Le serveur ne propose qu'une version ancienne du protocole TLS (1.0 ou 1.1)");
+    const QString tooOldEn = QStringLiteral("The server offers only an old version of the TLS protocol (1.0 or 1.1)");
+    const QString caFile = QStringLiteral("Le fichier des autorités de certification de confiance (paramètre "
+                                          "TrustedCAFile de HXClient) ne peut pas être lu.");
+    const QString caFileEn = QStringLiteral("The file of trusted certification authorities (the TrustedCAFile setting "
+                                            "of HXClient) cannot be read.");
+    const struct {
+        const char* name;
+        const TFakeTlsConfig config;
+        QString trusted; // the TrustedCAFile setting
+        QString french;  // how the message starts
+        QString english;
+        QString details; // how the details start
+    } cases[] = {
+        {"chain of an unknown authority", certificates.Untrusted(), certificates.CAFile(), untrusted, untrustedEn,
+         QStringLiteral("EHxCertificateVerifyError\rCertificate verify failed: ")},
+        {"no trusted file for the test authority", certificates.Valid(), QString(), untrusted, untrustedEn,
+         QStringLiteral("EHxCertificateVerifyError\rCertificate verify failed: ")},
+        {"another host's certificate", certificates.WrongHost(), certificates.CAFile(), otherName, otherNameEn,
+         QStringLiteral("Erreur de validation du certificat pour 127.0.0.1 : \rNom de serveur différent (wrong.example)")},
+        {"the address only as common name", certificates.AddressOnlyInCommonName(), certificates.CAFile(), otherName,
+         otherNameEn,
+         QStringLiteral("Erreur de validation du certificat pour 127.0.0.1 : \rle certificat ne porte 127.0.0.1 que "
+                        "dans son nom commun")},
+        {"TLS 1.0 only", tls10, certificates.CAFile(), tooOld, tooOldEn, QStringLiteral("EHxTlsVersionError\r")},
+        {"TLS 1.1 only", tls11, certificates.CAFile(), tooOld, tooOldEn, QStringLiteral("EHxTlsVersionError\r")},
+        {"trusted file missing", certificates.Valid(), QStringLiteral("/nonexistent/hx-ca.pem"), caFile, caFileEn,
+         QStringLiteral("EHxTrustedCAFileError\rCannot read the trusted CA file \"/nonexistent/hx-ca.pem\"")},
+        {"trusted file without certificates", certificates.Valid(), notPem, caFile, caFileEn,
+         QStringLiteral("EHxTrustedCAFileError\rCannot load the trusted CA file \"%1\"").arg(notPem)},
+    };
+    m_env.UseProgramTexts();
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        Languages()->SetLanguage(language);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (language == lgFrench ? " fr" : " en"));
+            m_env.Services->Errors.clear();
+            ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), c.trusted);
+            m_tcp.Stop();
+            m_tcp.Start(&c.config);
+            THxInstanceParams params = m_params;
+            params.Port = m_tcp.Port();
+            params.SecurityMode = smTLS;
+            params.CheckCN = true;
+            THxInstance* profile = AddProfile(params);
+            const size_t before = m_core.Requests().size();
+            EXPECT_NE(LogOnAsAlice(), QDialog::Accepted);
+            ASSERT_EQ(m_env.Services->Errors.size(), 1);
+            const QString shown = m_env.Services->Errors.front();
+            const qsizetype bar = shown.indexOf(QStringLiteral(" | "));
+            ASSERT_GT(bar, 0) << shown.toStdString();
+            const QString message = shown.left(bar);
+            EXPECT_TRUE(message.startsWith(language == lgFrench ? c.french : c.english)) << message.toStdString();
+            EXPECT_FALSE(message.contains(QStringLiteral("démarrée")) || message.contains(QStringLiteral("started")))
+                << message.toStdString();
+            EXPECT_TRUE(shown.mid(bar + 3).startsWith(c.details)) << shown.toStdString();
+            // Refused before anything was sent.
+            EXPECT_EQ(m_core.Requests().size(), before);
+            m_profiles.Delete(profile);
+        }
+    }
+    Languages()->SetLanguage(lgFrench);
+    ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), certificates.CAFile());
 }
 
 TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)

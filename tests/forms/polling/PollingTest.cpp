@@ -350,6 +350,31 @@ TEST_F(PollingTest, AUserWithoutPrivilegeSeesNeitherDeletionNorPurge)
     }
 }
 
+TEST_F(PollingTest, ARunWithAnEmptyTimeIsListedWithoutThatTimeAndTheOthersStay)
+{
+    Script(1077, QStringLiteral("OK\t1\t<Pollings>"
+                                "<Polling><Id>3</Id><StartTimeStamp>2026-12-01T10:00:00</StartTimeStamp>"
+                                "<EndTimeStamp/><Status>4</Status></Polling>"
+                                "<Polling><Id>2</Id><StartTimeStamp></StartTimeStamp>"
+                                "<EndTimeStamp>2026-11-30T09:00:00</EndTimeStamp><Status>2</Status></Polling>"
+                                "<Polling><Id>1</Id><StartTimeStamp>2026-11-29T08:00:00</StartTimeStamp>"
+                                "<EndTimeStamp>2026-11-29T08:01:00</EndTimeStamp><Status>0</Status></Polling>"
+                                "</Pollings>"));
+    TfrmHxListPolling history(&m_owner, m_dialogs);
+    ASSERT_TRUE(history.Prepare(m_session.get())) << m_env.Boxes->Texts().join(u'|').toStdString();
+    EXPECT_EQ(history.windowTitle(), QStringLiteral("Polling log: 3 line(s)"));
+    const THxGridView& grid = *history.Grid();
+    ASSERT_EQ(grid.View()->RecordCount(), 3);
+    const auto shown = [&grid](int record, int column) { return grid.View()->DisplayText(record, column); };
+    EXPECT_EQ(shown(0, 0), QStringLiteral("In progress"));
+    EXPECT_FALSE(shown(0, 1).isEmpty());
+    EXPECT_EQ(shown(0, 2), QString());
+    EXPECT_EQ(shown(1, 1), QString());
+    EXPECT_FALSE(shown(1, 2).isEmpty());
+    EXPECT_FALSE(shown(2, 1).isEmpty() || shown(2, 2).isEmpty());
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty() && m_env.Services->Errors.isEmpty());
+}
+
 TEST_F(PollingTest, WithoutSessionOrWhenTheListFailsTheWindowDoesNotOpen)
 {
     TfrmHxListPolling history(&m_owner, m_dialogs);

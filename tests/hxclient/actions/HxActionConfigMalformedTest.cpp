@@ -73,10 +73,6 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
         const char* Text;
         const char* Says; // part of the message; null: any program exception
     } cases[] = {
-        {"launch AuthentMode 4", 0, inAction, "<Action><AuthentMode>4</AuthentMode></Action>", "AuthentMode 4"},
-        {"launch AuthentMode -2", 0, inAction, "<Action><AuthentMode>-2</AuthentMode></Action>", "AuthentMode -2"},
-        {"launch AuthentMode in a prepare reply", 0, inPrepare,
-         "OK\t<root><Action><AuthentMode>9</AuthentMode></Action></root>", "AuthentMode 9"},
         {"launch compartment axis without a name", 0, inAction,
          "<Action><Compartments><Compartment idx=\"1\"><Axes><Axis/></Axes></Compartment></Compartments></Action>",
          nullptr},
@@ -86,10 +82,6 @@ TEST(ActionConfigMalformed, ClearErrorAndTheActionUnchanged)
          "<Action><Compartments><Compartment idx=\"1\"><TableName>T</TableName><Integration type=\"5\"/>"
          "</Compartment></Compartments></Action>",
          nullptr},
-        {"report Format 3", 2, inAction, "<Action><Params><Format>3</Format></Params></Action>", "Format 3"},
-        {"report Format 0", 2, inAction, "<Action><Params><Format>0</Format></Params></Action>", "Format 0"},
-        {"report Format in a prepare reply", 2, inPrepare,
-         "<root><Action><Params><Format>-7</Format></Params></Action></root>", "Format -7"},
         {"report QuotePlusMinusStrings not an integer", 2, inAction,
          "<Action><Tables><Table><Name>T</Name></Table><Table><QuotePlusMinusStrings>yes</QuotePlusMinusStrings>"
          "</Table></Tables></Action>",

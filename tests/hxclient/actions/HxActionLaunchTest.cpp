@@ -249,28 +249,21 @@ TEST(LaunchConfig, PublicationFlagsReadAsAnUnsignedSet)
     }
 }
 
-TEST(LaunchConfig, AuthentModeOutsideItsFourValuesIsRefusedNamingTheValue)
+TEST(LaunchConfig, AuthentModeOutsideItsFourValuesIsKeptAsAByteAndWrittenBack)
 {
-    for (const char* mode : {"0", "1", "2", "3"}) {
+    const struct {
+        const char* Sent;
+        int Kept;
+    } cases[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 3}, {"4", 4}, {"200", 200}, {"-1", 255}, {"256", 0},
+                 {"x", hxamNone}};
+    for (const auto& c : cases) {
         THxActionLctCamp launch;
-        const QByteArray xml = QByteArray("<Action><AuthentMode>") + mode + "</AuthentMode></Action>";
+        const QByteArray xml = QByteArray("<Action><AuthentMode>") + c.Sent + "</AuthentMode></Action>";
         ReadAction(launch, xml.constData());
-        EXPECT_EQ(launch.LctConfig().AuthentMode, QByteArray(mode).toInt());
-    }
-    // Not a number: the default.
-    THxActionLctCamp launch;
-    ReadAction(launch, "<Action><AuthentMode>x</AuthentMode></Action>");
-    EXPECT_EQ(launch.LctConfig().AuthentMode, hxamNone);
-
-    for (const char* mode : {"4", "-1", "256"}) {
-        const QByteArray xml = QByteArray("<Action><AuthentMode>") + mode + "</AuthentMode></Action>";
-        try {
-            ReadAction(launch, xml.constData());
-            ADD_FAILURE() << mode << " was accepted";
-        } catch (const EConvertError& e) {
-            EXPECT_TRUE(e.Message().contains(QStringLiteral("AuthentMode %1 ").arg(QLatin1String(mode))))
-                << e.Message().toStdString();
-        }
+        EXPECT_EQ(launch.LctConfig().AuthentMode, c.Kept) << c.Sent;
+        const QString written = WrittenActionElement(launch);
+        EXPECT_TRUE(written.contains(QStringLiteral("<AuthentMode>%1</AuthentMode>").arg(c.Kept)))
+            << c.Sent << " " << written.toStdString();
     }
 }
 

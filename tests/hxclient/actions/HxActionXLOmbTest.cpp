@@ -116,6 +116,11 @@ TEST(ReportConfig, ParamsReadingRules)
         {"<Format>2</Format>", +withPdf, false, false, 2},
         {"<Format>x</Format>", nullptr, false, false, 1},
         {"", nullptr, false, false, 1},
+        // A format this program has no choice for is kept, and goes back as it came.
+        {"<Format>3</Format>", nullptr, false, false, 3},
+        {"<Format>-7</Format>", +withPdf, false, false, -7},
+        {"<Format>0</Format>", nullptr, false, false, 0},
+        {"<Format>3</Format>", +metadata, false, false, 1},
     };
     for (const auto& c : cases) {
         THxActionXLOmbSimple action;
@@ -125,6 +130,8 @@ TEST(ReportConfig, ParamsReadingRules)
         EXPECT_EQ(config.DoSendMails, c.SendMails) << c.Params;
         EXPECT_EQ(config.DoZipFiles, c.ZipFiles) << c.Params;
         EXPECT_EQ(config.Format, c.Format) << c.Params;
+        EXPECT_TRUE(WrittenActionElement(action).contains(QStringLiteral("<Format>%1</Format>").arg(c.Format)))
+            << c.Params;
     }
     // No "Params" at all reads as an empty one.
     THxActionXLOmbSimple action;

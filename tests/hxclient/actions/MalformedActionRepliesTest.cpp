@@ -150,8 +150,6 @@ TEST(MalformedActionReplies, ClearErrorAndNothingChanges)
         {"kernel sets of unequal shape", Target::KernelPrepare,
          QStringLiteral("<root><Action/><Kernel><VS><V C=\"K\" T=\"t\" U=\"2\">a</V></VS>"
                         "<VS><V C=\"K\" T=\"t\" U=\"2\">b</V><V C=\"L\" T=\"t\" U=\"2\">c</V></VS></Kernel></root>")},
-        {"message of an unknown type", Target::KernelPrepare,
-         QStringLiteral("<root><Action/><Messages><Message Id=\"1\" Type=\"9\" Name=\"m\"/></Messages></root>")},
         {"compartment list that does not read", Target::KernelPrepare,
          QStringLiteral("<root><Action/><Compartments><Compartment idx=\"x\"/></Compartments></root>")},
         {"prepare reply nested too deep", Target::KernelPrepare, QStringLiteral("1\t") + Nested(100000)},
@@ -168,8 +166,6 @@ TEST(MalformedActionReplies, ClearErrorAndNothingChanges)
         {"follow-up selection attribute not a number", Target::FollowUpPrepare,
          QStringLiteral("<root><List><VS ValidationStatus=\"z\"><V C=\"K\" T=\"t\" U=\"2\"/></VS></List></root>")},
         {"truncated follow-up reply", Target::FollowUpPrepare, QStringLiteral("<root><List>")},
-        {"closing message of an unknown type", Target::ClosingPrepare,
-         QStringLiteral("<root><Messages><Message Type=\"8\"/></Messages><KernelCols><C>X</C></KernelCols></root>")},
         {"closing reply not XML", Target::ClosingPrepare, QStringLiteral("ERR\t5\tno")},
     };
     for (const auto& row : rows) {
@@ -184,6 +180,22 @@ TEST(MalformedActionReplies, ClearErrorAndNothingChanges)
         }
         EXPECT_EQ(subjects.State(), before);
     }
+}
+
+// A message type this program has no label for is no fault of the reply: the
+// run reads it and offers the message with its number as its type.
+TEST(ActionReplies, AMessageOfATypeWithoutALabelIsReadAsItCame)
+{
+    Subjects subjects;
+    subjects.Read(Target::KernelPrepare,
+                  QStringLiteral("<root><Action/><Messages><Message Id=\"1\" Type=\"9\" Name=\"m\"/></Messages></root>"));
+    ASSERT_EQ(subjects.launch.Messages.Count(), 1);
+    EXPECT_EQ(subjects.launch.Messages[0]->Type, 9);
+    EXPECT_EQ(subjects.launch.Messages[0]->GetTypeText(), QStringLiteral("9"));
+    subjects.Read(Target::ClosingPrepare,
+                  QStringLiteral("<root><Messages><Message Type=\"8\"/></Messages><KernelCols><C>X</C></KernelCols></root>"));
+    ASSERT_EQ(subjects.closing.Messages.Count(), 1);
+    EXPECT_EQ(subjects.closing.Messages[0]->Type, 8);
 }
 
 } // namespace

@@ -271,9 +271,13 @@ TEST_F(HttpTransportTest, HttpsVerifiesTheServerAgainstTheTrustedCA)
     UseUrl(m_http.BaseUrl());
     ASSERT_TRUE(m_http.BaseUrl().startsWith(QStringLiteral("https://")));
 
+    // Each refusal has the code whose message says what to mend.
     THxTlsSettings::SetTrustedCAFile(QString());
     auto refused = LogOn();
-    EXPECT_EQ(refused->GetErrorCode(), 2000002);
+    EXPECT_EQ(refused->GetErrorCode(), hxeTlsVerify);
+    EXPECT_TRUE(m_http.Requests().empty());
+    THxTlsSettings::SetTrustedCAFile(QStringLiteral("/nonexistent/ca.pem"));
+    EXPECT_EQ(LogOn()->GetErrorCode(), hxeTlsCAFileUnreadable);
     EXPECT_TRUE(m_http.Requests().empty());
 
     THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
@@ -285,13 +289,23 @@ TEST_F(HttpTransportTest, HttpsVerifiesTheServerAgainstTheTrustedCA)
     const TFakeTlsConfig untrusted = certificates->Untrusted();
     m_http.Start(&untrusted);
     UseUrl(m_http.BaseUrl());
-    EXPECT_EQ(LogOn()->GetErrorCode(), 2000002);
+    EXPECT_EQ(LogOn()->GetErrorCode(), hxeTlsVerify);
 
     m_http.Stop();
     const TFakeTlsConfig wrongHost = certificates->WrongHost();
     m_http.Start(&wrongHost);
     UseUrl(m_http.BaseUrl());
-    EXPECT_EQ(LogOn()->GetErrorCode(), 2000002);
+    auto otherName = LogOn();
+    EXPECT_EQ(otherName->GetErrorCode(), hxeTlsCommonName) << otherName->GetResponseText().toStdString();
+
+    m_http.Stop();
+    TFakeTlsConfig old = certificates->Valid();
+    old.Tls10Only = true;
+    m_http.Start(&old);
+    UseUrl(m_http.BaseUrl());
+    const size_t served = m_http.Requests().size();
+    EXPECT_EQ(LogOn()->GetErrorCode(), hxeTlsVersionRefused);
+    EXPECT_EQ(m_http.Requests().size(), served);
 }
 
 TEST_F(HttpTransportTest, ThroughTinyproxyFromTheEnvironment)

@@ -72,8 +72,9 @@ TEST_F(Messages, TypeLabelsAndRecipientChoice)
         EXPECT_EQ(m.GetTypeText(), QString::fromUtf8(labels[t]));
         EXPECT_EQ(m.HasRecipientChoice(), t != mtQstSend && t != mtXLSSend) << t;
     }
-    EXPECT_EQ(GetMessageTypeText(-1), QString());
-    EXPECT_EQ(GetMessageTypeText(kMessageTypeCount), QString());
+    // A type the server added later shows as its number.
+    EXPECT_EQ(GetMessageTypeText(-1), QStringLiteral("-1"));
+    EXPECT_EQ(GetMessageTypeText(kMessageTypeCount), QStringLiteral("8"));
     Languages()->SetLanguage(lgFrench);
     EXPECT_EQ(GetMessageTypeText(mtAnswerRefusedQstClosed), QStringLiteral("Refus réponse, questionnaire fermé"));
 }

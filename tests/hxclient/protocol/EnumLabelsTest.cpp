@@ -133,6 +133,16 @@ TEST_F(EnumLabels, ValuesOutsideTheTablesGiveEmptyText)
     EXPECT_EQ(ActionTypeRecord(7), nullptr);
 }
 
+TEST_F(EnumLabels, StatusesTheServerMayExtendShowTheirNumberOutsideTheTables)
+{
+    for (const auto& get : {GetCampaignStatusText, GetValidationStatusText, GetRefusalStatusText}) {
+        EXPECT_EQ(get(7), QStringLiteral("7"));
+        EXPECT_EQ(get(-1), QStringLiteral("-1"));
+    }
+    EXPECT_EQ(GetCampaignStatusText(2), QStringLiteral("2"));
+    EXPECT_EQ(GetValidationStatusText(3), QStringLiteral("3"));
+}
+
 TEST(EnumLabelsNoManager, FrenchWithoutALanguageManager)
 {
     ASSERT_EQ(Languages(), nullptr);

@@ -303,8 +303,9 @@ TEST_F(HxTcpTransportTest, AHostNameTheLibraryRefusesIsANameMismatch)
          QStringLiteral("wrong.example")},
         {"host name against another host's certificate", Certificates().WrongHost(), QStringLiteral("localhost"),
          QStringLiteral("wrong.example")},
+        // The names the certificate is made out to, as the library checks them.
         {"unknown host name against a good certificate", Certificates().Valid(), QStringLiteral("elsewhere.example"),
-         QStringLiteral("127.0.0.1")},
+         QStringLiteral("127.0.0.1, localhost")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -327,26 +328,57 @@ TEST_F(HxTcpTransportTest, TheSystemStoreAloneDoesNotTrustTheTestCA)
     EXPECT_EQ(Exchange().ErrorCode, hxeTlsVerify);
 }
 
-TEST_F(HxTcpTransportTest, AnUnreadableTrustedCAFileIsAConnectError)
+TEST_F(HxTcpTransportTest, AnAddressOnlyInTheCommonNameIsAMismatchThatDoesNotNameTheAddressTwice)
 {
-    const TFakeTlsConfig config = Certificates().Valid();
-    THxTlsSettings::SetTrustedCAFile(QStringLiteral("/nonexistent/ca.pem"));
-    StartTls(config);
+    StartTls(Certificates().AddressOnlyInCommonName());
     const THxTcpExchangeResult result = Exchange();
-    EXPECT_EQ(result.ErrorCode, hxeTcpConnect);
-    EXPECT_TRUE(result.ErrorText.contains("Cannot load the trusted CA file \"/nonexistent/ca.pem\""));
+    EXPECT_EQ(result.ErrorCode, hxeTlsCommonName);
+    EXPECT_EQ(result.ErrorText,
+              QString::fromUtf8("Erreur de validation du certificat pour 127.0.0.1 : \rle certificat ne porte 127.0.0.1 "
+                                "que dans son nom commun ; une adresse doit figurer parmi ses noms alternatifs "
+                                "(subjectAltName)"));
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
-TEST_F(HxTcpTransportTest, ATls10OnlyServerIsRefused)
+TEST_F(HxTcpTransportTest, ATrustedCAFileThatCannotBeReadHasItsOwnCode)
 {
-    TFakeTlsConfig config = Certificates().Valid();
-    config.Tls10Only = true;
+    const TFakeTlsConfig config = Certificates().Valid();
+    const struct {
+        QString file;
+        const char* says;
+    } cases[] = {
+        {QStringLiteral("/nonexistent/ca.pem"), "Cannot read the trusted CA file \"/nonexistent/ca.pem\""},
+        {Certificates().Folder(), "Cannot read the trusted CA file"},
+        {Certificates().NotACertificateFile(), "Cannot load the trusted CA file"},
+    };
     StartTls(config);
-    const THxTcpExchangeResult result = Exchange();
-    EXPECT_EQ(result.ErrorCode, hxeTcpConnect);
-    EXPECT_TRUE(result.ErrorText.startsWith("EHxTlsError\r")) << result.ErrorText.toStdString();
-    EXPECT_EQ(m_core.RequestCount(), 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.toStdString());
+        THxTlsSettings::SetTrustedCAFile(c.file);
+        const THxTcpExchangeResult result = Exchange();
+        EXPECT_EQ(result.ErrorCode, hxeTlsCAFileUnreadable);
+        EXPECT_TRUE(result.ErrorText.startsWith(QStringLiteral("EHxTrustedCAFileError\r")) && result.ErrorText.contains(QLatin1String(c.says)))
+            << result.ErrorText.toStdString();
+        EXPECT_EQ(m_core.RequestCount(), 0);
+    }
+}
+
+// The local OpenSSL speaks TLS 1.0 and 1.1 at security level 0, so the fake
+// server offers each alone; the client, which asks for 1.2 at least, names
+// the version as the reason.
+TEST_F(HxTcpTransportTest, AServerOfferingOnlyTls10Or11IsRefusedForItsVersion)
+{
+    for (const bool tls11 : {false, true}) {
+        SCOPED_TRACE(tls11 ? "TLS 1.1" : "TLS 1.0");
+        TFakeTlsConfig config = Certificates().Valid();
+        (tls11 ? config.Tls11Only : config.Tls10Only) = true;
+        StartTls(config);
+        const THxTcpExchangeResult result = Exchange();
+        EXPECT_EQ(result.ErrorCode, hxeTlsVersionRefused) << result.ErrorText.toStdString();
+        EXPECT_TRUE(result.ErrorText.startsWith("EHxTlsVersionError\rSSL_connect failed\r")) << result.ErrorText.toStdString();
+        EXPECT_EQ(m_core.RequestCount(), 0);
+        m_server.Stop();
+    }
 }
 
 TEST_F(HxTcpTransportTest, CommonNameCheckIsCaseInsensitiveAndCanBeSwitchedOff)

@@ -573,6 +573,9 @@ void TCompartmentControl::DeleteTargetTable(int row)
     delete couple->Picker;
     if (index >= 0)
         m_compartment->Tables.Delete(index);
+    // The named tables left keep their order without a gap, so that the next
+    // table chosen comes last with a number of its own.
+    m_tree->Renumber();
     UpdateSize();
     Relayout();
     m_tree->ShiftBoxesAfter(this, -CompartmentTreeMeasures().RowHeight);

@@ -70,6 +70,10 @@ const TLanguageStrings kAuthent[4] = {
      u"document",
      u"Active Directory: ask the credentials for the user whos email matches the correspondant's email."},
 };
+// A mode the server sent that this program has no choice for; kept unless
+// the user picks one of the four.
+const TLanguageStrings kAuthentKept{u"Mode %d, reçu du serveur, inconnu de cette version (conservé)",
+                                    u"Mode %d, sent by the server, unknown to this version (kept)"};
 
 // Message types the launch's model may carry: all but the reporting mail.
 constexpr unsigned kLaunchMessageTypes = 0xBF;
@@ -142,6 +146,10 @@ void TfrmHxActionLancement::CreateTabs(const TCampaignDialogs& dialogs)
         m_authentLabel[mode]->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         m_authentLabel[mode]->installEventFilter(this);
     }
+    m_authentKept = new QRadioButton(tsAuthentMode);
+    m_authentKept->setObjectName(QStringLiteral("AuthentKept"));
+    m_authentKept->setGeometry(S(12), S(16) + 4 * S(48), S(620), S(20));
+    m_authentKept->hide();
 }
 
 void TfrmHxActionLancement::LayOutPublicationTab()
@@ -201,6 +209,7 @@ void TfrmHxActionLancement::RefreshLanguage()
     cxrbtnSyncDescOther->setText(LangText(kSyncOther));
     for (int mode = 0; mode < 4; ++mode)
         m_authentLabel[mode]->setText(LangText(kAuthent[mode]));
+    m_authentKept->setText(LangTextFmt(kAuthentKept, int(m_launch ? m_launch->LctConfig().AuthentMode : 0)));
     LayOutPublicationTab();
     RefreshButtons();
 }
@@ -230,7 +239,10 @@ int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool 
     cbSyncDescAfterLoad->setChecked((flags & hxpfSyncInert) && (flags & hxpfSyncOnOpen));
     cbSyncDescBeforeSend->setChecked((flags & hxpfSyncInert) && (flags & hxpfSyncBeforeSend));
 
-    m_authent[config.AuthentMode < 4 ? config.AuthentMode : 0]->setChecked(true);
+    // A mode without a choice of its own shows as one, checked, and stays as it came.
+    const bool unknownMode = config.AuthentMode > hxamCorrespondentAccount;
+    m_authentKept->setVisible(unknownMode);
+    (unknownMode ? m_authentKept : m_authent[config.AuthentMode])->setChecked(true);
 
     comboSyncAction->clear();
     for (const auto& sibling : GetSiblings())
@@ -253,7 +265,7 @@ int TfrmHxActionLancement::Prepare(THxSession* session, THxAction* action, bool 
         for (QWidget* control : std::initializer_list<QWidget*>{
                  cbUsePubRefresh, cbUsePubDiffusion, cbUsePubTransmit,
                  cbSwitchToMailIfHTTPFailed, cbUseSyncDesc, comboSyncAction, m_authent[0], m_authent[1],
-                 m_authent[2], m_authent[3]})
+                 m_authent[2], m_authent[3], m_authentKept})
             control->setEnabled(false);
     }
     RefreshLanguage();
@@ -318,10 +330,12 @@ void TfrmHxActionLancement::btnOKClick()
     m_launch->SyncActId = 0;
     if (cbUseSyncDesc->isChecked() && cxrbtnSyncDescOther->isChecked() && comboSyncAction->currentIndex() >= 0)
         m_launch->SyncActId = comboSyncAction->currentData().toLongLong();
-    config.AuthentMode = hxamNone;
-    for (std::uint8_t mode = 1; mode < 4; ++mode)
-        if (m_authent[mode]->isChecked())
-            config.AuthentMode = mode;
+    if (!m_authentKept->isChecked()) {
+        config.AuthentMode = hxamNone;
+        for (std::uint8_t mode = 1; mode < 4; ++mode)
+            if (m_authent[mode]->isChecked())
+                config.AuthentMode = mode;
+    }
     accept();
 }
 

@@ -39,6 +39,8 @@ public:
     QComboBox* SyncActions() const { return comboSyncAction; }
     QRadioButton* AuthentButton(int mode) const { return m_authent[mode]; }
     QLabel* AuthentLabel(int mode) const { return m_authentLabel[mode]; }
+    // Shown, checked, for a mode the server sent that has no choice above.
+    QRadioButton* KeptAuthentButton() const { return m_authentKept; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -68,4 +70,5 @@ private:
     QRadioButton* m_authent[4];
     // The captions, wrapped beside their buttons; a click on one checks its button.
     QLabel* m_authentLabel[4];
+    QRadioButton* m_authentKept;
 };

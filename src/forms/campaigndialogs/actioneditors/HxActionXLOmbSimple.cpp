@@ -38,6 +38,9 @@ namespace {
 const TLanguageStrings kNewCaption{u"Nouvelle action de restitution", u"New restitution action"};
 const TLanguageStrings kFileName{u"Nom du fichier généré", u"Generated filename"};
 const TLanguageStrings kFormat{u"Format généré", u"Generated format"};
+// A format the server sent that this program has no choice for; kept unless
+// the user picks Excel or PDF.
+const TLanguageStrings kFormatKept{u"Format %d (reçu du serveur, conservé)", u"Format %d (sent by the server, kept)"};
 const TLanguageStrings kTableColumn{u"Table/Vue", u"Table/View"};
 const TLanguageStrings kSheetColumn{u"Nom de la feuille Excel", u"Excel SheetName"};
 const TLanguageStrings kSortColumn{u"Tri", u"Sorting"};
@@ -310,7 +313,10 @@ void TfrmHxActionXLOmbSimple::CreateTabs(const TCampaignDialogs& dialogs)
     lblFormat = PanelLabel(tsDiffusion, 0, 0, PanelMeasures().LeftControl - PanelMeasures().LeftLabel - PanelMeasures().LabelDrop);
     rbExcel = new QRadioButton(tsDiffusion);
     rbPDF = new QRadioButton(tsDiffusion);
-    for (QRadioButton* button : {rbExcel, rbPDF}) {
+    rbKeptFormat = new QRadioButton(tsDiffusion);
+    rbKeptFormat->setObjectName(QStringLiteral("KeptFormat"));
+    rbKeptFormat->hide();
+    for (QRadioButton* button : {rbExcel, rbPDF, rbKeptFormat}) {
         QFont bold = button->font();
         bold.setBold(true);
         button->setFont(bold);
@@ -343,6 +349,8 @@ void TfrmHxActionXLOmbSimple::LayOutDiffusionTab()
     rbExcel->setGeometry(m.LeftControl, formatTop, rbExcel->sizeHint().width(), rbExcel->sizeHint().height());
     rbPDF->setGeometry(rbExcel->x() + rbExcel->width() + S(16), formatTop, rbPDF->sizeHint().width(),
                        rbPDF->sizeHint().height());
+    rbKeptFormat->setGeometry(rbPDF->x() + rbPDF->width() + S(16), formatTop, rbKeptFormat->sizeHint().width(),
+                              rbKeptFormat->sizeHint().height());
     // The compression boxes stand in the file name's column, or past a main box's caption that is wider.
     m_mailing.LayOut(m.LeftLabel, formatTop + rbExcel->height() + S(10), m_mailing.SendMails->sizeHint().height(),
                      m.LeftControl);
@@ -355,6 +363,7 @@ void TfrmHxActionXLOmbSimple::RefreshLanguage()
     FitCaption(lblFormat);
     rbExcel->setText(QStringLiteral("Excel"));
     rbPDF->setText(QStringLiteral("PDF"));
+    rbKeptFormat->setText(LangTextFmt(kFormatKept, m_report ? m_report->ReportConfig().Format : 0));
     m_mailing.RefreshTexts();
     acDelTable->setText(LangText(kDelTable));
     LayOutDiffusionTab();
@@ -391,7 +400,11 @@ int TfrmHxActionXLOmbSimple::Prepare(THxSession* session, THxAction* action, boo
     const bool toPdf = metadata && metadata->HasXLStoPDF;
     rbPDF->setEnabled(toPdf && !ReadOnly);
     rbExcel->setEnabled(!ReadOnly);
-    (toPdf && config.Format == hxxfPdf ? rbPDF : rbExcel)->setChecked(true);
+    // A format without a choice of its own shows as one, checked, and stays as it came.
+    const bool unknownFormat = config.Format != hxxfWorkbook && config.Format != hxxfPdf;
+    rbKeptFormat->setVisible(unknownFormat);
+    rbKeptFormat->setEnabled(!ReadOnly);
+    (unknownFormat ? rbKeptFormat : toPdf && config.Format == hxxfPdf ? rbPDF : rbExcel)->setChecked(true);
 
     SetupMessages(session, metadata ? metadata->Model.get() : nullptr, kReportMessageTypes);
     if (ReadOnly) {
@@ -456,7 +469,8 @@ void TfrmHxActionXLOmbSimple::btnOKClick()
     THxActionXLOmbSimpleConfig& config = m_report->ReportConfig();
     config.FullGeneratedFilesPath = edtFileName->text();
     m_mailing.Store(config);
-    config.Format = rbPDF->isChecked() ? hxxfPdf : hxxfWorkbook;
+    if (!rbKeptFormat->isChecked())
+        config.Format = rbPDF->isChecked() ? hxxfPdf : hxxfWorkbook;
     config.Tables.Clear();
     for (const auto& row : m_rows)
         if (row->ClientTable)

@@ -102,6 +102,8 @@ public:
     QLineEdit* FileNameEdit() const { return edtFileName; }
     QRadioButton* ExcelButton() const { return rbExcel; }
     QRadioButton* PdfButton() const { return rbPDF; }
+    // Shown, checked, for a format the server sent that is neither of the two.
+    QRadioButton* KeptFormatButton() const { return rbKeptFormat; }
     QCheckBox* SendMails() const { return m_mailing.SendMails; }
     QCheckBox* ZipMails() const { return m_mailing.ZipMails; }
     QCheckBox* WriteFiles() const { return m_mailing.WriteFiles; }
@@ -119,6 +121,7 @@ private:
     QLabel* lblFormat;
     QRadioButton* rbExcel;
     QRadioButton* rbPDF;
+    QRadioButton* rbKeptFormat;
     TMailingBoxes m_mailing;
     TDataListView* m_tables;
     QAction* acDelTable;

@@ -408,7 +408,7 @@ TEST_F(MessageDialogsServerTest, DefaultMessagesThatCannotBeHadKeepTheWindowClos
     } cases[] = {
         {"seven", seven, {"Error: invalid default messages count: 7"}, false},
         {"nine", nine, {"Error: invalid default messages count: 9"}, false},
-        {"not decodable", QStringLiteral("OK\t<Messages><Message Id=\"1\" Type=\"9\" Name=\"x\"/></Messages>"),
+        {"not decodable", QStringLiteral("OK\t<Messages><Message Id=\"1\" Type=\"neuf\" Name=\"x\"/></Messages>"),
          {"Error: FMessages = nil"}, false},
         {"cut short", QStringLiteral("OK\t<Messages><Message Id=\"1\""), {"Error: FMessages = nil"}, false},
         {"refused", QStringLiteral("ERR\t10008\tNo right"), {}, true},

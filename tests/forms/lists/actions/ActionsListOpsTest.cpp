@@ -4,6 +4,7 @@
 #include "../ListOpsFixture.h"
 
 #include "common/base/HxException.h"
+#include "fakeserver/FakeModuleShared.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
 
@@ -160,6 +161,52 @@ TEST_F(ActionsListOpsTest, AnEditIsSavedAndARefusedSaveRestoresTheName)
                 listed = list.Actions().GetItem(i);
         ASSERT_NE(listed, nullptr);
         EXPECT_EQ(listed->Name, QString::fromUtf8(c.ListedName));
+    }
+}
+
+// An authentication mode or a report format that this program has no choice
+// for: the action opens, goes back to the server as it came, and runs.
+TEST_F(ActionsListOpsTest, AModeOrFormatWithoutAChoiceIsSavedAsItCameAndTheActionRuns)
+{
+    m_oracle.WithState([](TFakeHxState& s) {
+        // With the server's PDF conversion: without it every format reads as a workbook.
+        s.Section(QStringLiteral("clientDatabase"))[QStringLiteral("HasXLStoPDF")] = true;
+        for (const auto& [id, from, to] : {std::tuple{301, "<AuthentMode>0</AuthentMode>", "<AuthentMode>7</AuthentMode>"},
+                                           std::tuple{303, "<Format>1</Format>", "<Format>3</Format>"}}) {
+            QJsonObject& action = *s.Find(FakeKind::Actions, id);
+            const QString xml = action.value(QStringLiteral("Xml")).toString();
+            EXPECT_TRUE(xml.contains(QLatin1String(from)));
+            action[QStringLiteral("Xml")] = QString(xml).replace(QLatin1String(from), QLatin1String(to));
+        }
+        return 0;
+    });
+    const struct {
+        const char* Action;
+        const char* Kept;
+        THxMessageType Message; // the type of the message the run sends
+    } cases[] = {
+        {"Lancement budget", "<AuthentMode>7</AuthentMode>", mtQstSend},
+        {"Synthèse par entité", "<Format>3</Format>", mtXLSSend},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Action);
+        THxActionsGridView& list = LoadActions();
+        m_env.Services->Errors.clear();
+        Select(list, QString::fromUtf8(c.Action));
+        m_editor->Write = [](THxAction& edited) { edited.Description += QStringLiteral(" (revue)"); };
+        list.EditItem();
+        EXPECT_EQ(CodesSinceMark(), (TCodes{1037, 1036, 1024}));
+        EXPECT_TRUE(RequestSinceMark(1036).Text.contains(QLatin1String(c.Kept))) << RequestSinceMark(1036).Text.toStdString();
+        EXPECT_EQ(m_env.Services->Errors, QStringList());
+
+        MarkRequests();
+        Select(list, QString::fromUtf8(c.Action));
+        m_kernel->Preview = false;
+        m_kernel->MessageType = c.Message;
+        list.ExecuteSelected();
+        EXPECT_EQ(CodesSinceMark(), (TCodes{1034, 1026, 1053, 1053, 1053}));
+        EXPECT_EQ(m_env.Services->Errors, QStringList());
+        EXPECT_TRUE(m_env.Boxes->Texts().isEmpty()) << m_env.Boxes->Texts().join(u'|').toStdString();
     }
 }
 

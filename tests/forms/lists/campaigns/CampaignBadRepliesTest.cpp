@@ -75,6 +75,31 @@ const TBadReplyCase kBadReplies[] = {
 INSTANTIATE_TEST_SUITE_P(Campaigns, CampaignBadReply, ::testing::ValuesIn(kBadReplies),
                          [](const ::testing::TestParamInfo<TBadReplyCase>& info) { return info.param.Name; });
 
+TEST_F(CampaignsListTest, ACampaignStatusWithoutALabelIsListedWithItsNumber)
+{
+    m_oracle.WithState([](TFakeHxState& state) {
+        (*state.Find(FakeKind::Campaigns, 403))[QStringLiteral("Status")] = 5;
+        return 0;
+    });
+    m_list->Refresh();
+    ASSERT_FALSE(m_list->LoadFailed()) << m_list->LastErrorText().toStdString();
+    const THxCampagneList& campaigns = *m_list->Campaigns();
+    ASSERT_EQ(campaigns.Count(), 4);
+    QStringList statuses;
+    for (int record = 0; record < campaigns.Count(); ++record)
+        statuses << m_list->View()->Value(record, 5).toString();
+    statuses.sort();
+    EXPECT_EQ(statuses, (QStringList{QStringLiteral("5"), QStringLiteral("En cours"), QStringLiteral("En cours"),
+                                     QStringLiteral("Fermée")}));
+    // Neither running nor closed: neither closing nor the closed campaign's operations apply.
+    const THxCampagne* odd = nullptr;
+    for (int record = 0; record < campaigns.Count(); ++record)
+        if (campaigns.GetItem(record)->Status == 5)
+            odd = campaigns.GetItem(record);
+    ASSERT_NE(odd, nullptr);
+    EXPECT_EQ(odd->ClosedTime, 0);
+}
+
 TEST_F(CampaignsListTest, ARefusedCommandShowsTheServersErrorAndEndsThere)
 {
     m_core.SetHandler(1051, [](const TFakeRequest&) { return QStringLiteral("ERR\t3001\tUnknown object"); });

@@ -35,6 +35,29 @@ protected:
     std::shared_ptr<TMessageEditorDouble> m_editor = std::make_shared<TMessageEditorDouble>();
 };
 
+TEST_F(MessagesListOpsTest, AMessageOfATypeWithoutALabelIsListedWithItsNumber)
+{
+    m_oracle.WithState([](TFakeHxState& state) {
+        QJsonObject message;
+        message[QStringLiteral("ModelId")] = QStringLiteral("101");
+        message[QStringLiteral("Type")] = 9;
+        message[QStringLiteral("Name")] = QStringLiteral("Rappel nouveau type");
+        message[QStringLiteral("Subject")] = QStringLiteral("Rappel");
+        return state.Insert(QStringLiteral("messages"), message);
+    });
+    THxMessagesGridView& list = LoadMessages();
+    const int record = RecordOf(list, 2, QStringLiteral("Rappel nouveau type"));
+    ASSERT_GE(record, 0);
+    EXPECT_EQ(list.View()->Value(record, 3).toString(), QStringLiteral("9"));
+    // The other messages are there with their labels.
+    const int known = RecordOf(list, 2, QStringLiteral("Relance budget"));
+    ASSERT_GE(known, 0);
+    EXPECT_EQ(list.View()->Value(known, 3).toString(), QStringLiteral("Followup"));
+    SelectRecord(list, record);
+    ASSERT_NE(list.GetSelectedMessage(), nullptr);
+    EXPECT_EQ(list.GetSelectedMessage()->Type, 9);
+}
+
 TEST_F(MessagesListOpsTest, AnAddOffersTheTypesOfTheRowsModelAndFocusesTheNewMessage)
 {
     const struct {

@@ -710,9 +710,9 @@ std::vector<TDecoder> Decoders()
         Decoder<THxCommandListModel>("models", [](auto& c) { return c.GetModels() != nullptr; },
                                      {QStringLiteral("1\t<Models><Item><MId>x</MId></Item></Models>")}),
         Decoder<THxCommandListDefaultMessage>("default messages", [](auto& c) { return c.GetMessages() != nullptr; },
-                                              {QStringLiteral("<M><Message Id=\"1\" Type=\"9\" Name=\"n\"/></M>")}),
+                                              {QStringLiteral("<M><Message Id=\"1\" Type=\"x\" Name=\"n\"/></M>")}),
         Decoder<THxCommandListMessages>("messages", [](auto& c) { return c.GetMessages() != nullptr; },
-                                        {QStringLiteral("1\t<M><Item><Type>9</Type></Item></M>")}),
+                                        {QStringLiteral("1\t<M><Item><Id>x</Id></Item></M>")}),
         Decoder<THxCommandViewModel>("model", [](auto& c) { return c.GetModel() != nullptr; },
                                      {kModelXml, QStringLiteral("x\t<Model><Id>x</Id></Model>"),
                                       QStringLiteral("x\t<Model><Name>a</Name><Data>!!</Data></Model>")}),
@@ -733,7 +733,7 @@ std::vector<TDecoder> Decoders()
                                            const bool any = c.GetMessage(model) != nullptr;
                                            return any || model != nullptr;
                                        },
-                                       {QStringLiteral("<R><Message Id=\"1\" Type=\"12\" Name=\"x\"/><Model/></R>")}),
+                                       {QStringLiteral("<R><Message Id=\"1\" Type=\"x\" Name=\"x\"/><Model/></R>")}),
         Decoder<THxCommandGetDbModelAndMetadata>("metadata",
                                                  [](auto& c) {
                                                      std::unique_ptr<THxClientMetadata> metadata;

@@ -11,6 +11,7 @@
 #include "forms/compartments/HxClientTableComboBox.h"
 #include "hxclient/actions/HxActionExecSQL.h"
 #include "hxclient/actions/HxActionIntCamp.h"
+#include "hxclient/xml/HxXmlUtils.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -205,6 +206,42 @@ TEST_F(CompartmentTreeTest, IntegrationNumbersAndTheirOrderByClicks)
     boxes[0]->DeleteItem()->trigger();
     EXPECT_EQ(boxes[0]->Couples().size(), 1u);
     EXPECT_EQ(boxes[1]->y(), below);
+}
+
+TEST_F(CompartmentTreeTest, DeletingANamedTableRenumbersTheOthersSoTheNextChosenComesLastAlone)
+{
+    auto action = ActionOf<THxActionIntCamp>(104);
+    auto tree = Tree(action.get());
+    const auto& boxes = tree->Boxes();
+    // Tables 1 to 4, the second one on an added row of the first box.
+    Choose(boxes[0], 0, QStringLiteral("ENTITES"));
+    boxes[0]->PrepareMenu(boxes[0]->CellRect(TCompartmentControl::hzMatched, 0).center());
+    boxes[0]->AddItem()->trigger();
+    Choose(boxes[0], 1, QStringLiteral("V_BUDGET_TOTAL"));
+    Choose(boxes[1], 0, QStringLiteral("BUDGET_FONCT"));
+    Choose(boxes[2], 0, QStringLiteral("BUDGET_INVEST"));
+    EXPECT_EQ(Indexes(*tree), (QStringList{"ENTITES=1", "V_BUDGET_TOTAL=2", "BUDGET_FONCT=3", "BUDGET_INVEST=4", "=0"}));
+
+    // Delete table 2 by the row's menu: the others close the gap in their order.
+    boxes[0]->PrepareMenu(boxes[0]->CellRect(TCompartmentControl::hzMatched, 1).center());
+    ASSERT_TRUE(boxes[0]->DeleteItem()->isEnabled());
+    boxes[0]->DeleteItem()->trigger();
+    EXPECT_EQ(Indexes(*tree), (QStringList{"ENTITES=1", "BUDGET_FONCT=2", "BUDGET_INVEST=3", "=0"}));
+
+    // A new row's table comes last with a number no other table has.
+    boxes[0]->PrepareMenu(boxes[0]->CellRect(TCompartmentControl::hzMatched, 0).center());
+    boxes[0]->AddItem()->trigger();
+    Choose(boxes[0], 1, QStringLiteral("V_BUDGET_TOTAL"));
+    EXPECT_EQ(Indexes(*tree), (QStringList{"ENTITES=1", "V_BUDGET_TOTAL=4", "BUDGET_FONCT=2", "BUDGET_INVEST=3", "=0"}));
+
+    // What the server would receive: each number once.
+    QString message;
+    ASSERT_TRUE(tree->ApplyToConfig(message)) << message.toStdString();
+    const THxXmlDocumentPtr doc = NewXmlDocument();
+    action->WriteXml(doc->CreateDocumentElement(u"Action"));
+    const QString written = SaveXmlDocument(*doc);
+    for (int index = 1; index <= 4; ++index)
+        EXPECT_EQ(written.count(QStringLiteral("idx=\"%1\"").arg(index)), 1) << index << " " << written.toStdString();
 }
 
 TEST_F(CompartmentTreeTest, TheThreeRefusalsOfTheHandBackInBothLanguages)

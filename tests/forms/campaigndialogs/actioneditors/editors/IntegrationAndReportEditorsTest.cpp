@@ -27,6 +27,8 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
 #include <QToolButton>
 
 namespace {
@@ -422,6 +424,46 @@ TEST_F(IntegrationAndReportEditorsTest, PdfNeedsTheServersConversionAndLostTable
     EXPECT_EQ(editor->FileNameEdit()->text(), QStringLiteral("r_[[CODE]]"));
     editor->btnOKClick();
     EXPECT_EQ(action->ReportConfig().Format, hxxfPdf);
+}
+
+TEST_F(IntegrationAndReportEditorsTest, AFormatWithoutAChoiceShowsCheckedAndStaysUnlessTheUserPicksAnother)
+{
+    const struct {
+        int Stored;
+        QRadioButton* (TfrmHxActionXLOmbSimple::*Picked)() const; // null: none
+        int Saved;
+    } cases[] = {
+        {3, nullptr, 3},
+        {-7, nullptr, -7},
+        {3, &TfrmHxActionXLOmbSimple::PdfButton, hxxfPdf},
+        {3, &TfrmHxActionXLOmbSimple::ExcelButton, hxxfWorkbook},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored);
+        auto action = Stored<THxActionXLOmbSimple>(303);
+        action->ReportConfig().Metadata->HasXLStoPDF = true;
+        action->ReportConfig().Format = c.Stored;
+        auto editor = Open<TfrmHxActionXLOmbSimple>(action.get());
+        editor->show();
+        QRadioButton* kept = editor->KeptFormatButton();
+        for (int page = 0; page < editor->Pages()->count(); ++page)
+            if (editor->Pages()->widget(page)->isAncestorOf(kept))
+                editor->Pages()->setCurrentIndex(page);
+        EXPECT_TRUE(kept->isVisible());
+        EXPECT_TRUE(kept->isChecked());
+        EXPECT_FALSE(editor->ExcelButton()->isChecked() || editor->PdfButton()->isChecked());
+        EXPECT_EQ(kept->text(), QStringLiteral("Format %1 (sent by the server, kept)").arg(c.Stored));
+        if (c.Picked)
+            QTest::mouseClick(((*editor).*c.Picked)(), Qt::LeftButton);
+        editor->btnOKClick();
+        ASSERT_EQ(editor->result(), QDialog::Accepted) << m_env.Boxes->Texts().join(u'|').toStdString();
+        EXPECT_EQ(action->ReportConfig().Format, c.Saved);
+    }
+    // A known format shows no such choice.
+    auto action = Stored<THxActionXLOmbSimple>(303);
+    auto editor = Open<TfrmHxActionXLOmbSimple>(action.get());
+    EXPECT_TRUE(editor->KeptFormatButton()->isHidden());
+    EXPECT_TRUE(editor->ExcelButton()->isChecked());
 }
 
 TEST_F(IntegrationAndReportEditorsTest, TheEditorsOpenTheAxesSortingAndTableDataDialogs)

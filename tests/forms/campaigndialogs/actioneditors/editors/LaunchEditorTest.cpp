@@ -28,6 +28,8 @@
 #include <QTabWidget>
 #include <QWheelEvent>
 
+#include <QTest>
+
 namespace {
 
 using namespace editors;
@@ -255,6 +257,43 @@ TEST_F(LaunchEditorTest, TimeOutsAuthenticationAndTheRefusalsOfThePanelsOnOk)
                                                         ? QStringLiteral("Il faut sélectionner au moins un axe de diffusion.")
                                                         : QStringLiteral("You must select at least one diffusion axis.")});
     }
+}
+
+TEST_F(LaunchEditorTest, AModeWithoutAChoiceShowsCheckedAndStaysUnlessTheUserPicksAnother)
+{
+    const struct {
+        int Stored;
+        int Picked; // -1: none
+        int Saved;
+        bool KeptShown;
+    } cases[] = {{7, -1, 7, true}, {7, 2, 2, true}, {255, 0, 0, true}, {1, -1, 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Stored * 10 + c.Picked);
+        std::unique_ptr<THxActionLctCamp> action = ValidLaunch();
+        action->LctConfig().AuthentMode = static_cast<std::uint8_t>(c.Stored);
+        auto editor = Editor(action.get(), false);
+        editor->show();
+        editor->Pages()->setCurrentIndex(4);
+        QRadioButton* kept = editor->KeptAuthentButton();
+        EXPECT_EQ(kept->isVisible(), c.KeptShown);
+        EXPECT_EQ(kept->isChecked(), c.KeptShown);
+        if (c.KeptShown)
+            EXPECT_EQ(kept->text(), QStringLiteral("Mode %1, sent by the server, unknown to this version (kept)").arg(c.Stored));
+        for (int mode = 0; mode < 4; ++mode)
+            EXPECT_EQ(editor->AuthentButton(mode)->isChecked(), !c.KeptShown && mode == c.Stored) << mode;
+        if (c.Picked >= 0) {
+            QTest::mouseClick(editor->AuthentButton(c.Picked), Qt::LeftButton);
+            EXPECT_FALSE(kept->isChecked());
+        }
+        editor->btnOKClick();
+        ASSERT_EQ(editor->result(), QDialog::Accepted) << m_env.Boxes->Texts().join(u'|').toStdString();
+        EXPECT_EQ(action->LctConfig().AuthentMode, c.Saved);
+    }
+    Use(lgFrench);
+    std::unique_ptr<THxActionLctCamp> action = ValidLaunch();
+    action->LctConfig().AuthentMode = 9;
+    EXPECT_EQ(Editor(action.get(), false)->KeptAuthentButton()->text(),
+              QStringLiteral("Mode 9, reçu du serveur, inconnu de cette version (conservé)"));
 }
 
 TEST_F(LaunchEditorTest, PlaceholdersAreInsertedAsTextAtTheCaret)
