@@ -19,6 +19,7 @@
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
+#include "support/spreadsheet/TabColours.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -1205,6 +1207,56 @@ TEST_F(SheetViewTest, SheetTabsOverlapAndAClickGoesToTheTabDrawnOnTop)
         EXPECT_EQ(slanted->TabShape(i).right() + 1 - slanted->TabShape(i + 1).left(), overlap) << i;
     EXPECT_EQ(slanted->TabUnder(overlapOf(3)), 2) << "the selected tab";
     EXPECT_EQ(slanted->TabUnder(overlapOf(1)), 1);
+}
+
+// A click on the tabs where two overlap goes to the tab whose body is drawn
+// under the pointer: the one on top, or on its slant the one beneath, whose
+// body shows there; a click between two slants, on neither, selects none.
+// Every pixel of every overlap is found on the tab it shows, the first tab
+// selected (over the second) and each other tab over the one before it; and a
+// click on each kind of pixel of each overlap selects that tab.
+TEST_F(SheetViewTest, AClickOnATabsSlantGoesToTheTabDrawnThere)
+{
+    for (const char* name : {"Budget", "Notes", "Totals"})
+        workbook.AddSheet(QString::fromLatin1(name));
+    const std::vector<QColor> colours = {QColor(0xFF, 0, 0), QColor(0, 0xFF, 0), QColor(0, 0, 0xFF), QColor(0xFF, 0, 0xFF)};
+    for (int i = 0; i < 4; ++i) {
+        const QColor& c = colours[size_t(i)];
+        workbook.GetSheet(i)->SetTabColor(TssColor(c.red() | c.green() << 8 | c.blue() << 16));
+    }
+    workbook.ActivateTab(0);
+    QApplication::processEvents();
+    QTabBar& bar = *shown.TabBar();
+    ASSERT_EQ(bar.count(), 4);
+    const auto* slanted = dynamic_cast<const TssSlantedTabBar*>(&bar);
+    const auto* style = dynamic_cast<const TssTabControlPainter*>(bar.style());
+    ASSERT_TRUE(slanted && style);
+    const QImage drawn = bar.grab().toImage();
+    const int overlap = 12;
+    for (int tab = 1; tab < bar.count(); ++tab) {
+        const QRect step = bar.tabRect(tab);
+        std::map<int, int> clicked; // a tab shown (-1: none) -> pixels of it clicked
+        for (int x = step.left(); x < step.left() + overlap; ++x)
+            for (int y = step.top(); y <= step.bottom(); ++y) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                const int shows = hxtest::TabShowing(pixel, colours);
+                if (shows < 0 && pixel.rgb() == style->FrameColor().rgb())
+                    continue; // a tab's outline: a pixel wide
+                ASSERT_EQ(slanted->TabUnder(QPoint(x, y)), shows) << "at " << x << "," << y << " on " << pixel.name().toStdString();
+                if (clicked[shows]++ > 0)
+                    continue;
+                QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QApplication::processEvents();
+                EXPECT_EQ(bar.currentIndex(), shows < 0 ? 0 : shows) << "clicked at " << x << "," << y;
+                bar.setCurrentIndex(0);
+                QApplication::processEvents();
+            }
+        // Each overlap holds both tabs' bodies and the room between their slants.
+        EXPECT_GT(clicked[tab - 1], 0) << tab;
+        EXPECT_GT(clicked[tab], 0) << tab;
+        EXPECT_GT(clicked[-1], 0) << tab;
+    }
+    EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet(0));
 }
 
 // The shown workbook's tab list and its tab bar are the workbook's sheets in
