@@ -228,11 +228,7 @@ std::shared_ptr<TssLongLine> MeasureLongLine(const TKeptWidths& metrics, const Q
         bothWays = bothWays || cutter.Level(start) != 0;
         start = end;
     }
-    if (bothWays) {
-        std::vector<uint8_t> pieceLevels(pieces.size());
-        std::transform(pieces.begin(), pieces.end(), pieceLevels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
-        line->Visual = VisualOrder(pieceLevels);
-    }
+    line->BothWays = bothWays;
     return line;
 }
 
@@ -273,8 +269,7 @@ public:
     {
         // The entry, its index and the shared block with the allocator's headers.
         constexpr qsizetype kEntry = 256;
-        const qsizetype bytes = kEntry + qsizetype(line->Pieces.capacity() * sizeof(TssLinePiece) +
-                                                   line->Visual.capacity() * sizeof(int32_t));
+        const qsizetype bytes = kEntry + qsizetype(line->Pieces.capacity() * sizeof(TssLinePiece));
         if (bytes > ssKeptLongLineBytes)
             return;
         const size_t hash = key.Hash;
@@ -326,6 +321,19 @@ private:
 };
 
 } // namespace
+
+std::vector<int32_t> TssLongLine::Shown() const
+{
+    if (!BothWays) {
+        std::vector<int32_t> order(Pieces.size());
+        for (size_t k = 0; k < order.size(); ++k)
+            order[k] = int32_t(k);
+        return order;
+    }
+    std::vector<uint8_t> levels(Pieces.size());
+    std::transform(Pieces.begin(), Pieces.end(), levels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
+    return VisualOrder(levels);
+}
 
 bool ReadsLeftToRight(QStringView text)
 {

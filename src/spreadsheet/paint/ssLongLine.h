@@ -64,19 +64,19 @@ using TssLinePieces = std::vector<TssLinePiece>;
 // line, which is what is drawn of it.
 inline constexpr qsizetype ssLinePiece = 32;
 
-// A line measured in pieces, in its text's order, and the order they show in
-// from left to right.
+// A line measured in pieces, in its text's order.
 struct TssLongLine {
     TssLinePieces Pieces;
-    std::vector<int32_t> Visual; // indexes into Pieces; empty when they show in their text's order
+    bool BothWays = false; // some piece reads right to left: they do not show in their text's order
 
     int Width() const { return int((int64_t(Pieces.back().Reach64) + 32) >> 6); }
-    int32_t Shown(size_t k) const { return Visual.empty() ? int32_t(k) : Visual[k]; }
     int32_t Start(int32_t piece) const { return piece == 0 ? 0 : int32_t(Pieces[size_t(piece) - 1].End); }
     int64_t Width64(int32_t piece) const
     {
         return int64_t(Pieces[size_t(piece)].Reach64) - (piece == 0 ? 0 : Pieces[size_t(piece) - 1].Reach64);
     }
+    // The pieces' indexes from left to right, as the whole line shows them.
+    std::vector<int32_t> Shown() const;
 };
 
 // What a thread keeps of the long lines it measured (their pieces, beside
