@@ -261,37 +261,35 @@ std::optional<std::vector<uint8_t>> LineBidiLevels(QStringView text, Qt::LayoutD
 {
     const size_t n = size_t(text.size());
     const uint8_t base = uint8_t(ParagraphLevel(text, direction));
-    // As the painter looks for a letter read right to left: a unit at a time.
+    std::vector<TDir> dirs(n, QChar::DirL);
+    // As the painter looks for a letter read right to left: a unit at a time
+    // (every character it leaves to its layout is a single unit too).
     bool readsBothWays = base != 0;
-    // (Every character the painter leaves to its layout is a single unit.)
-    for (const QChar unit : text) {
+    for (size_t i = 0; i < n; ++i) {
+        const QChar unit = text[qsizetype(i)];
+        if (unit.isHighSurrogate() && i + 1 < n) {
+            dirs[i] = QChar::direction(QChar::surrogateToUcs4(unit, text[qsizetype(i) + 1]));
+            dirs[++i] = QChar::DirNSM; // the second half goes with the first
+            continue;
+        }
         const TDir dir = unit.direction();
         if (LeftToThePainter(dir, unit.unicode()))
             return std::nullopt;
         readsBothWays = readsBothWays || dir == QChar::DirR || dir == QChar::DirAL || dir == QChar::DirAN;
+        dirs[i] = dir;
     }
     if (!readsBothWays || n == 0)
         return std::vector<uint8_t>();
 
     std::vector<uint8_t> levels(n, 0);
-    std::vector<TDir> dirs(n, QChar::DirL);
     std::vector<uint8_t> flags(n, 0);
     for (size_t i = 0; i < n; ++i) {
-        const size_t pos = i;
-        char32_t code = text[qsizetype(i)].unicode();
-        if (QChar::isHighSurrogate(code) && i + 1 < n) {
-            ++i;
-            dirs[i] = QChar::DirNSM; // the second half goes with the first
-            code = QChar::surrogateToUcs4(char16_t(code), text[qsizetype(i)].unicode());
-        }
-        const TDir dir = QChar::direction(code);
-        dirs[pos] = dir;
-        if (dir == QChar::DirBN)
-            flags[pos] = kBoundary | kMaybeReset;
-        else if (dir == QChar::DirWS)
-            flags[pos] = kMaybeReset;
-        else if (dir == QChar::DirS)
-            flags[pos] = kReset;
+        if (dirs[i] == QChar::DirBN)
+            flags[i] = kBoundary | kMaybeReset;
+        else if (dirs[i] == QChar::DirWS)
+            flags[i] = kMaybeReset;
+        else if (dirs[i] == QChar::DirS)
+            flags[i] = kReset;
     }
 
     const TDir sos = base ? QChar::DirR : QChar::DirL;

@@ -240,8 +240,9 @@ struct TLongLineKey {
     int Level = 0;
     bool operator==(const TLongLineKey& other) const
     {
+        // The same text as its cell holds it is the text, without reading it again.
         return Hash == other.Hash && Level == other.Level && Text.size() == other.Text.size() && Font == other.Font &&
-               Text == other.Text;
+               (Text.constData() == other.Text.constData() || Text == other.Text);
     }
 };
 
@@ -253,15 +254,27 @@ struct TLongLineKey {
 // ssKeptLongLineBytes, the least recently used dropped first.
 class TKeptLines {
 public:
-    std::shared_ptr<const TssLongLine> Find(const TLongLineKey& key)
+    // The line whose text is `text` itself, as its cell holds it: found
+    // without reading the text (a kept text cannot change, nor be freed for
+    // another to take its place).
+    std::shared_ptr<const TssLongLine> FindHeld(const QFont& font, const QString& text, int level)
     {
         Sweep();
+        const auto [from, to] = m_byText.equal_range(text.constData());
+        for (auto it = from; it != to; ++it) {
+            const TLongLineKey& key = it->second->Key;
+            if (key.Text.size() == text.size() && key.Level == level && key.Font == font)
+                return Used(it->second);
+        }
+        return nullptr;
+    }
+
+    std::shared_ptr<const TssLongLine> Find(const TLongLineKey& key)
+    {
         const auto [from, to] = m_byHash.equal_range(key.Hash);
         for (auto it = from; it != to; ++it)
-            if (it->second->Key == key) {
-                m_order.splice(m_order.begin(), m_order, it->second);
-                return it->second->Line;
-            }
+            if (it->second->Key == key)
+                return Used(it->second);
         return nullptr;
     }
 
@@ -275,6 +288,7 @@ public:
         const size_t hash = key.Hash;
         m_order.push_front({std::move(key), std::move(line), bytes});
         m_byHash.emplace(hash, m_order.begin());
+        m_byText.emplace(m_order.front().Key.Text.constData(), m_order.begin());
         m_bytes += bytes;
         while (m_bytes > ssKeptLongLineBytes)
             Drop(std::prev(m_order.end()));
@@ -288,14 +302,27 @@ private:
     };
     using TOrder = std::list<TEntry>;
 
-    void Drop(TOrder::iterator entry)
+    std::shared_ptr<const TssLongLine> Used(TOrder::iterator entry)
     {
-        const auto [from, to] = m_byHash.equal_range(entry->Key.Hash);
+        m_order.splice(m_order.begin(), m_order, entry);
+        return entry->Line;
+    }
+
+    template <typename TIndex, typename TKey>
+    static void Unindex(TIndex& index, const TKey& key, TOrder::iterator entry)
+    {
+        const auto [from, to] = index.equal_range(key);
         for (auto it = from; it != to; ++it)
             if (it->second == entry) {
-                m_byHash.erase(it);
-                break;
+                index.erase(it);
+                return;
             }
+    }
+
+    void Drop(TOrder::iterator entry)
+    {
+        Unindex(m_byHash, entry->Key.Hash, entry);
+        Unindex(m_byText, entry->Key.Text.constData(), entry);
         if (m_sweep == entry)
             ++m_sweep;
         m_bytes -= entry->Bytes;
@@ -316,6 +343,7 @@ private:
 
     TOrder m_order;
     std::unordered_multimap<size_t, TOrder::iterator> m_byHash;
+    std::unordered_multimap<const QChar*, TOrder::iterator> m_byText;
     TOrder::iterator m_sweep = m_order.end();
     qsizetype m_bytes = 0;
 };
@@ -359,7 +387,10 @@ std::shared_ptr<const TssLongLine> LongLinePieces(const QFont& font, const QStri
         return nullptr;
     // Painting happens on one thread at a time, each with its own lines.
     TKeptLines& kept = ThreadOwn<TKeptLines>();
-    TLongLineKey key{font, text, qHash(QStringView(text), QHashSeed::globalSeed()), ParagraphLevel(text, direction)};
+    const int level = ParagraphLevel(text, direction);
+    if (std::shared_ptr<const TssLongLine> line = kept.FindHeld(font, text, level))
+        return line;
+    TLongLineKey key{font, text, qHash(QStringView(text), QHashSeed::globalSeed()), level};
     if (std::shared_ptr<const TssLongLine> line = kept.Find(key))
         return line;
     if (text.contains(QChar(0x9C)) || text.size() > ssLongestLongLine)
