@@ -6,7 +6,10 @@
 // characters against the same page of short ones, painted again (the texts'
 // widths known from an earlier paint) or for the first time (new texts before
 // every paint, as a Page Down shows), and a column of such texts spilling
-// over empty neighbours. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_sheetpaint
+// over empty neighbours. Then the same page of long lines in other scripts
+// (Arabic, Arabic and Latin words mixed, Hebrew without spaces, Latin with
+// three combining marks on every letter), centred or left-aligned, new texts
+// before every paint. Run offscreen: QT_QPA_PLATFORM=offscreen ./bench_sheetpaint
 
 #include "spreadsheet/calc/evaluator/ssEngineSetup.h"
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
@@ -138,7 +141,7 @@ QString CentredText(int col, int row, int length, int round)
 
 // Every cell of the page centred and filled (range(1) 0), or one column of
 // texts over empty cells, each spilling across the page (range(1) 1).
-std::unique_ptr<TssWorkbook> CentredWorkbook(bool spilling)
+std::unique_ptr<TssWorkbook> CentredWorkbook(bool spilling, uint8_t align = haCenter)
 {
     auto workbook = NewWorkbook(QStringLiteral("Centred"));
     TssSheet* sheet = workbook->GetActiveSheet();
@@ -147,7 +150,7 @@ std::unique_ptr<TssWorkbook> CentredWorkbook(bool spilling)
         for (int c = 0; c < kCentredCols; ++c)
             if (!spilling || c == kSpillingCol) {
                 TssCellStyle style(&workbook->StyleCache(), c, r, &sheet->Cells());
-                style.SetHorzAlign(haCenter);
+                style.SetHorzAlign(align);
             }
     return workbook;
 }
@@ -179,6 +182,71 @@ void BM_CentredTextPaint(benchmark::State& state)
         if (fresh) {
             state.PauseTiming();
             FillCentredTexts(*workbook, spilling, length, ++round);
+            state.ResumeTiming();
+        }
+        PaintView(info, painter, image);
+    }
+    state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
+}
+
+enum TLongLineScript { lsLatin, lsArabic, lsMixed, lsHebrewUnspaced, lsLatinMarked, lsShort };
+
+// A line of `length` characters of words in `script`, the round and the cell in front.
+QString ScriptText(TLongLineScript script, int col, int row, int length, int round)
+{
+    static const QString arabic = QStringLiteral(
+        "\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 \u0645\u0631\u062D\u0628\u0627 "
+        "\u0643\u062A\u0627\u0628 \u0645\u062F\u0631\u0633\u0629 \u0628\u064A\u062A \u0634\u0645\u0633 "
+        "\u0642\u0645\u0631 \u0627\u0644\u0639\u0631\u0628\u064A\u0629 \u062C\u0645\u064A\u0644\u0629 ");
+    static const QString mixed = QStringLiteral(
+        "\u0627\u0644\u0633\u0644\u0627\u0645 lorem \u0639\u0644\u064A\u0643\u0645 ipsum dolor "
+        "\u0645\u0631\u062D\u0628\u0627 \u0643\u062A\u0627\u0628 sit amet ");
+    static const QString hebrew = QStringLiteral(
+        "\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05E1\u05E4\u05E8\u05D1\u05D9\u05EA");
+    static const QString marked = QStringLiteral(
+        "a\u0301\u0308\u0323m\u0301\u0308\u0323e\u0301\u0308\u0323t\u0301\u0308\u0323 "
+        "s\u0301\u0308\u0323i\u0301\u0308\u0323t\u0301\u0308\u0323 ");
+    if (script == lsLatin)
+        return CentredText(col, row, length, round);
+    const QString& words = script == lsArabic ? arabic : script == lsMixed ? mixed : script == lsHebrewUnspaced ? hebrew : marked;
+    QString text = QStringLiteral("%1:%2:%3 ").arg(round).arg(row).arg(col);
+    if (script == lsShort)
+        return text;
+    text.reserve(length);
+    while (text.size() < length)
+        text += words;
+    text.truncate(length);
+    text.squeeze();
+    return text;
+}
+
+// range(0): the script (lsShort: a page of short texts to compare with);
+// range(1): the alignment; range(2): new texts before every paint, as a Page
+// Down shows, or the same page painted again.
+void BM_LongLinePaint(benchmark::State& state)
+{
+    const auto script = TLongLineScript(state.range(0));
+    const auto align = uint8_t(state.range(1));
+    const bool fresh = state.range(2) != 0;
+    auto workbook = CentredWorkbook(false, align);
+    TssSheet* sheet = workbook->GetActiveSheet();
+    TImageHost host;
+    TssSheetViewInfo info(*workbook, host);
+    TssSheetPainter painter(*workbook);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    int round = 0;
+    auto fill = [&] {
+        for (int r = 0; r < kCentredRows; ++r)
+            for (int c = 0; c < kCentredCols; ++c)
+                sheet->Cells().Values().SetValue(c + 1, r + 1, TssValue::CreateString(ScriptText(script, c, r, 20000, round)));
+        ++round;
+    };
+    fill();
+    PaintView(info, painter, image);
+    for (auto _ : state) {
+        if (fresh) {
+            state.PauseTiming();
+            fill();
             state.ResumeTiming();
         }
         PaintView(info, painter, image);
@@ -229,6 +297,10 @@ BENCHMARK(BM_QTableViewPaint)->Arg(100)->Arg(400)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_CentredTextPaint)
     ->ArgsProduct({{12, 20000}, {0, 1}, {0, 1}})
     ->ArgNames({"length", "spilling", "fresh"})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LongLinePaint)
+    ->ArgsProduct({{lsShort, lsLatin, lsArabic, lsMixed, lsHebrewUnspaced, lsLatinMarked}, {haCenter, haLeft}, {1, 0}})
+    ->ArgNames({"script", "align", "fresh"})
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -17,49 +17,62 @@
 
 namespace {
 
-// A long line is shaped whole by every draw, for the few pixels of it a
-// cell shows: only the part that reaches past the clip from the line's start
-// or end is drawn (LineStretchPassing), and of a centred line the pieces that
-// reach the clip (LongLinePieces); a line in which any character reads right
-// to left (whose visual order is not its text's) is drawn whole.
+// A long line is not shaped whole by every draw, for the few pixels of it a
+// cell shows: of a line that reads left to right only the part that reaches
+// past the clip from its start or end is drawn (LineStretchPassing); of a
+// centred one, or one in which a character reads right to left (whose visual
+// order is not its text's), the pieces that reach the clip (LongLinePieces).
 
-// The start (`fromStart`) or the end of `text` whose width passes `width`,
-// with that width when `partWidth` asks it; the whole text when none
-// shorter does.
-QString ReachingPart(const QFontMetrics& fm, const QString& text, int width, bool fromStart, int* partWidth = nullptr)
+// Draws the pieces of `line` (`text` measured) that reach what the clip and
+// the device let through, widened by what a glyph's ink may pass its advance,
+// each where the whole line puts it, its left end at `left`: the pieces side
+// by side in the order they show, each run of them that reads one way in one
+// call, in its own direction.
+void DrawLongLineSeen(QPainter& p, const QFontMetrics& fm, const QString& text, const TssLongLine& line, int left,
+                      int baseline)
 {
-    if (text.size() > ssFirstLineStretch && ReadsLeftToRight(text))
-        if (auto stretch = LineStretchPassing(fm, text, width, fromStart)) {
-            if (partWidth)
-                *partWidth = stretch->second;
-            return std::move(stretch->first);
-        }
-    if (partWidth)
-        *partWidth = fm.horizontalAdvance(text);
-    return text;
-}
-
-// Draws the pieces of a centred line that reach what the clip and the device
-// let through, widened by what a glyph's ink may pass its advance, each where
-// the whole line puts it.
-void DrawCentredPiecesSeen(QPainter& p, const QFontMetrics& fm, const TssTextBrick& line, const TssLinePieces& pieces)
-{
-    const int x = line.X - int((int64_t(pieces.back().Reach64) + 32) >> 6) / 2;
     QRectF seen = p.clipBoundingRect();
     if (const QPaintDevice* device = p.device())
         seen &= p.deviceTransform().inverted().mapRect(QRectF(0, 0, device->width(), device->height()));
     const double overhang = std::max(fm.height(), fm.maxWidth());
-    const double from64 = (seen.left() - overhang - x) * 64;
-    const double to64 = (seen.right() + overhang - x) * 64;
-    // From the first piece ending past the seen part's left to the first ending past its right.
-    auto reachesPast = [](double at, const TssLinePiece& piece) { return at < double(piece.Reach64); };
-    const auto first = std::upper_bound(pieces.begin(), pieces.end(), from64, reachesPast);
-    const int64_t before = first == pieces.begin() ? 0 : (first - 1)->Reach64;
-    if (first == pieces.end() || double(before) >= to64)
-        return;
-    const auto last = std::upper_bound(first, pieces.end() - 1, to64, reachesPast);
-    const int32_t start = first == pieces.begin() ? 0 : (first - 1)->End;
-    p.drawText(QPointF(x + double(before) / 64, line.Y + fm.ascent()), line.Text.mid(start, last->End - start));
+    const double from64 = (seen.left() - overhang - left) * 64;
+    const double to64 = (seen.right() + overhang - left) * 64;
+    int32_t first = -1;
+    int32_t last = -1;
+    int64_t runX64 = 0;
+    auto drawRun = [&] {
+        if (first < 0)
+            return;
+        const int32_t start = line.Start(std::min(first, last));
+        const auto end = int32_t(line.Pieces[size_t(std::max(first, last))].End);
+        const bool rightToLeft = line.Pieces[size_t(first)].Level & 1;
+        p.drawText(QPointF(left + double(runX64) / 64, baseline), text.mid(start, end - start),
+                   rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight, 0);
+        first = -1;
+    };
+    int64_t x64 = 0;
+    const std::vector<int32_t> shownOrder = line.Shown();
+    for (size_t k = 0; k < shownOrder.size() && double(x64) < to64; ++k) {
+        const int32_t piece = shownOrder[k];
+        const TssLinePiece& shown = line.Pieces[size_t(piece)];
+        const int64_t width64 = line.Width64(piece);
+        if (shown.Tab || double(x64 + width64) <= from64) {
+            drawRun();
+            x64 += width64;
+            continue;
+        }
+        // Pieces that follow each other in the text, in the direction they read.
+        const bool continues = first >= 0 && shown.Level == line.Pieces[size_t(first)].Level &&
+                               piece == last + ((shown.Level & 1) ? -1 : 1);
+        if (!continues) {
+            drawRun();
+            first = piece;
+            runX64 = x64;
+        }
+        last = piece;
+        x64 += width64;
+    }
+    drawRun();
 }
 
 constexpr std::array<std::array<uint8_t, 8>, 18> kFillPatterns = {{
@@ -660,25 +673,31 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
                 continue;
             }
         }
-        int x = line.X;
-        if (params.HorzAlign == haCenter) {
-            if (const TssLinePieces* pieces = LongLinePieces(m_font, line.Text)) {
-                DrawCentredPiecesSeen(p, fm, line, *pieces);
+        const int baseline = line.Y + ascent;
+        const uint8_t align = params.HorzAlign;
+        if (line.Text.size() > ssFirstLineStretch && align != haCenter && ReadsLeftToRight(line.Text)) {
+            if (align != haRight) {
+                // Drawn from its start, rightwards: only what reaches the clip's right.
+                auto start = LineStretchPassing(fm, line.Text, clip.Right - line.X + 1, true);
+                p.drawText(QPoint(line.X, baseline), start ? start->first : line.Text);
                 continue;
             }
-            x -= fm.horizontalAdvance(line.Text) / 2;
-        } else if (params.HorzAlign == haRight) {
-            // Drawn from its end, leftwards: only what reaches the clip's left.
-            int w = 0;
-            const QString shown = ReachingPart(fm, line.Text, line.X - clip.Left + 1, false, &w);
-            p.drawText(QPoint(x - w, line.Y + ascent), shown);
-            continue;
-        } else {
-            // Drawn from its start, rightwards: only what reaches the clip's right.
-            p.drawText(QPoint(x, line.Y + ascent), ReachingPart(fm, line.Text, clip.Right - x + 1, true));
+            // Drawn from its end, leftwards: only what reaches the clip's left
+            // (but for a TAB, whose stop is counted from the line's start).
+            if (!line.Text.contains(u'\t'))
+                if (const auto end = LineStretchPassing(fm, line.Text, line.X - clip.Left + 1, false)) {
+                    p.drawText(QPoint(line.X - end->second, baseline), end->first);
+                    continue;
+                }
+        }
+        if (const auto pieces = LongLinePieces(m_font, line.Text, p.layoutDirection())) {
+            const int width = pieces->Width();
+            const int left = align == haCenter ? line.X - width / 2 : align == haRight ? line.X - width : line.X;
+            DrawLongLineSeen(p, fm, line.Text, *pieces, left, baseline);
             continue;
         }
-        p.drawText(QPoint(x, line.Y + ascent), line.Text);
+        const int width = align == haCenter || align == haRight ? fm.horizontalAdvance(line.Text) : 0;
+        p.drawText(QPoint(align == haCenter ? line.X - width / 2 : line.X - width, baseline), line.Text);
     }
     p.restore();
 }

@@ -94,6 +94,30 @@ QMargins TabContentMargins(bool vertical, bool slantedBefore, bool slantedAfter,
     return QMargins(slantedBefore ? slant : baseMargin + 10, 0, slantedAfter ? slant : baseMargin + 10, 0);
 }
 
+QPolygon TabOutline(const QRect& r, QTabBar::Shape shape, int slant)
+{
+    QPolygon outline;
+    if (IsVertical(shape)) {
+        const bool east = shape == QTabBar::RoundedEast || shape == QTabBar::TriangularEast;
+        const int base = east ? r.left() : r.right() + 1;
+        const int tip = east ? r.right() + 1 : r.left();
+        outline << QPoint(base, r.top()) << QPoint(base, r.bottom() + 1) << QPoint(tip, r.bottom() + 1 - slant)
+                << QPoint(tip, r.top() + slant);
+    } else {
+        const int base = IsUpsideDown(shape) ? r.top() : r.bottom() + 1;
+        const int tip = IsUpsideDown(shape) ? r.bottom() + 1 : r.top();
+        outline << QPoint(r.left(), base) << QPoint(r.right() + 1, base) << QPoint(r.right() + 1 - slant, tip)
+                << QPoint(r.left() + slant, tip);
+    }
+    return outline;
+}
+
+bool TabOutlineHolds(const QPolygon& outline, const QPoint& pixel)
+{
+    // A pixel is filled when its centre lies inside the outline.
+    return QPolygonF(outline).containsPoint(QPointF(pixel) + QPointF(0.5, 0.5), Qt::OddEvenFill);
+}
+
 QSize TabSpacing(bool vertical, int slantedSides, int slantWidth)
 {
     const int along = slantedSides == 0 ? 1 : -(slantWidth / 2) * slantedSides;
@@ -121,24 +145,8 @@ void TssTabControlPainter::DrawTab(QPainter& painter, const QStyleOptionTab& opt
     const QColor face = ButtonFace();
     const QColor tabColor = TabColor(ownColor, parentBackground, face, parentColor, selected, hot);
 
-    // The side the tab hangs from spans its rectangle; the slants narrow it
-    // by their width towards its tip, where the neighbours' rectangles reach
-    // (the bar lays them out overlapping by TabSpacing).
     const QRect r = option.rect;
-    const int slant = SlantWidth;
-    QPolygon outline;
-    if (vertical) {
-        const bool east = option.shape == QTabBar::RoundedEast || option.shape == QTabBar::TriangularEast;
-        const int base = east ? r.left() : r.right() + 1;
-        const int tip = east ? r.right() + 1 : r.left();
-        outline << QPoint(base, r.top()) << QPoint(base, r.bottom() + 1) << QPoint(tip, r.bottom() + 1 - slant)
-                << QPoint(tip, r.top() + slant);
-    } else {
-        const int base = upsideDown ? r.top() : r.bottom() + 1;
-        const int tip = upsideDown ? r.bottom() + 1 : r.top();
-        outline << QPoint(r.left(), base) << QPoint(r.right() + 1, base) << QPoint(r.right() + 1 - slant, tip)
-                << QPoint(r.left() + slant, tip);
-    }
+    const QPolygon outline = TabOutline(r, option.shape, SlantWidth);
 
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -270,30 +278,37 @@ QRect TssSlantedTabBar::TabShape(int index) const
 
 int TssSlantedTabBar::TabUnder(const QPoint& pos) const
 {
+    if (Overlap() == 0)
+        return tabAt(pos);
     // The selected tab is drawn last, over both its neighbours; every other
-    // tab over the one before it, which reaches into its step only.
+    // tab over the one before it. A point on no tab's outline (between two
+    // slants) is on none.
+    auto holds = [&](int index) {
+        const QRect shape = TabShape(index);
+        return shape.isValid() && shape.contains(pos) &&
+               TabOutlineHolds(TabOutline(shape, this->shape(), TssTabControlPainter::SlantWidth), pos);
+    };
     const int current = currentIndex();
-    if (current >= 0 && TabShape(current).contains(pos))
+    if (current >= 0 && holds(current))
         return current;
-    return tabAt(pos);
+    for (int index = count() - 1; index >= 0; --index)
+        if (index != current && holds(index))
+            return index;
+    return -1;
 }
 
-QSize TssSlantedTabBar::sizeHint() const
+QSize TssSlantedTabBar::WithTheLastTabsReach(QSize size) const
 {
-    // The last tab reaches past its step.
-    QSize size = QTabBar::sizeHint();
-    if (count() > 0)
-        (IsVertical(shape()) ? size.rheight() : size.rwidth()) += Overlap();
+    // The last tab reaches past its step, and its outline a pixel past its shape.
+    const int overlap = Overlap();
+    if (count() > 0 && overlap > 0)
+        (IsVertical(shape()) ? size.rheight() : size.rwidth()) += overlap + 1;
     return size;
 }
 
-QSize TssSlantedTabBar::minimumSizeHint() const
-{
-    QSize size = QTabBar::minimumSizeHint();
-    if (count() > 0)
-        (IsVertical(shape()) ? size.rheight() : size.rwidth()) += Overlap();
-    return size;
-}
+QSize TssSlantedTabBar::sizeHint() const { return WithTheLastTabsReach(QTabBar::sizeHint()); }
+
+QSize TssSlantedTabBar::minimumSizeHint() const { return WithTheLastTabsReach(QTabBar::minimumSizeHint()); }
 
 void TssSlantedTabBar::initStyleOption(QStyleOptionTab* option, int tabIndex) const
 {
@@ -305,9 +320,10 @@ std::unique_ptr<QMouseEvent> TssSlantedTabBar::OnTheTabOnTop(const QMouseEvent& 
 {
     const QPoint pos = event.position().toPoint();
     const int onTop = TabUnder(pos);
-    if (onTop < 0 || onTop == tabAt(pos))
+    if (onTop == tabAt(pos))
         return nullptr;
-    const QPointF shift = tabRect(onTop).center() - pos;
+    // On no tab: a point QTabBar finds no tab at either (tabs never reach above the bar's top).
+    const QPointF shift = (onTop < 0 ? QPoint(-1, -1) : tabRect(onTop).center()) - pos;
     return std::make_unique<QMouseEvent>(event.type(), event.position() + shift, event.scenePosition() + shift,
                                          event.globalPosition() + shift, event.button(), event.buttons(),
                                          event.modifiers(), event.pointingDevice());

@@ -10,6 +10,7 @@
 
 #include <QColor>
 #include <QMargins>
+#include <QPolygon>
 #include <QProxyStyle>
 #include <QSize>
 #include <QString>
@@ -40,6 +41,12 @@ QColor TabCaptionColor(bool selected, const QColor& tabColor);
 // The content margins of a tab: before and after along the bar in left/right.
 QMargins TabContentMargins(bool vertical, bool slantedBefore, bool slantedAfter, int baseMargin, int slantWidth,
                            bool slantKindSlanted);
+// The outline of a tab drawn in `r`: the side it hangs from spans the
+// rectangle, the slants narrow it by `slant` towards its tip, where the
+// neighbours' rectangles reach (the bar lays them out overlapping by TabSpacing).
+QPolygon TabOutline(const QRect& r, QTabBar::Shape shape, int slant);
+// Whether the pixel at `pixel` is filled by the tab of `outline`.
+bool TabOutlineHolds(const QPolygon& outline, const QPoint& pixel);
 // The room between neighbouring tabs: for horizontal tabs the width along
 // the bar, the height across it between rows (rotated for vertical ones).
 // Negative values overlap.
@@ -76,8 +83,8 @@ public:
 // the selected tab over both. QTabBar lays its tabs out side by side, each
 // as wide as its caption and margins: that is a tab's step along the bar,
 // and the tab is drawn over its step and the overlap past it, and a click
-// goes to the tab drawn on top where it lands. Under another style the tabs
-// lie side by side.
+// goes to the tab whose outline is drawn on top where it lands, and to none
+// between two slants. Under another style the tabs lie side by side.
 class TssSlantedTabBar : public QTabBar {
 public:
     using QTabBar::QTabBar;
@@ -85,7 +92,7 @@ public:
     // The rectangle tab `index` is drawn in, over its neighbours'; empty for
     // a hidden tab.
     QRect TabShape(int index) const;
-    // The tab drawn on top at `pos` (-1: none).
+    // The tab whose outline is drawn on top at `pos` (-1: none).
     int TabUnder(const QPoint& pos) const;
 
     QSize sizeHint() const override;
@@ -101,6 +108,8 @@ protected:
 private:
     // How far a tab reaches over the next one along the bar.
     int Overlap() const;
+    // `size` grown by what the last tab reaches past its step.
+    QSize WithTheLastTabsReach(QSize size) const;
     // The step QTabBar laid out for a tab grown to the tab's whole shape.
     QRect Grown(QRect step) const;
     // `event` moved into the step of the tab drawn on top where it landed,

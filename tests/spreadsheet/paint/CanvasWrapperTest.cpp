@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr TssColor kRed = 0x0000FF;
@@ -270,7 +272,8 @@ TEST_F(CanvasWrapperTest, JustifiedLinesFillTheWidthButTheLastStaysLeft)
 // whole with the painter, clipped alike, where its alignment puts it: `x` is
 // its start, its end (right) or its centre (centred).
 std::pair<QImage, QImage> DrawnAndWhole(TssCanvasWrapper& canvas, const QFont& font, const QString& text, uint8_t align,
-                                        int x, const TRect& clip, int width)
+                                        int x, const TRect& clip, int width,
+                                        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto)
 {
     TssTextParameters params;
     params.Font = font;
@@ -279,6 +282,7 @@ std::pair<QImage, QImage> DrawnAndWhole(TssCanvasWrapper& canvas, const QFont& f
     QImage drawn = hxtest::GoldenCanvas(width, 20);
     {
         QPainter painter(&drawn);
+        painter.setLayoutDirection(direction);
         canvas.Attach(&painter);
         canvas.DrawText(clip, params);
         canvas.Attach(nullptr);
@@ -286,6 +290,7 @@ std::pair<QImage, QImage> DrawnAndWhole(TssCanvasWrapper& canvas, const QFont& f
     QImage whole = hxtest::GoldenCanvas(width, 20);
     {
         QPainter painter(&whole);
+        painter.setLayoutDirection(direction);
         painter.setFont(font);
         painter.setClipRect(QRect(QPoint(clip.Left, clip.Top), QPoint(clip.Right, clip.Bottom)));
         const QFontMetrics metrics(font);
@@ -416,7 +421,7 @@ protected:
 
 // A centred line of 9,800 characters in a cell of 200 pixels is drawn by the
 // few pieces the cell shows, not shaped whole for the glyphs of a few words;
-// one holding a right-to-left letter still is.
+// one holding a right-to-left letter too.
 TEST_F(CanvasWrapperTest, ACentredLongLineIsDrawnByThePiecesTheClipShows)
 {
     const TssFontRec rec = FontRecord(12, 14);
@@ -425,7 +430,7 @@ TEST_F(CanvasWrapperTest, ACentredLongLineIsDrawnByThePiecesTheClipShows)
     const struct {
         QString text;
         qsizetype atMost;
-    } cases[] = {{latin, 500}, {mixed, mixed.size()}};
+    } cases[] = {{latin, 500}, {mixed, 500}};
     for (const auto& c : cases) {
         TTextCountingDevice device;
         {
@@ -441,6 +446,110 @@ TEST_F(CanvasWrapperTest, ACentredLongLineIsDrawnByThePiecesTheClipShows)
         EXPECT_GT(device.Engine.Drawn, 0);
         EXPECT_LE(device.Engine.Drawn, c.atMost) << c.text.size() << " characters";
     }
+}
+
+// The characters the canvas asks a painter to draw for `text` in a cell of
+// 200 pixels, aligned so and placed at `x`.
+qsizetype CharactersDrawn(TssCanvasWrapper& canvas, const QFont& font, const QString& text, uint8_t align, int x)
+{
+    TTextCountingDevice device;
+    {
+        QPainter painter(&device);
+        canvas.Attach(&painter);
+        TssTextParameters params;
+        params.Font = font;
+        params.HorzAlign = align;
+        params.Lines = {TssTextBrick{x, 2, text}};
+        canvas.DrawText(MakeRect(20, 0, 219, 19), params);
+        canvas.Attach(nullptr);
+    }
+    return device.Engine.Drawn;
+}
+
+// A long line in which letters read right to left, alone or among others,
+// with numbers, brackets, marks, white space at its end or TABs, shows as the
+// whole line would, pixel for pixel, whatever its alignment, wherever the
+// clip falls on it and whichever way its paragraph reads: its pieces drawn
+// each in its own direction, in the order the whole line shows them, a TAB
+// reaching the whole line's stop. And it is drawn by the few pieces the cell
+// shows, not shaped whole. (Lines under 4,096 characters: past that Qt
+// itself shapes a line in parts, which breaks the joining of an Arabic word
+// where the parts meet.)
+TEST_F(CanvasWrapperTest, ALongLineOfAnyDirectionShowsAsTheWholeLineWould)
+{
+    const TssFontRec rec = FontRecord(12, 14);
+    const QFont& font = rec.Handle;
+    const QString arabic = QStringLiteral(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 "
+                                          u"\u0645\u0631\u062D\u0628\u0627 \u0643\u062A\u0627\u0628 \u0645\u062F\u0631\u0633\u0629 ")
+                               .repeated(100);
+    const QString numbered = QStringLiteral(u"\u0643\u062A\u0627\u0628 \u0661\u0662\u0663 (\u0645\u062F\u0631\u0633\u0629) "
+                                            u"2024-12 \u0628\u064A\u062A: 3.5%! \u0634\u0645\u0633\u064C ")
+                                 .repeated(90);
+    const QString hebrew = QStringLiteral(u"\u05E9\u05DC\u05D5\u05DD\u05E2\u05D5\u05DC\u05DD\u05E1\u05E4\u05E8\u05D1\u05D9\u05EA").repeated(200);
+    const QString mixed = QStringLiteral(u"\u0627\u0644\u0633\u0644\u0627\u0645 lorem \u0639\u0644\u064A\u0643\u0645 ipsum 42 "
+                                         u"dolor (\u0645\u0631\u062D\u0628\u0627 sit) amet, AV To fi. ")
+                              .repeated(60);
+    const QString latinFirst = QStringLiteral("Total: ") + arabic.left(3000);
+    const QString marked = QStringLiteral(u"a\u0301\u0308\u0323V\u0301\u0308\u0323o\u0301\u0308\u0323f\u0301\u0308\u0323i\u0301\u0308\u0323").repeated(180);
+    const QString trailing = arabic.left(3000) + QStringLiteral("   ");
+    const QString tabbed = QStringLiteral("Wave\tAV To fi ").repeated(250);
+    const QString arabicTabbed = QStringLiteral(u"\u0643\u062A\u0627\u0628 \u0645\u062F\u0631\u0633\u0629\t").repeated(250);
+    const QFontMetrics metrics(font);
+    auto startAt = [&](const QString& text, int start) { return start + metrics.horizontalAdvance(text) / 2; };
+    auto endAt = [&](const QString& text, int end) { return end - metrics.horizontalAdvance(text) / 2; };
+    const TRect clip = MakeRect(20, 0, 219, 19);
+    const struct {
+        const char* name;
+        QString text;
+        uint8_t align;
+        int x;
+        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+    } cases[] = {
+        {"Arabic, centred on its start", arabic, haCenter, startAt(arabic, 30)},
+        {"Arabic, centred on its middle", arabic, haCenter, 120},
+        {"Arabic, centred on its end", arabic, haCenter, endAt(arabic, 200)},
+        {"Arabic, left", arabic, haLeft, 30},
+        {"Arabic, right", arabic, haRight, 200},
+        {"Arabic in a paragraph read left to right, left", arabic, haLeft, 30, Qt::LeftToRight},
+        {"Arabic in a paragraph read left to right, right", arabic, haRight, 200, Qt::LeftToRight},
+        {"Arabic with numbers and brackets, centred", numbered, haCenter, 120},
+        {"Arabic with numbers and brackets, left", numbered, haLeft, 30},
+        {"Arabic with numbers and brackets, right", numbered, haRight, 200},
+        {"Hebrew without spaces, centred", hebrew, haCenter, 120},
+        {"Hebrew without spaces, left", hebrew, haLeft, 30},
+        {"Arabic and Latin, centred", mixed, haCenter, 120},
+        {"Arabic and Latin, left", mixed, haLeft, 30},
+        {"Arabic and Latin, right", mixed, haRight, 200},
+        {"Arabic and Latin read left to right, centred", mixed, haCenter, 120, Qt::LeftToRight},
+        {"Arabic after a Latin word, left", latinFirst, haLeft, 30},
+        {"Arabic after a Latin word, right", latinFirst, haRight, 200},
+        {"three marks on every letter, centred", marked, haCenter, 120},
+        {"three marks on every letter, its end", marked, haCenter, endAt(marked, 200)},
+        {"Arabic ending in spaces, left", trailing, haLeft, 30},
+        {"Arabic ending in spaces, right", trailing, haRight, 200},
+        {"TABs, centred", tabbed, haCenter, 120},
+        {"TABs, centred on its end", tabbed, haCenter, endAt(tabbed, 200)},
+        {"TABs, right", tabbed, haRight, 200},
+        {"Arabic with TABs, centred", arabicTabbed, haCenter, 120},
+        {"Arabic with TABs, left", arabicTabbed, haLeft, 30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.text.size()) + " characters");
+        ASSERT_LT(c.text.size(), 4096);
+        const auto [drawn, whole] = DrawnAndWhole(canvas, font, c.text, c.align, c.x, clip, 240, c.direction);
+        ASSERT_GT(InkCount(whole), 100);
+        EXPECT_EQ(drawn, whole);
+        if (drawn != whole && std::getenv("HX_SHOT_DIR")) {
+            const QString name = QString::fromLatin1(c.name).replace(u' ', u'_').replace(u',', u'_');
+            drawn.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-drawn.png"));
+            whole.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-whole.png"));
+        }
+        if (c.direction == Qt::LayoutDirectionAuto)
+            EXPECT_LE(CharactersDrawn(canvas, font, c.text, c.align, c.x), 600) << "of " << c.text.size();
+    }
+    // The width the layout centres a line by is the whole line's.
+    for (const QString& text : {arabic, numbered, hebrew, mixed, marked, tabbed, arabicTabbed})
+        EXPECT_EQ(LineWidth(font, text), metrics.horizontalAdvance(text)) << text.size() << " characters";
 }
 
 // --- fills ------------------------------------------------------------------

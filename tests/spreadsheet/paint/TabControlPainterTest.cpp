@@ -4,6 +4,7 @@
 #include "spreadsheet/paint/ssTabControlPainter.h"
 
 #include "support/spreadsheet/GoldenImage.h"
+#include "support/spreadsheet/TabColours.h"
 
 #include <QCommonStyle>
 #include <QPainter>
@@ -12,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -226,37 +229,68 @@ TEST(TabControlPainterPaint, GoldenTabs)
 
 namespace {
 
-// The bar lays its tabs out overlapping as TabSpacing says, along the bar
-// whichever side it lies on; the last tab shows whole. Under another style
-// they lie side by side.
-TEST(TabControlPainterPaint, TheBarsTabsOverlapAsTheSpacingSays)
+// Each tab reaches over the next by half the slant (12 pixels) on each of its
+// two slanted sides: 12 pixels, as drawn. Along the side the tabs hang from, a
+// tab shows its whole width when it is selected (over its neighbours) and up
+// to where the next one starts when that one lies over it; the last tab shows
+// whole. Whichever side the bar lies on. Under another style the tabs lie
+// side by side.
+TEST(TabControlPainterPaint, TheBarsTabsOverlapByHalfTheirSlantOnEachSide)
 {
+    hxtest::PrepareGoldenPainting();
+    constexpr int kOverlap = 12 / 2 * 2;
+    const std::vector<QColor> colours = {QColor(0xFF, 0, 0), QColor(0, 0xFF, 0), QColor(0, 0, 0xFF)};
     TssTabControlPainter style;
     for (const QTabBar::Shape shape : {QTabBar::RoundedSouth, QTabBar::RoundedNorth, QTabBar::RoundedWest}) {
+        SCOPED_TRACE(shape);
         const bool vertical = shape == QTabBar::RoundedWest;
-        const QSize spacing = TabSpacing(vertical, TssTabControlPainter::SlantedSides, TssTabControlPainter::SlantWidth);
-        const int overlap = -(vertical ? spacing.height() : spacing.width());
         TssSlantedTabBar bar;
         bar.setStyle(&style);
         bar.setShape(shape);
         bar.setExpanding(false);
-        for (const char* name : {"Sheet1", "Budget", "A longer caption"})
-            bar.addTab(QString::fromLatin1(name));
-        bar.resize(bar.sizeHint());
-        for (int i = 0; i + 1 < bar.count(); ++i) {
-            const QRect tab = bar.TabShape(i);
-            const QRect next = bar.TabShape(i + 1);
-            if (vertical)
-                EXPECT_EQ(tab.bottom() + 1 - next.top(), overlap) << i;
-            else
-                EXPECT_EQ(tab.right() + 1 - next.left(), overlap) << i;
+        bar.setFont(hxtest::GoldenFont(12));
+        for (const char* name : {"Sheet1", "Budget", "A longer caption"}) {
+            const int index = bar.addTab(QString::fromLatin1(name));
+            bar.setTabData(index, colours[size_t(index)]);
         }
-        EXPECT_TRUE(bar.rect().contains(bar.TabShape(bar.count() - 1))) << shape;
+        bar.resize(bar.sizeHint());
+        // The pixels along the side the tabs hang from: the top of tabs below
+        // their pages, the bottom of tabs above, the right of tabs on the left.
+        auto baseLine = [&](int selected) {
+            bar.setCurrentIndex(selected);
+            QImage image(bar.size(), QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            bar.render(&image);
+            std::vector<int> shown;
+            const int length = vertical ? image.height() : image.width();
+            for (int along = 0; along < length; ++along) {
+                const QPoint at = vertical ? QPoint(image.width() - 1, along)
+                                           : QPoint(along, shape == QTabBar::RoundedSouth ? 0 : image.height() - 1);
+                // White: the selected tab's gradient, on no other tab.
+                const QColor pixel = image.pixelColor(at);
+                shown.push_back(pixel.rgb() == QColor(Qt::white).rgb() ? selected : hxtest::TabShowing(pixel, colours));
+            }
+            return shown;
+        };
+        auto shownOf = [](const std::vector<int>& line, int tab) {
+            return int(std::count(line.begin(), line.end(), tab));
+        };
+        const std::vector<int> lastOnTop = baseLine(2);
+        const std::vector<int> firstOnTop = baseLine(0);
+        const std::vector<int> middleOnTop = baseLine(1);
+        // (To a pixel: the outline, a pixel wide, falls on one side or the other of its corner.)
+        EXPECT_NEAR(shownOf(firstOnTop, 0) - shownOf(middleOnTop, 0), kOverlap, 1);
+        EXPECT_NEAR(shownOf(middleOnTop, 1) - shownOf(lastOnTop, 1), kOverlap, 1);
+        // The last tab drawn whole: over its neighbour as wide as on top of it, and inside the bar.
+        EXPECT_EQ(shownOf(lastOnTop, 2), shownOf(firstOnTop, 2));
+        const auto lastShown = std::find(lastOnTop.rbegin(), lastOnTop.rend(), 2);
+        EXPECT_GE(lastShown - lastOnTop.rbegin(), 1) << "the last tab's outline inside the bar";
+
         QCommonStyle other;
         bar.setStyle(&other);
         bar.resize(bar.sizeHint());
-        EXPECT_EQ(bar.TabShape(0), bar.tabRect(0)) << shape;
-        EXPECT_EQ(bar.TabShape(1).left(), vertical ? 0 : bar.tabRect(0).right() + 1) << shape;
+        EXPECT_EQ(bar.TabShape(0), bar.tabRect(0));
+        EXPECT_EQ(bar.TabShape(1).left(), vertical ? 0 : bar.tabRect(0).right() + 1);
     }
 }
 

@@ -19,11 +19,13 @@
 #include "spreadsheet/view/ssSheetViewInfo.h"
 #include "spreadsheet/viewcontrol/ssSheetView.h"
 #include "spreadsheet/viewcontrol/ssShownWorkbook.h"
+#include "support/spreadsheet/TabColours.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTabBar>
 #include <QTest>
@@ -31,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
@@ -1205,6 +1208,139 @@ TEST_F(SheetViewTest, SheetTabsOverlapAndAClickGoesToTheTabDrawnOnTop)
         EXPECT_EQ(slanted->TabShape(i).right() + 1 - slanted->TabShape(i + 1).left(), overlap) << i;
     EXPECT_EQ(slanted->TabUnder(overlapOf(3)), 2) << "the selected tab";
     EXPECT_EQ(slanted->TabUnder(overlapOf(1)), 1);
+}
+
+// A click on the tabs where two overlap goes to the tab whose body is drawn
+// under the pointer: the one on top, or on its slant the one beneath, whose
+// body shows there; a click between two slants, on neither, selects none.
+// Every pixel of every overlap is found on the tab it shows, the first tab
+// selected (over the second) and each other tab over the one before it; and a
+// click on each kind of pixel of each overlap selects that tab.
+TEST_F(SheetViewTest, AClickOnATabsSlantGoesToTheTabDrawnThere)
+{
+    for (const char* name : {"Budget", "Notes", "Totals"})
+        workbook.AddSheet(QString::fromLatin1(name));
+    const std::vector<QColor> colours = {QColor(0xFF, 0, 0), QColor(0, 0xFF, 0), QColor(0, 0, 0xFF), QColor(0xFF, 0, 0xFF)};
+    for (int i = 0; i < 4; ++i) {
+        const QColor& c = colours[size_t(i)];
+        workbook.GetSheet(i)->SetTabColor(TssColor(c.red() | c.green() << 8 | c.blue() << 16));
+    }
+    workbook.ActivateTab(0);
+    QApplication::processEvents();
+    QTabBar& bar = *shown.TabBar();
+    ASSERT_EQ(bar.count(), 4);
+    const auto* slanted = dynamic_cast<const TssSlantedTabBar*>(&bar);
+    const auto* style = dynamic_cast<const TssTabControlPainter*>(bar.style());
+    ASSERT_TRUE(slanted && style);
+    const QImage drawn = bar.grab().toImage();
+    const int overlap = 12;
+    for (int tab = 1; tab < bar.count(); ++tab) {
+        const QRect step = bar.tabRect(tab);
+        std::map<int, int> clicked; // a tab shown (-1: none) -> pixels of it clicked
+        for (int x = step.left(); x < step.left() + overlap; ++x)
+            for (int y = step.top(); y <= step.bottom(); ++y) {
+                const QColor pixel = drawn.pixelColor(x, y);
+                const int shows = hxtest::TabShowing(pixel, colours);
+                if (shows < 0 && pixel.rgb() == style->FrameColor().rgb())
+                    continue; // a tab's outline: a pixel wide
+                ASSERT_EQ(slanted->TabUnder(QPoint(x, y)), shows) << "at " << x << "," << y << " on " << pixel.name().toStdString();
+                if (clicked[shows]++ > 0)
+                    continue;
+                QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(x, y));
+                QApplication::processEvents();
+                EXPECT_EQ(bar.currentIndex(), shows < 0 ? 0 : shows) << "clicked at " << x << "," << y;
+                bar.setCurrentIndex(0);
+                QApplication::processEvents();
+            }
+        // Each overlap holds both tabs' bodies and the room between their slants.
+        EXPECT_GT(clicked[tab - 1], 0) << tab;
+        EXPECT_GT(clicked[tab], 0) << tab;
+        EXPECT_GT(clicked[-1], 0) << tab;
+    }
+    EXPECT_EQ(workbook.GetActiveSheet(), workbook.GetSheet(0));
+}
+
+// A long line read right to left, with numbers and a Latin word, shows in
+// the sheet as the whole line drawn where its cell's layout puts it would,
+// pixel for pixel, centred, left- or right-aligned: the view painted with the
+// lines, against each whole line drawn alone, clipped to its text rectangle.
+TEST_F(SheetViewTest, ALongRightToLeftLineShowsAsTheWholeLineWould)
+{
+    const QString line = QStringLiteral(u"\u0627\u0644\u0633\u0644\u0627\u0645 \u0639\u0644\u064A\u0643\u0645 2024 "
+                                        u"\u0645\u0631\u062D\u0628\u0627 lorem \u0643\u062A\u0627\u0628 \u0661\u0662 ")
+                             .repeated(80);
+    // Over empty neighbours up to a text further on, or to the sheet's edge (a
+    // line read right to left starts at its right: its other end shows on
+    // the left).
+    const struct {
+        uint8_t align;
+        bool neighbours;
+    } cells[] = {{haCenter, true}, {haLeft, true}, {haRight, true}, {haLeft, false}, {haRight, false}};
+    const int count = int(std::size(cells));
+    for (int k = 0; k < count; ++k) {
+        const int row = 1 + 2 * k;
+        if (cells[k].neighbours) {
+            Put(0, row, QStringLiteral("x"));
+            Put(4, row, QStringLiteral("x"));
+        }
+        TssCellStyle(&workbook.StyleCache(), cells[k].align == haRight ? 3 : 1, row, &sheet->Cells()).SetHorzAlign(cells[k].align);
+    }
+    auto paint = [&] {
+        view.Refresh();
+        view.viewport()->repaint();
+        return view.BackBuffer().copy();
+    };
+    const QImage empty = paint();
+    for (int k = 0; k < count; ++k)
+        Put(cells[k].align == haRight ? 3 : 1, 1 + 2 * k, line);
+    const QImage drawn = paint();
+    int found = 0;
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    for (int c = 1; c <= data.UsedCols; ++c)
+        for (int r = 1; r <= data.UsedRows; ++r) {
+            const TssInfoBrick& b = data.Bricks[size_t(c)][size_t(r)];
+            if (b.Text.Lines.empty() || b.Text.Lines.front().Text != line)
+                continue;
+            ++found;
+            SCOPED_TRACE("alignment " + std::to_string(b.Text.HorzAlign) + ", row " + std::to_string(r));
+            // The whole line on white, clipped to its cell's text rectangle.
+            const QRect clip(QPoint(b.TextRect.Left, b.TextRect.Top), QPoint(b.TextRect.Right - 1, b.TextRect.Bottom - 1));
+            QImage whole(clip.size(), QImage::Format_ARGB32_Premultiplied);
+            whole.fill(Qt::white);
+            {
+                QPainter painter(&whole);
+                painter.translate(-clip.topLeft());
+                painter.setPen(Qt::black);
+                painter.setFont(b.Text.Font);
+                painter.setClipRect(clip);
+                const TssTextLine& at = b.Text.Lines.front();
+                const QFontMetrics metrics(b.Text.Font);
+                const int width = metrics.horizontalAdvance(line);
+                const uint8_t align = b.Text.HorzAlign;
+                const int start = align == haCenter ? at.X - width / 2 : align == haRight ? at.X - width : at.X;
+                painter.drawText(QPoint(start, at.Y + metrics.ascent()), line);
+            }
+            // Compared where the empty sheet is white: the grid lines a line
+            // hides over its neighbours are the view's own.
+            const QImage emptyPart = empty.copy(clip).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QImage drawnPart = drawn.copy(clip).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            const QRgb white = QColor(Qt::white).rgba();
+            int ink = 0;
+            int differing = 0;
+            for (int y = 0; y < clip.height(); ++y) {
+                const auto* e = reinterpret_cast<const QRgb*>(emptyPart.constScanLine(y));
+                const auto* d = reinterpret_cast<const QRgb*>(drawnPart.constScanLine(y));
+                const auto* w = reinterpret_cast<const QRgb*>(whole.constScanLine(y));
+                for (int x = 0; x < clip.width(); ++x)
+                    if (e[x] == white) {
+                        ink += w[x] != white;
+                        differing += d[x] != w[x];
+                    }
+            }
+            EXPECT_GT(ink, 200);
+            EXPECT_EQ(differing, 0);
+        }
+    ASSERT_EQ(found, count);
 }
 
 // The shown workbook's tab list and its tab bar are the workbook's sheets in
