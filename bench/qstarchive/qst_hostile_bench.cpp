@@ -539,6 +539,10 @@ const TCase kCases[] = {
     // The same without the picture: what the budget lets through loads,
     // prints and exports within the same figure.
     {"all bounds at once but the picture", [] { return QstxHostile::AllBoundsAtOnce(4090, false); }},
+    // The same bounds, every sheet printable: the largest document a print
+    // goes through, some thousands of pages, exported as the viewer's tool
+    // bar exports it.
+    {"all bounds printed, 4,090 sheets", [] { return QstxHostile::AllBoundsPrinted(4090); }},
     // What a print of many sheets holds past a page: the sheets of 320
     // cells of as many styles name the same faces again and again, the
     // sheets of one cell make a document of thousands of pages.
@@ -634,16 +638,35 @@ double LongestTurnGapMs(F&& step)
 }
 
 // What the user answers the viewer's PDF export: the file `path`, the
-// options as they are, and no program opened on the file.
-class TChosenPDFFile : public IQstPrintingHost {
+// options as they are, and no program opened on the file. It notes how long
+// after the file is chosen the export's progress window shows.
+class TChosenPDFFile : public IQstPrintingHost, public QObject {
 public:
-    explicit TChosenPDFFile(QString path) : m_path(std::move(path)) {}
+    explicit TChosenPDFFile(QString path) : m_path(std::move(path)) { qApp->installEventFilter(this); }
     bool EditPDFExportOptions(TQstPDFExportOptions&, bool, QWidget*) override { return true; }
-    QString ChoosePDFFile(const QString&, const QString&, QWidget*) override { return m_path; }
+    QString ChoosePDFFile(const QString&, const QString&, QWidget*) override
+    {
+        m_chosen.start();
+        m_shownAfter = -1;
+        return m_path;
+    }
     void OpenExportedDocument(const QString&, QWidget*) override {}
+    // Milliseconds from the file chosen to the progress window shown; -1: never shown.
+    qint64 ProgressShownAfter() const { return m_shownAfter; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && m_shownAfter < 0 && m_chosen.isValid()
+            && watched->objectName() == QLatin1String("ProgressDialog"))
+            m_shownAfter = m_chosen.elapsed();
+        return false;
+    }
 
 private:
     QString m_path;
+    QElapsedTimer m_chosen;
+    qint64 m_shownAfter = -1;
 };
 
 // One case, in this process: one line per step, then the verdict.
@@ -755,7 +778,8 @@ int RunCase(const TCase& c)
     bool printed = false;
     const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
     q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
-    SetQstPrintingHost(std::make_shared<TChosenPDFFile>(pdf));
+    const auto chooser = std::make_shared<TChosenPDFFile>(pdf);
+    SetQstPrintingHost(chooser);
     if (viewer) {
         viewer->resize(1366, 768);
         viewer->show();
@@ -778,6 +802,9 @@ int RunCase(const TCase& c)
                 printWait);
     if (!printed)
         std::printf("%-30s   message: %s\n", "", qPrintable(OneLine(TQstPrintingSystem::Of(q).LastError)));
+    if (viewer && chooser->ProgressShownAfter() >= 0)
+        std::printf("%-30s   progress window shown %lld ms after the file was chosen\n", "",
+                    static_cast<long long>(chooser->ProgressShownAfter()));
     // A large document may print for longer than the goal: its print shows
     // its progress with a Cancel that answers within half a second, and what
     // it must hold to is a memory bounded by a page and a steady time a page.

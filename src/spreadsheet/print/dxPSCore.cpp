@@ -1413,6 +1413,21 @@ void RemoveStalePagesCopies(const QFileInfo& target)
     }
 }
 
+} // namespace
+
+std::unique_ptr<QTemporaryFile> dxPSOpenNamedPagesCopy(const QFileInfo& target, QString& name)
+{
+    auto named = std::make_unique<QTemporaryFile>(PagesCopyPattern(target));
+    if (!named->open())
+        return nullptr;
+    // Held until the copy goes: the next export's clean-up leaves it alone.
+    ::flock(int(named->handle()), LOCK_EX | LOCK_NB);
+    name = named->fileName();
+    return named;
+}
+
+namespace {
+
 // The pages' copy, open for reading and writing; `name` gets the path the
 // finishing pass reads it by. Null with errno set when no copy can be made.
 std::unique_ptr<QFile> OpenPagesCopy(const QFileInfo& target, QString& name)
@@ -1429,13 +1444,7 @@ std::unique_ptr<QFile> OpenPagesCopy(const QFileInfo& target, QString& name)
         name = QStringLiteral("/proc/self/fd/%1").arg(unnamed);
         return file;
     }
-    auto named = std::make_unique<QTemporaryFile>(PagesCopyPattern(target));
-    if (!named->open())
-        return nullptr;
-    // Held until the copy goes: the next export's clean-up leaves it alone.
-    ::flock(int(named->handle()), LOCK_EX | LOCK_NB);
-    name = named->fileName();
-    return named;
+    return dxPSOpenNamedPagesCopy(target, name);
 }
 
 } // namespace

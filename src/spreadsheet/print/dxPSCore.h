@@ -591,3 +591,12 @@ private:
     TdxCompositionReportLink m_composition;
     QElapsedTimer m_lastTold;
 };
+
+class QFileInfo;
+class QTemporaryFile;
+
+// The named copy of the pages of an export to `target`, where the file
+// system has no files without names: ".NAME.XXXXXX.hxpdf" beside it, the
+// document's name cut to fit, open for reading and writing and locked while
+// it lasts; `name` gets its path. Null with errno set when none can be made.
+std::unique_ptr<QTemporaryFile> dxPSOpenNamedPagesCopy(const QFileInfo& target, QString& name);

@@ -1,8 +1,9 @@
 #pragma once
 // The finishing of an exported PDF document: its information (author,
 // subject, keywords, creator) and, when asked, its encryption with a user
-// and an owner password and six permissions, written by qpdf in one pass over
-// the bytes the engine rendered. qpdf is loaded at the first export.
+// and an owner password and six permissions. Encryption is written by qpdf in
+// one pass over the bytes the engine rendered (qpdf is loaded at the first
+// such export); the information alone is added at the end of those bytes.
 
 #include <QByteArray>
 #include <QList>

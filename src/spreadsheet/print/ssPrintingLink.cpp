@@ -213,13 +213,16 @@ TssCellObject* TCustomdxGridSheetReportLink::GetSSCellObject(int col, int row)
     return it->second.get();
 }
 
+TdxPSInstalledFaces::TdxPSInstalledFaces(std::function<bool(const QString&)> database)
+    : m_database(database ? std::move(database) : [](const QString& face) { return QFontDatabase::hasFamily(face); })
+{
+}
+
 bool TdxPSInstalledFaces::Has(const QString& face)
 {
     auto it = m_faces.find(face);
-    if (it == m_faces.end()) {
-        ++m_lookups;
-        it = m_faces.insert(face, QFontDatabase::hasFamily(face));
-    }
+    if (it == m_faces.end())
+        it = m_faces.insert(face, m_database(face));
     return it.value();
 }
 

@@ -55,13 +55,14 @@ public:
 // the sheets of a composition name the same faces again and again.
 class TdxPSInstalledFaces {
 public:
+    // `database` answers whether a face is installed: the system's font
+    // database unless another is given.
+    explicit TdxPSInstalledFaces(std::function<bool(const QString&)> database = {});
     bool Has(const QString& face);
-    // The questions the font database was asked.
-    int Lookups() const { return m_lookups; }
 
 private:
+    std::function<bool(const QString&)> m_database;
     QHash<QString, bool> m_faces;
-    int m_lookups = 0;
 };
 
 enum TdxPSGridSheetReportLinkOptionView : uint8_t {

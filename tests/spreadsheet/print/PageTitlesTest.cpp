@@ -10,6 +10,7 @@
 #include <qpdf/qpdf-c.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -410,4 +411,69 @@ TEST_F(PageTitles, InformationWithoutSecurity)
     EXPECT_EQ(Info(pdf, QStringLiteral("Creator")), QStringLiteral("HXClient"));
     // A document qpdf cannot read fails with its reason and writes nothing.
     EXPECT_THROW(dxPSFinishPDF(QByteArray("%PDF-1.4 not really"), options), Exception);
+}
+
+// Without security the information is added after the pages as the engine
+// wrote them, whatever its characters: what was set is read back, the rest
+// of the engine's information stays, the file checks, and its pages and their
+// text are those of the pages drawn. A file that ends otherwise (its
+// cross-references in a stream) is finished by qpdf with the same result.
+TEST_F(PageTitles, InformationAddedAfterThePagesReadsBackWhateverItsCharacters)
+{
+    TPrintFixture f;
+    BuildShowcase(f, 60, 3);
+    TdxComponentPrinter printer;
+    printer.ShowProgress = false;
+    f.AddLink(printer);
+    const QString raw = dir.filePath(QStringLiteral("raw.pdf"));
+    {
+        QFile file(raw);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(printer.RenderPDF());
+    }
+    const QString streamed = dir.filePath(QStringLiteral("streamed.pdf"));
+    int code = -1;
+    RunTool(QStringLiteral("qpdf"), {QStringLiteral("--object-streams=generate"), raw, streamed}, &code);
+    ASSERT_EQ(code, 0);
+    const QString rawText = RunTool(QStringLiteral("pdftotext"), {raw, QStringLiteral("-")});
+    ASSERT_FALSE(rawText.trimmed().isEmpty());
+    const QString pages = Info(raw, QStringLiteral("Pages"));
+    const QString producer = Info(raw, QStringLiteral("Producer"));
+    const struct {
+        const char* name;
+        QString title, author, keywords;
+    } cases[] = {
+        {"plain", QStringLiteral("Budget 2026"), QStringLiteral("Author"), QStringLiteral("k1 k2")},
+        {"delimiters", QStringLiteral("(a) \\ <b> [c] /d %e"), QStringLiteral("a)b(c"), QStringLiteral(">>trailer<<")},
+        {"beyond one unit", QStringLiteral("Ünïcödé 🇫🇷👍🏽"), QStringLiteral("نامه‌ها"), QStringLiteral("日本語\\line")},
+    };
+    for (const QString& source : {raw, streamed}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.name << " from " << QFileInfo(source).fileName().toStdString());
+            TdxPSPDFExportOptions options;
+            options.Title = c.title;
+            options.Author = c.author;
+            options.Keywords = c.keywords;
+            const QString pdf = dir.filePath(QStringLiteral("finished.pdf"));
+            QFile::remove(pdf);
+            dxPSFinishPDFFile(source, pdf, options);
+            RunTool(QStringLiteral("qpdf"), {QStringLiteral("--check"), pdf}, &code);
+            EXPECT_EQ(code, 0);
+            EXPECT_EQ(Info(pdf, QStringLiteral("Encrypted")), QStringLiteral("no"));
+            EXPECT_EQ(Info(pdf, QStringLiteral("Title")), c.title);
+            EXPECT_EQ(Info(pdf, QStringLiteral("Author")), c.author);
+            EXPECT_EQ(Info(pdf, QStringLiteral("Keywords")), c.keywords);
+            EXPECT_EQ(Info(pdf, QStringLiteral("Creator")), QStringLiteral("HXClient"));
+            EXPECT_EQ(Info(pdf, QStringLiteral("Producer")), producer);
+            EXPECT_EQ(Info(pdf, QStringLiteral("Pages")), pages);
+            EXPECT_EQ(RunTool(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")}), rawText);
+            if (source == raw) {
+                // The pages are the engine's bytes, unchanged.
+                QFile a(raw), b(pdf);
+                ASSERT_TRUE(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+                const QByteArray before = a.readAll();
+                EXPECT_TRUE(b.readAll().startsWith(before));
+            }
+        }
+    }
 }

@@ -20,12 +20,14 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -327,6 +329,20 @@ TEST_F(PrintBounds, ACancelledExportLeavesNoFile)
     EXPECT_EQ(Entries(), QStringList{QStringLiteral("table.pdf")});
 }
 
+namespace {
+
+// The options of an export that qpdf finishes: its encryption.
+TdxPSPDFExportOptions Encrypted()
+{
+    TdxPSPDFExportOptions options;
+    options.Security.Enabled = true;
+    options.Security.UserPassword = QStringLiteral("user-pw");
+    options.Security.OwnerPassword = QStringLiteral("owner-pw");
+    return options;
+}
+
+} // namespace
+
 // A stop asked while qpdf writes the finished document ends its pass there,
 // not once the document is whole: the stop is the last turn the caller is
 // given, and what was written is a part of the document.
@@ -344,13 +360,13 @@ TEST_F(PrintBounds, AStopAskedWhileTheDocumentIsFinishedEndsThePassThere)
     ASSERT_TRUE(printer.ExportToPDF(pages, error)) << error.toStdString();
     const QString whole = Path(QStringLiteral("whole.pdf"));
     int told = 0;
-    dxPSFinishPDFFile(pages, whole, TdxPSPDFExportOptions(), [&] { ++told; });
+    dxPSFinishPDFFile(pages, whole, Encrypted(), [&] { ++told; });
     ASSERT_GT(told, 2);
     const QString stopped = Path(QStringLiteral("stopped.pdf"));
     int afterStop = 0;
     bool stopAsked = false;
     told = 0;
-    EXPECT_THROW(dxPSFinishPDFFile(pages, stopped, TdxPSPDFExportOptions(),
+    EXPECT_THROW(dxPSFinishPDFFile(pages, stopped, Encrypted(),
                                    [&] {
                                        if (stopAsked)
                                            ++afterStop;
@@ -437,10 +453,11 @@ TEST_F(PrintBounds, TheNextExportRemovesTheCopiesAKilledExportLeft)
 }
 
 // A document whose name takes nearly all a name may take (125 accented
-// letters and ".pdf", 254 bytes): its pages' copy, where the file system
-// names it, cuts the document's name to fit, and a killed export's copy of
-// that name is removed by the next export.
-TEST_F(PrintBounds, ACopyOfTheDocumentsPagesFitsAName)
+// letters and ".pdf", 254 bytes): the named copy of its pages, made where the
+// file system has no files without names, cuts the document's name to fit,
+// is locked while it lasts, and is removed by the next export once a killed
+// export left it.
+TEST_F(PrintBounds, ANamedCopyOfTheDocumentsPagesFitsANameAndGoesWithTheNextExport)
 {
     TPrintFixture f;
     BuildStyledTable(f, 5, 2);
@@ -449,13 +466,23 @@ TEST_F(PrintBounds, ACopyOfTheDocumentsPagesFitsAName)
     f.AddLink(printer);
     const QString name = QString(125, QChar(0xE9)) + QStringLiteral(".pdf");
     ASSERT_EQ(QFile::encodeName(name).size(), 254);
-    const QString killed = u'.' + QString(120, QChar(0xE9)) + QStringLiteral(".Ab12Cd.hxpdf");
-    ASSERT_LE(QFile::encodeName(killed).size(), 255);
-    QFile copy(Path(killed));
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write("%PDF-1.4 pages of an export that was killed");
-    copy.close();
+    QString copyPath;
+    std::unique_ptr<QTemporaryFile> copy = dxPSOpenNamedPagesCopy(QFileInfo(Path(name)), copyPath);
+    ASSERT_NE(copy, nullptr) << std::strerror(errno);
+    const QFileInfo made(copyPath);
+    EXPECT_EQ(made.absolutePath(), QFileInfo(dir.path()).absoluteFilePath());
+    EXPECT_TRUE(made.fileName().startsWith(u'.'));
+    EXPECT_LE(QFile::encodeName(made.fileName()).size(), 255);
+    ASSERT_EQ(copy->write("%PDF-1.4 pages of an export that was killed"), 43);
+    ASSERT_TRUE(copy->flush());
+    // While it lasts, an export of the same document leaves it.
     QString error;
+    ASSERT_TRUE(printer.ExportToPDF(Path(name), TdxPSPDFExportOptions(), error)) << error.toStdString();
+    EXPECT_EQ(Entries(), (QStringList{made.fileName(), name}));
+    // Killed: the copy stays, unlocked, and the next export removes it.
+    copy->setAutoRemove(false);
+    copy.reset();
+    ASSERT_TRUE(QFileInfo::exists(copyPath));
     ASSERT_TRUE(printer.ExportToPDF(Path(name), TdxPSPDFExportOptions(), error)) << error.toStdString();
     EXPECT_EQ(Entries(), QStringList{name});
 }
@@ -628,7 +655,7 @@ TEST_F(PrintBounds, AFinishingPassThatHasNotReadItsDocumentHoldsNoWindow)
     // Stopped at turn `stopAt`; true when the call returned before the writer came.
     const auto stoppedAt = [&](const QString& target, int stopAt) {
         turns = 0;
-        EXPECT_THROW(dxPSFinishPDFFile(QFile::decodeName(pipe), Path(target), TdxPSPDFExportOptions(),
+        EXPECT_THROW(dxPSFinishPDFFile(QFile::decodeName(pipe), Path(target), Encrypted(),
                                        [&] {
                                            if (++turns == stopAt)
                                                throw EPrintCancelled();

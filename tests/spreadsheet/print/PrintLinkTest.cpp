@@ -262,6 +262,40 @@ TEST(PrintLinkGrid, FormatsColoursAndSuppressedFormats)
     }
 }
 
+// Links that share the answers about installed faces ask the font database
+// once a face for all of them: each question is a fontconfig substitution,
+// and the sheets of a composition name the same faces again and again. The
+// answer decides the face a cell prints in.
+TEST(PrintLinkGrid, SharedFaceAnswersAskTheDatabaseOnceAFace)
+{
+    QStringList asked;
+    const auto faces = std::make_shared<TdxPSInstalledFaces>([&](const QString& face) {
+        asked << face;
+        return face == QStringLiteral("Liberation Sans");
+    });
+    TPrintFixture f;
+    f.Text(1, 1, QStringLiteral("installed"));
+    f.Font(1, 1, QStringLiteral("Liberation Sans"), 12);
+    f.Text(2, 1, QStringLiteral("missing"));
+    f.Font(2, 1, QStringLiteral("Face the database lacks"), 12);
+    f.Text(3, 1, QStringLiteral("installed again"));
+    f.Font(3, 1, QStringLiteral("Liberation Sans"), 14, fsBold);
+    TdxComponentPrinter printer;
+    std::vector<TdxGridSheetReportLink*> links;
+    for (int i = 0; i < 3; ++i) {
+        links.push_back(f.AddLink(printer));
+        links.back()->ShareInstalledFaces(faces);
+    }
+    for (TdxGridSheetReportLink* link : links) {
+        link->Report();
+        EXPECT_EQ(link->FontPool().Get(link->PrintedCell(1, 1)->FontIndex).family(), QStringLiteral("Liberation Sans"));
+        EXPECT_EQ(link->FontPool().Get(link->PrintedCell(2, 1)->FontIndex).family(), link->Font.family());
+    }
+    for (const QString& face : {QStringLiteral("Face the database lacks"), QStringLiteral("Liberation Sans")})
+        EXPECT_EQ(asked.count(face), 1) << face.toStdString();
+    EXPECT_EQ(asked.removeDuplicates(), 0) << asked.join(u',').toStdString();
+}
+
 TEST(PrintLinkGrid, SidesFollowLineStylesAndGridLines)
 {
     TPrintFixture f;

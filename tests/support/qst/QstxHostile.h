@@ -531,4 +531,66 @@ inline QByteArray AllBoundsAtOnce(int sheets = 4090, bool picture = true)
     return archive.Pack();
 }
 
+// The largest document the bounds let a print through, every sheet of it
+// printable: `sheets` sheets (4,090 by default), each with one text; on the
+// first, a column of 131,056 numbers that a chart on the second reads; on
+// the third, 980 texts of 32,000 letters; on the fourth, 65,536 merged areas
+// of 2 x 2 cells; on the fifth, 60,000 data sources; 65,536 styles over
+// 4,096 fonts, the sheets' texts each in a style of its own. No picture.
+inline QByteArray AllBoundsPrinted(int sheets = 4090)
+{
+    constexpr int kPoints = 131056;
+    constexpr int kTexts = 980;
+    constexpr int kTextLength = 32000;
+    const auto text = [](int i) {
+        return "<row r=\"1\"><c c=\"1\" s=\"" + QByteArray::number(i % 65536) + "\"><v t=\"3\">Sheet "
+               + QByteArray::number(i) + "</v></c></row>";
+    };
+    QByteArray numbers = "<sheet><view printable=\"1\"/><rows>";
+    numbers.reserve(qsizetype(kPoints) * 44);
+    for (int r = 1; r <= kPoints; ++r)
+        numbers.append("<row r=\"").append(QByteArray::number(r)).append("\"><c c=\"1\"><v>")
+            .append(QByteArray::number(r % 97)).append("</v></c></row>");
+    numbers += "</rows></sheet>";
+    QByteArray texts = "<sheet><view printable=\"1\"/><rows>";
+    texts.reserve(qsizetype(kTexts) * (kTextLength + 64));
+    for (int r = 1; r <= kTexts; ++r)
+        texts.append("<row r=\"").append(QByteArray::number(r)).append("\"><c c=\"1\"><v t=\"3\">")
+            .append(ProseLetters(kTextLength, uint32_t(r))).append("</v></c></row>");
+    texts += "</rows></sheet>";
+    QByteArray merges = "<sheet><view printable=\"1\"/><rows>" + text(3) + "</rows><merges>";
+    for (int i = 0; i < 65536; ++i) {
+        const int col = 3 + (i % 2040) * 2;
+        const int row = 3 + (i / 2040) * 2;
+        merges.append("<m r=\"").append(QByteArray::number(col)).append(',').append(QByteArray::number(row)).append(',')
+            .append(QByteArray::number(col + 1)).append(',').append(QByteArray::number(row + 1)).append("\"/>");
+    }
+    merges += "</merges></sheet>";
+    QByteArray sources = "<sheet><view printable=\"1\"/><rows>" + text(4) + "</rows><datasources>";
+    for (int i = 0; i < 60000; ++i)
+        sources.append("<d c=\"B").append(QByteArray::number(1001 + i)).append("\" t=\"2\" v=\"Q1!A1:A4\"/>");
+    sources += "</datasources></sheet>";
+    QStringList names{QStringLiteral("Q1")};
+    for (int i = 1; i < sheets; ++i)
+        names << QStringLiteral("S%1").arg(i);
+    QstxBuilder archive;
+    archive.Sheets(names);
+    for (int i = 0; i < sheets; ++i)
+        archive.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
+            "<sheet><view printable=\"1\"/><rows>" + text(i) + "</rows>" + (i == 1 ? ChartAnchors(1) : QByteArray())
+            + "</sheet>";
+    const std::pair<int, QByteArray*> large[] = {{0, &numbers}, {2, &texts}, {3, &merges}, {4, &sources}};
+    for (const auto& [index, xml] : large) {
+        if (index >= sheets)
+            continue;
+        const QByteArray name = "sheets/sheet" + QByteArray::number(index) + ".xml";
+        archive.Parts.remove(name);
+        archive.Extra.push_back({name, *xml});
+        archive.Extra.back().Compressed = RawDeflate(*xml, 1);
+    }
+    archive.Parts["styles.xml"] = StylesPart(4096, 65536);
+    archive.Extra.push_back({"charts/chart1.xml", BarChartPart(1, kPoints)});
+    return archive.Pack();
+}
+
 } // namespace QstxHostile
