@@ -861,7 +861,9 @@ int main(int argc, char** argv)
         setrlimit(RLIMIT_AS, &limit);
         // A line per step as it ends: the steps of a case stopped later still show.
         std::setvbuf(stdout, nullptr, _IOLBF, 0);
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Offscreen unless a display is asked for (QT_QPA_PLATFORM=xcb under Xvfb shows the real windows).
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
         const int result = index >= 0 && index < kCaseCount ? RunCase(kCases[index]) : 2;
         std::fflush(stdout);
