@@ -713,10 +713,16 @@ void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool b
     std::vector<TBlockCell> cells;
     for (const TssPoint& point : copied)
         cells.push_back(ReadBlockCell(point.GetCol(), point.GetRow()));
+    // Thousands of repetitions (a pattern's answered lines made at load) let
+    // the progress window of the load answer as they are filled.
+    size_t filled = 0;
     for (int k = copyIntoAll ? 2 : after + 1; k <= after + count; ++k) {
         // Repetitions past `after` are in the rows just inserted.
-        for (const TBlockCell& cell : cells)
+        for (const TBlockCell& cell : cells) {
+            if ((++filled & 1023) == 0)
+                GiveWorkTurn();
             CopyBlockCell(cell, (k - 1) * rows, k > after);
+        }
     }
     for (IssRowShiftTarget* target : m_rowShiftTargets)
         target->RowsShifted(*this);
