@@ -58,7 +58,8 @@ QString UniqueSheetName(const QString& name, const QSet<QString>& taken)
 }
 } // namespace
 
-TssXLSXContext::TssXLSXContext(TssWorkbook& workbook, TssXSLXQstExportInfos* infos, const TssXLSXCalcTarget& target)
+TssXLSXContext::TssXLSXContext(TssWorkbook& workbook, TssXSLXQstExportInfos* infos, const TssXLSXCalcTarget& target,
+                               TssXLSXProgressTicker* ticker)
     : m_workbook(workbook), m_infos(infos), m_target(target)
 {
     GetUSFormatSettings(m_usSettings);
@@ -70,9 +71,9 @@ TssXLSXContext::TssXLSXContext(TssWorkbook& workbook, TssXSLXQstExportInfos* inf
         }
     MakeSheetNamesReadable();
     m_maxDigitWidth = workbook.StyleCache().GetMaxDigitWidth();
-    m_styleIndex = TssXLSXStyleIndex(workbook, m_exported);
+    m_styleIndex = TssXLSXStyleIndex(workbook, m_exported, ticker);
     m_dxfIndex = TssXLSXDxfIndex(workbook);
-    m_sharedStrings = TssXLSXSharedStrings(*this);
+    m_sharedStrings = TssXLSXSharedStrings(*this, ticker);
 }
 
 void TssXLSXContext::MakeSheetNamesReadable()

@@ -11,6 +11,7 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/xlsx/ssXLSXConditionalFormats.h"
 #include "spreadsheet/xlsx/ssXLSXExportInfos.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 #include "spreadsheet/xlsx/ssXLSXSharedStrings.h"
 #include "spreadsheet/xlsx/ssXLSXStyleIndex.h"
 
@@ -42,7 +43,9 @@ struct TssXLSXCalcTarget {
 class TssXLSXContext final : public IssCellExportContext {
 public:
     // `infos` (optional) is read only: its renames are copied when some sheet needs a readable name.
-    TssXLSXContext(TssWorkbook& workbook, TssXSLXQstExportInfos* infos, const TssXLSXCalcTarget& target);
+    // `ticker` (optional) hears the cells gathered into the tables as they are.
+    TssXLSXContext(TssWorkbook& workbook, TssXSLXQstExportInfos* infos, const TssXLSXCalcTarget& target,
+                   TssXLSXProgressTicker* ticker = nullptr);
     TssXLSXContext(const TssXLSXContext&) = delete;
     TssXLSXContext& operator=(const TssXLSXContext&) = delete;
 

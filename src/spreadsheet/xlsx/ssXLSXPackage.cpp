@@ -322,6 +322,22 @@ struct TDeflating {
 constexpr qint64 kTellEveryMs = 40;
 } // namespace
 
+TssXLSXProgressTicker::TssXLSXProgressTicker(const TssXLSXProgressHook* hook, const TssXLSXProgress& at, int everyMs)
+    : m_hook(hook && *hook ? hook : nullptr), m_at(at), m_everyMs(everyMs)
+{
+    m_asked.start();
+}
+
+void TssXLSXProgressTicker::AskWhenDue()
+{
+    if (m_asked.elapsed() < m_everyMs)
+        return;
+    const bool goOn = (*m_hook)(m_at);
+    m_asked.start();
+    if (!goOn)
+        throw EssXLSXCancelled(QStringLiteral("XLSX export cancelled"));
+}
+
 QByteArray TssXLSXArchive::Finish(const std::function<bool(double)>& deflating)
 {
     if (!m_archive)

@@ -6,6 +6,7 @@
 #include "spreadsheet/xlsx/ssXLSXContentTypes.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,34 @@ using TssXLSXProgressHook = std::function<bool(const TssXLSXProgress&)>;
 class EssXLSXCancelled : public Exception {
 public:
     using Exception::Exception;
+};
+
+// Asks the progress hook again, at where the write stands, while a long step
+// that has no rows to tell goes on (the styles and shared texts gathered, a
+// sheet's cells listed before its rows): Tick only counts, the clock is read
+// every 1,024 ticks, and the hook is asked once it has waited `everyMs`. A
+// false answer raises EssXLSXCancelled. Without a hook it does nothing.
+class TssXLSXProgressTicker {
+public:
+    static constexpr int DefaultEveryMs = 40;
+    TssXLSXProgressTicker(const TssXLSXProgressHook* hook, const TssXLSXProgress& at, int everyMs = DefaultEveryMs);
+
+    void Tick()
+    {
+        if (m_hook && (++m_ticks & 1023) == 0)
+            AskWhenDue();
+    }
+    // Where the write stands from now on.
+    void MoveTo(const TssXLSXProgress& at) { m_at = at; }
+
+private:
+    void AskWhenDue();
+
+    const TssXLSXProgressHook* m_hook;
+    TssXLSXProgress m_at;
+    int m_everyMs;
+    QElapsedTimer m_asked;
+    unsigned m_ticks = 0;
 };
 
 struct zip;

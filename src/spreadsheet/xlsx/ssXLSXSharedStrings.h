@@ -10,11 +10,13 @@
 
 class TssXLSXContext;
 class TssXLSXPackage;
+class TssXLSXProgressTicker;
 
 class TssXLSXSharedStrings {
 public:
     TssXLSXSharedStrings() = default;
-    explicit TssXLSXSharedStrings(const TssXLSXContext& context);
+    // `ticker` (optional) hears each text cell looked at.
+    explicit TssXLSXSharedStrings(const TssXLSXContext& context, TssXLSXProgressTicker* ticker = nullptr);
 
     // The text's number; -1 when it is not in the table.
     int IndexOf(const QString& text) const
@@ -23,7 +25,8 @@ public:
         return it == m_index.cend() ? -1 : it.value();
     }
     const std::vector<QString>& Texts() const { return m_texts; }
-    void Write(TssXLSXPackage& package) const;
+    // `ticker` (optional) hears each text written.
+    void Write(TssXLSXPackage& package, TssXLSXProgressTicker* ticker = nullptr) const;
 
 private:
     QHash<QString, int> m_index;

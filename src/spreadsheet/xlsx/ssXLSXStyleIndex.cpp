@@ -5,6 +5,7 @@
 #include "spreadsheet/model/storage/ssCustomCellInfo.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 namespace {
 // The cells of `sheet` that may need a format other than the default, in
@@ -39,13 +40,16 @@ std::vector<TssPoint> FormattedCells(TssSheet& sheet, const TssCellStyleRec* def
 }
 } // namespace
 
-TssXLSXStyleIndex::TssXLSXStyleIndex(TssWorkbook& workbook, const std::vector<TssSheet*>& sheets)
+TssXLSXStyleIndex::TssXLSXStyleIndex(TssWorkbook& workbook, const std::vector<TssSheet*>& sheets,
+                                     TssXLSXProgressTicker* ticker)
 {
     const TssCellStyleRec* defaultRec = workbook.StyleCache().GetDefaultRec();
     m_defaultKey.rec = defaultRec;
     m_cellXfs.emplace(m_defaultKey, 0);
     for (TssSheet* sheet : sheets)
         for (const TssPoint& p : FormattedCells(*sheet, defaultRec)) {
+            if (ticker)
+                ticker->Tick();
             const TssXLSXStyleKey key = KeyOf(workbook, *sheet, p);
             if (m_cellXfs.emplace(key, int(m_keys.size()) + 1).second)
                 m_keys.push_back(key);

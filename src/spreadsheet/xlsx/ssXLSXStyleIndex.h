@@ -48,10 +48,14 @@ struct TssXLSXStyleKey {
     bool operator==(const TssXLSXStyleKey& o) const { return Tie() == o.Tie(); }
 };
 
+class TssXLSXProgressTicker;
+
 class TssXLSXStyleIndex {
 public:
     TssXLSXStyleIndex() = default;
-    TssXLSXStyleIndex(TssWorkbook& workbook, const std::vector<TssSheet*>& sheets);
+    // `ticker` (optional) hears each formatted cell looked at.
+    TssXLSXStyleIndex(TssWorkbook& workbook, const std::vector<TssSheet*>& sheets,
+                      TssXLSXProgressTicker* ticker = nullptr);
 
     static TssXLSXStyleKey KeyOf(TssWorkbook& workbook, TssSheet& sheet, const TssPoint& p);
     // The cellXfs number of `key`; -1 when no exported cell asked for it.

@@ -22,6 +22,7 @@
 #include "spreadsheet/xlsx/ssXLSXRelationships.h"
 #include "spreadsheet/xlsx/ssXLSXText.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -330,6 +331,11 @@ void TssXLSXWorksheetPart::WriteCell(const TssPoint& p, TssXLSXByteXml& xml)
     xml.EndElement();
 }
 
+TssXLSXProgress TssXLSXWorksheetPart::Before(TssSheet& sheet, int number, int sheets)
+{
+    return {number, sheets, 0, std::max(1, sheet.GetLastDataRow())};
+}
+
 TssXLSXDeflated TssXLSXWorksheetPart::WriteSheetData()
 {
     TssCellStorage& cells = m_sheet.Cells();
@@ -337,15 +343,21 @@ TssXLSXDeflated TssXLSXWorksheetPart::WriteSheetData()
     std::vector<uint32_t> points;
     points.reserve(size_t(cells.Values().GetCount()));
     {
+        // The cells listed before the first row is written: a long list is
+        // told as the sheet's rows, none written yet.
+        TssXLSXProgressTicker ticker(m_progress, Before(m_sheet, m_number, m_sheets), m_progressEveryMs);
         cells.Values().BeginIterate();
+        // Ended on every way out: a cancel heard while the cells are listed
+        // leaves the store as it was.
+        const auto ended = qScopeGuard([&cells] { cells.Values().EndIterate(); });
         TssPoint p;
         TssValue* v = nullptr;
         while (cells.Values().HasNext(p, v)) {
+            ticker.Tick();
             const TssCustomCellInfo* info = cells.CellInfos().GetItemAt(p);
             if (!info || info->IsExported())
                 points.push_back(Pack(p));
         }
-        cells.Values().EndIterate();
     }
     ForEachFormattedCell(cells, defaultRec, [&](const TssPoint& p) { points.push_back(Pack(p)); });
     std::sort(points.begin(), points.end());

@@ -27,13 +27,20 @@ public:
     // `media` and `commentRuns` are shared by the sheets of one package.
     TssXLSXWorksheetPart(const TssXLSXContext& context, QStringList& warnings, QStringList& losses, TssSheet& sheet,
                          int number, TssXLSXMedia& media, TssXLSXCommentRuns& commentRuns);
-    // Has `progress` hear of the rows written, this being one of `sheets` sheets.
-    void SetProgress(const TssXLSXProgressHook* progress, int sheets)
+    // Has `progress` hear of the rows written, this being one of `sheets`
+    // sheets; while the cells are listed before the rows, it is asked again
+    // once it has waited `everyMs`.
+    void SetProgress(const TssXLSXProgressHook* progress, int sheets,
+                     int everyMs = TssXLSXProgressTicker::DefaultEveryMs)
     {
         m_progress = progress;
         m_sheets = sheets;
+        m_progressEveryMs = everyMs;
     }
     void Write(TssXLSXPackage& package);
+    // Where the write of sheet `number` of `sheets` stands before its first
+    // row: none of the rows down to its last data row written.
+    static TssXLSXProgress Before(TssSheet& sheet, int number, int sheets);
 
 private:
     void WriteViews(TSimpleXMLWriter& xml);
@@ -58,4 +65,5 @@ private:
     TssXLSXCommentRuns& m_commentRuns;
     const TssXLSXProgressHook* m_progress = nullptr;
     int m_sheets = 0;
+    int m_progressEveryMs = TssXLSXProgressTicker::DefaultEveryMs;
 };

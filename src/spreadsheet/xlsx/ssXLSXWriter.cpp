@@ -110,19 +110,30 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     TExportScope scope(*m_workbook, infos);
     scope.PutAdditionalValues();
     m_workbook->SweepSharedTables();
-    const TssXLSXContext context(*m_workbook, infos, m_target);
+    // The tables the parts share are gathered before any row is written:
+    // in a large workbook this takes long enough for a Cancel, and the
+    // progress hears of it as the first sheet's rows, none written yet.
+    std::vector<TssSheet*> toExport;
+    for (int i = 0; i < m_workbook->GetSheetCount(); ++i)
+        if (m_workbook->GetSheet(i)->IsExported())
+            toExport.push_back(m_workbook->GetSheet(i));
+    TssXLSXProgressTicker ticker(
+        toExport.empty() ? nullptr : &OnProgress,
+        toExport.empty() ? TssXLSXProgress{} : TssXLSXWorksheetPart::Before(*toExport.front(), 1, int(toExport.size())),
+        ProgressEveryMs);
+    const TssXLSXContext context(*m_workbook, infos, m_target, &ticker);
     TssXLSXRelationShips::WritePackageRelationships(package);
     TssXLSXWorkbookPart(context, m_warnings).Write(package);
     // Referred to by the workbook part's relationships.
     WriteXLSXTheme(package);
     TssXLSXStylesPart(context).Write(package);
-    context.SharedStrings().Write(package);
+    context.SharedStrings().Write(package, &ticker);
     const std::vector<TssSheet*>& sheets = context.ExportedSheets();
     TssXLSXMedia media(package);
     TssXLSXCommentRuns commentRuns;
     for (size_t i = 0; i < sheets.size(); ++i) {
         TssXLSXWorksheetPart part(context, m_warnings, m_losses, *sheets[i], int(i) + 1, media, commentRuns);
-        part.SetProgress(&OnProgress, int(sheets.size()));
+        part.SetProgress(&OnProgress, int(sheets.size()), ProgressEveryMs);
         part.Write(package);
     }
     WriteXLSXAppProperties(package);

@@ -44,6 +44,10 @@ public:
     const QStringList& Losses() const { return m_losses; }
     // Hears of the rows written and the package deflated; false cancels.
     TssXLSXProgressHook OnProgress;
+    // Before the rows (the tables the parts share gathered, a sheet's cells
+    // listed), OnProgress is asked again where the write stands once it has
+    // waited this long, every 1,024 cells looked at.
+    int ProgressEveryMs = TssXLSXProgressTicker::DefaultEveryMs;
     int CalcMajor() const { return m_target.major; }
     int CalcMinor() const { return m_target.minor; }
     // Reads "major.minor[.more]" as the probe does; both 0 when unreadable.

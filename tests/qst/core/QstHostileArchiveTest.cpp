@@ -27,6 +27,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <functional>
 #include <set>
 
 namespace {
@@ -945,6 +946,83 @@ TEST_F(QstHostileArchiveTest, ACancelWhileAnItemIsCopiedEndsTheLoad)
     ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
     EXPECT_EQ(q.Workbook().GetSheet(0)->Cells().Formulas().GetCount(), 0);
     EXPECT_FALSE(q.Workbook().IsLoading());
+}
+
+// A pattern's lines, thousands of them, give the load's progress window its
+// turns as they are made and as their answers are put: a cancel in the
+// middle ends the load there, with nothing said and the document left empty.
+TEST_F(QstHostileArchiveTest, ACancelWhileAPatternsLinesAreMadeEndsTheLoad)
+{
+    constexpr int kLines = 2000;
+    QstComponentRegistry::RegisterStandardKinds();
+    // Two components and a formula over them on the model row.
+    const auto document = [](bool answered) {
+        QstxBuilder archive;
+        archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Product\"/>"
+                                          "<c t=\"e\" h=\"Quantity\"/></components></components>";
+        archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"3\"><c c=\"1\" q=\"0\"/>"
+                                             "<c c=\"2\" q=\"1\"/><c c=\"3\"><f>B3*2</f></c></row></rows></sheet>";
+        const QByteArray initial =
+            answered ? QByteArray() : " irange=\"A3:C" + QByteArray::number(kLines + 2) + "\"";
+        archive.Parts["containers.xml"] =
+            "<containers><patterns><p s=\"0\" name=\"Lines\" range=\"A3:C3\"" + initial +
+            " addline=\"1\"/></patterns></containers>";
+        if (answered) {
+            QByteArray answers = "<answers><c i=\"0\">";
+            for (int i = 0; i < kLines; ++i)
+                answers += "<r><v t=\"3\">P" + QByteArray::number(i) + "</v></r>";
+            archive.Extra.push_back({"answers/Lines.xml", answers + "</c></answers>"});
+        }
+        return archive.Pack();
+    };
+    const auto formulas = [](TQuestionnaire& q) { return q.Workbook().GetSheet(0)->Cells().Formulas().GetCount(); };
+    const auto values = [](TQuestionnaire& q) { return q.Workbook().GetSheet(0)->Cells().Values().GetCount(); };
+    // The answers put once every line is made: the products' texts.
+    const auto products = [](TQuestionnaire& q) {
+        TssCellStorage& cells = q.Workbook().GetSheet(0)->Cells();
+        qsizetype put = 0;
+        if (cells.Formulas().GetCount() == kLines)
+            for (int row = 3; row < 3 + kLines; ++row)
+                if (const TssValue* v = cells.Values().GetValue(1, row); v && v->IsString() && !v->GetText().isEmpty())
+                    ++put;
+        return put;
+    };
+    const struct {
+        const char* name;
+        bool answered;
+        // How far the step stands, between none and kLines while it runs.
+        std::function<qsizetype(TQuestionnaire&)> made;
+        qsizetype before;
+    } cases[] = {
+        {"the lines of the pattern's initial range", false, formulas, 1},
+        {"the answered lines", true, formulas, 1},
+        {"the answered lines' values", true, products, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionnaire q(TQuestionnaire::Answer);
+        int midway = 0;
+        const TWorkTurns turns(
+            [&] {
+                if (q.Workbook().GetSheetCount() < 1)
+                    return true;
+                const qsizetype made = c.made(q);
+                const bool cancel = made > c.before && made < kLines;
+                midway += cancel;
+                return !cancel;
+            },
+            std::chrono::milliseconds(0));
+        QString message = QStringLiteral("unchanged");
+        EXPECT_FALSE(Load(q, document(c.answered), message));
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(midway, 1);
+        EXPECT_TRUE(turns.Cancelled());
+        ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
+        EXPECT_EQ(formulas(q), 0);
+        EXPECT_EQ(values(q), 0);
+        EXPECT_FALSE(q.Workbook().IsLoading());
+        EXPECT_FALSE(q.Workbook().IsLocked());
+    }
 }
 
 } // namespace

@@ -264,4 +264,54 @@ TEST(XlsxSave, AFalseAnswerToTheProgressCancelsAndKeepsThePreviousFile)
         }
 }
 
+// Before any row is written the writer gathers what the parts share and
+// lists each sheet's cells; a false answer to the progress asked meanwhile
+// stops the write there as it stops it between rows: nothing written, the
+// workbook as before, and its cells free for the next export, which gives the
+// bytes of one never stopped.
+TEST(XlsxSave, AFalseAnswerBeforeTheRowsCancelsAndLeavesTheCellsFree)
+{
+    const struct {
+        const char* name;
+        int sheet;   // the sheet the progress stands at when it answers false
+        bool texts;  // else numbers
+    } cases[] = {{"while the shared texts are gathered", 1, true},
+                 {"while the second sheet's cells are listed", 2, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestWorkbook t;
+        TssSheet* first = t.AddSheet(QStringLiteral("One"));
+        TssSheet* second = t.AddSheet(QStringLiteral("Two"));
+        TssSheet* filled = c.sheet == 1 ? first : second;
+        SetNumber(c.sheet == 1 ? second : first, 1, 1, 1);
+        for (int r = 1; r <= 3000; ++r) {
+            if (c.texts)
+                SetText(filled, 1, r, QStringLiteral("line %1").arg(r));
+            else
+                SetNumber(filled, 1, r, r);
+        }
+        const QByteArray whole = WritePackageBytes(t.workbook);
+        TssXLSXWriter writer(&t.workbook, false);
+        // Asked at every 1,024 cells looked at, however fast they go.
+        writer.ProgressEveryMs = 0;
+        std::vector<TssXLSXProgress> heard;
+        writer.OnProgress = [&](const TssXLSXProgress& at) {
+            heard.push_back(at);
+            return at.Sheet != c.sheet;
+        };
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+        QString error = QStringLiteral("unset");
+        EXPECT_FALSE(writer.SaveToFile(path, nullptr, error));
+        EXPECT_EQ(error, QString());
+        ASSERT_FALSE(heard.empty());
+        EXPECT_EQ(heard.back().Sheet, c.sheet);
+        EXPECT_EQ(heard.back().Done, 0);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+        EXPECT_FALSE(t.workbook.IsLocked());
+        EXPECT_FALSE(t.workbook.IsExporting());
+        EXPECT_EQ(WritePackageBytes(t.workbook), whole);
+    }
+}
+
 } // namespace

@@ -707,8 +707,13 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
             if (cells != int(list.size()))
                 throw Exception(
                     LangTextFmt(QstText::AnswersCellsDiffer, entry, int64_t(cells), int64_t(list.size())));
-            for (int line = 0; line < cells; ++line)
+            for (int line = 0; line < cells; ++line) {
+                // Hundreds of thousands of answered lines let the progress
+                // window of the load answer as their values are put.
+                if ((line & 1023) == 1023)
+                    GiveWorkTurn();
                 Apply(sheet, found->second[line], list[size_t(line)], *part->second);
+            }
         }
         m_parts.erase(part);
         m_q.Progress().SubStepIt();

@@ -4,6 +4,7 @@
 #include "spreadsheet/model/sheet/ssSheet.h"
 
 #include "common/base/HxException.h"
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/calc/formula/ssFormula.h"
 #include "spreadsheet/model/cells/ssCell.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
@@ -664,9 +665,16 @@ void TssSheet::FillRowBlock(const TssRect& block, int count)
         for (int row = block.GetTop(); row <= block.GetBottom(); ++row)
             if (TssCell(this, col, row).IsMergeAnchorOrSingle())
                 cells.push_back(ReadBlockCell(col, row));
+    // A block of many formulas repeated down thousands of rows (a pattern's
+    // items made at load) lets the progress window of the load answer as it
+    // goes; a cancel leaves the copies made so far to the load's clean-up.
+    size_t copied = 0;
     for (int k = 2; k <= count + 1; ++k)
-        for (const TBlockCell& cell : cells)
+        for (const TBlockCell& cell : cells) {
+            if ((++copied & 1023) == 0)
+                GiveWorkTurn();
             CopyBlockCell(cell, (k - 1) * rows, false);
+        }
 }
 
 void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool bottomEdgeFromBelow, bool copyIntoAll)
@@ -705,10 +713,16 @@ void TssSheet::RepeatRowBlock(const TssRect& block, int count, int after, bool b
     std::vector<TBlockCell> cells;
     for (const TssPoint& point : copied)
         cells.push_back(ReadBlockCell(point.GetCol(), point.GetRow()));
+    // Thousands of repetitions (a pattern's answered lines made at load) let
+    // the progress window of the load answer as they are filled.
+    size_t filled = 0;
     for (int k = copyIntoAll ? 2 : after + 1; k <= after + count; ++k) {
         // Repetitions past `after` are in the rows just inserted.
-        for (const TBlockCell& cell : cells)
+        for (const TBlockCell& cell : cells) {
+            if ((++filled & 1023) == 0)
+                GiveWorkTurn();
             CopyBlockCell(cell, (k - 1) * rows, k > after);
+        }
     }
     for (IssRowShiftTarget* target : m_rowShiftTargets)
         target->RowsShifted(*this);
