@@ -365,7 +365,11 @@ std::vector<int32_t> TssLongLine::Shown() const
 
 bool ReadsLeftToRight(QStringView text)
 {
-    for (const QChar c : text)
+    // Nothing before Hebrew's block reads right to left: only the rest is
+    // looked up (a screen of long lines asks this of every line it shows).
+    for (const QChar c : text) {
+        if (c.unicode() < 0x0590)
+            continue;
         switch (c.direction()) {
         case QChar::DirR:
         case QChar::DirAL:
@@ -378,6 +382,7 @@ bool ReadsLeftToRight(QStringView text)
         default:
             break;
         }
+    }
     return true;
 }
 

@@ -21,15 +21,17 @@
 // The shortest stretch measured: a text no longer is measured whole, as it always was.
 inline constexpr qsizetype ssFirstLineStretch = 256;
 
-// The start (`fromStart`) or the end of `text`, grown 256, 1,024, 4,096...
+// The start (`fromStart`) or the end of `text`, grown 64, 256, 1,024...
 // characters at a time (never splitting a surrogate pair), whose width in
 // `metrics` passes `width`, with that width; nothing when no stretch shorter
-// than the text does. `Metrics` is QFontMetrics or QFontMetricsF.
+// than the text does. `Metrics` is QFontMetrics or QFontMetricsF. A cell
+// shows a few words of its line: the first stretch is about that, so that a
+// screen of long lines shapes little more than what it shows.
 template <typename Metrics>
 auto LineStretchPassing(const Metrics& metrics, const QString& text, decltype(metrics.horizontalAdvance(text)) width,
                       bool fromStart) -> std::optional<std::pair<QString, decltype(metrics.horizontalAdvance(text))>>
 {
-    for (qsizetype stretch = ssFirstLineStretch; stretch < text.size(); stretch *= 4) {
+    for (qsizetype stretch = ssFirstLineStretch / 4; stretch < text.size(); stretch *= 4) {
         qsizetype length = stretch;
         if (fromStart && text[length - 1].isHighSurrogate())
             --length;
@@ -81,8 +83,10 @@ struct TssLongLine {
 
 // What a thread keeps of the long lines it measured (their pieces, beside
 // the texts their cells hold): room for the pieces of a screen of some 1,500
-// lines of 20,000 characters.
-inline constexpr qsizetype ssKeptLongLineBytes = qsizetype(8) << 20;
+// lines of 20,000 characters, also when their words change direction every
+// few words (each change starts a piece), which 8 MB did not hold: every
+// paint of such a screen measured each line again.
+inline constexpr qsizetype ssKeptLongLineBytes = qsizetype(32) << 20;
 // The longest line measured in pieces (a piece's end has 28 bits).
 inline constexpr qsizetype ssLongestLongLine = (qsizetype(1) << 28) - 1;
 

@@ -29,7 +29,7 @@ QString NumberedLine(int number, int length)
     return text;
 }
 
-// Tens of thousands of lines of 257 to 300 characters, each of a few pieces
+// Hundreds of thousands of lines of 257 to 300 characters, each of a few pieces
 // (what the cache keeps of a line beside its pieces weighs most there), keep
 // no more than the bytes the kept lines are given (the heap is counted where
 // the sanitizer counts it), and the pieces of the first line stay readable
@@ -46,7 +46,7 @@ TEST(LongLineTest, KeptPiecesAreBoundedInBytesAndStayValidWhileHeld)
         LineWidth(font, NumberedLine(i, 257 + i % 44));
     // Held as cells hold them, which the cache shares.
     std::vector<QString> lines;
-    for (int i = 0; i < 50000; ++i)
+    for (int i = 0; i < 200000; ++i)
         lines.push_back(NumberedLine(i, 257 + i % 44));
 #ifdef HX_HEAP_COUNTED
     const size_t before = __sanitizer_get_current_allocated_bytes();
