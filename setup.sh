@@ -21,6 +21,12 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev libxcb1-dev qt6-translations-l10n qt6-image-formats-plugins
   libxml2-dev zlib1g-dev libjpeg-dev libpcre2-dev libssl-dev
   libcurl4-openssl-dev libzip-dev libqpdf-dev
+  # pictures in the metafile formats: EMF to SVG, WMF to SVG, SVG drawn as vectors
+  qt6-svg-dev libemf2svg-dev libwmf-dev
+  # the system's proxy configuration and its configuration scripts (PAC)
+  libproxy-dev libproxy1-plugin-webkit
+  # the reading directions of a line (the Unicode bidi algorithm)
+  libicu-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev libxlsxwriter-dev
   xvfb xauth xclip openssl libxml2-utils python3 python3-openpyxl python3-xlsxwriter python3-numpy tinyproxy apache2 apache2-utils
