@@ -1,6 +1,6 @@
 #include "spreadsheet/print/dxPSPdfUpdate.h"
 
-#include <QFile>
+#include <QIODevice>
 #include <QList>
 
 #include <algorithm>
@@ -13,7 +13,7 @@ constexpr int kMostSections = 1000;
 // The most bytes a trailer or an information dictionary is looked for in.
 constexpr qint64 kMostDictionaryBytes = 65536;
 
-QByteArray ReadAt(QFile& file, qint64 at, qint64 length)
+QByteArray ReadAt(QIODevice& file, qint64 at, qint64 length)
 {
     return file.seek(at) ? file.read(std::max<qint64>(0, length)) : QByteArray();
 }
@@ -153,7 +153,7 @@ QByteArray dxPSPdfTextString(const QString& value)
     return bytes;
 }
 
-bool TdxPSPdfInformationUpdate::Read(QFile& source)
+bool TdxPSPdfInformationUpdate::Read(QIODevice& source)
 {
     m_size = source.size();
     const qint64 tailAt = std::max<qint64>(0, m_size - 4096);
@@ -204,7 +204,7 @@ bool TdxPSPdfInformationUpdate::Read(QFile& source)
     return true;
 }
 
-qint64 TdxPSPdfInformationUpdate::ReadTable(QFile& source)
+qint64 TdxPSPdfInformationUpdate::ReadTable(QIODevice& source)
 {
     m_sections.clear();
     const QByteArray keyword = ReadAt(source, m_previous, 5);
@@ -231,7 +231,7 @@ qint64 TdxPSPdfInformationUpdate::ReadTable(QFile& source)
     return -1;
 }
 
-qint64 TdxPSPdfInformationUpdate::ObjectPlace(QFile& source, int number) const
+qint64 TdxPSPdfInformationUpdate::ObjectPlace(QIODevice& source, int number) const
 {
     for (const TSection& s : m_sections) {
         if (number < s.First || number >= s.First + s.Count)

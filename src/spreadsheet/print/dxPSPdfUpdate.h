@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-class QFile;
+class QIODevice;
 
 // `value` as a document's information holds it: valid UTF-16, a unit of a
 // pair whose other half is missing replaced by U+FFFD.
@@ -27,7 +27,7 @@ QByteArray dxPSPdfTextString(const QString& value);
 class TdxPSPdfInformationUpdate {
 public:
     // False when `source` does not end as described above.
-    bool Read(QFile& source);
+    bool Read(QIODevice& source);
     // Sets `key` to `value` (kept as it is when the value is empty).
     void Set(const QByteArray& key, const QString& value);
     // What follows the source's bytes.
@@ -41,9 +41,9 @@ private:
 
     // Where the table that startxref names ends (its trailer's place); -1
     // when startxref names no classic table.
-    qint64 ReadTable(QFile& source);
+    qint64 ReadTable(QIODevice& source);
     // Where the table places object `number`; -1 when it does not.
-    qint64 ObjectPlace(QFile& source, int number) const;
+    qint64 ObjectPlace(QIODevice& source, int number) const;
     static QByteArray* Value(TEntries& entries, const QByteArray& key);
 
     qint64 m_size = 0;
