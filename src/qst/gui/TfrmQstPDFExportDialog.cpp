@@ -3,6 +3,7 @@
 #include "common/gui/GuiErrorGuard.h"
 #include "common/lang/LanguageManager.h"
 #include "common/lang/PrintingTexts.h"
+#include "common/text/Graphemes.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -16,7 +17,10 @@
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QTabWidget>
+#include <QValidator>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -29,11 +33,40 @@ constexpr TLanguageStrings MethodExtended{u"Étendue (AES 256 bits)", u"Extended
 
 QString Text(TPrintingTextId id) { return PrintingText(id); }
 
+// A field's bound in UTF-16 units, kept without cutting a character: what
+// does not fit of a typed or pasted text is left out from its end, a pair of
+// units, a letter with its marks or an emoji with its parts whole (the line
+// edit's own bound cuts between any two units, half an emoji among them).
+class TCharacterBound : public QValidator {
+public:
+    TCharacterBound(qsizetype most, QObject* parent) : QValidator(parent), m_most(most) {}
+    State validate(QString& input, int& pos) const override
+    {
+        const qsizetype excess = input.size() - m_most;
+        if (excess <= 0)
+            return Acceptable;
+        // What was just put in ends at the cursor.
+        const qsizetype end = std::clamp<qsizetype>(pos, excess, input.size());
+        const qsizetype from = CharacterBoundaryAtOrBefore(input, end - excess);
+        input.remove(from, end - from);
+        pos = int(from);
+        return Acceptable;
+    }
+
+private:
+    qsizetype m_most;
+};
+
+void BoundBetweenCharacters(QLineEdit* edit, qsizetype most)
+{
+    edit->setValidator(new TCharacterBound(most, edit));
+}
+
 QLineEdit* NewPlainEdit(QWidget* parent)
 {
     auto* edit = new QLineEdit(parent);
     // A document's information is plain text of bounded length.
-    edit->setMaxLength(1000);
+    BoundBetweenCharacters(edit, 1000);
     return edit;
 }
 
@@ -103,7 +136,7 @@ TfrmQstPDFExportDialog::TfrmQstPDFExportDialog(QWidget* parent) : QDialog(parent
     for (QLineEdit* edit : {m_userPassword, m_ownerPassword}) {
         // Passwords are never shown, nor copied out of their field.
         edit->setEchoMode(QLineEdit::Password);
-        edit->setMaxLength(127);
+        BoundBetweenCharacters(edit, 127);
     }
     m_userPasswordLabel = new QLabel(m_securityGroup);
     m_ownerPasswordLabel = new QLabel(m_securityGroup);

@@ -17,8 +17,6 @@ namespace {
 
 const QString kChartTextsModule = QStringLiteral("Spreadsheet/UssCharting");
 const TLanguageStrings ChartTitleText{u"Titre du graphique", u"Chart title"};
-// Text margin of a title box, in pixels, on each side.
-constexpr int TitleTextMargin = 5;
 
 void LoadFont(TssChart* chart, const TssColorXmlElement& txPr, std::int32_t defaultSize,
               std::unique_ptr<TssChartFont>& font)
@@ -378,8 +376,10 @@ TRect TssTitle::GetRect(bool useManualLayout, const TRect& inner, const TRect& o
     const QFontMetrics metrics(font->CreateFont(m_chart ? m_chart->Zoom() : 1.0));
     const QRect bound(0, 0, std::max(RectWidth(inner), 0), std::max(RectHeight(inner) / 2, 0));
     const QRect measured = metrics.boundingRect(bound, Qt::AlignCenter | Qt::TextWordWrap, text);
-    const int width = measured.width() + 2 * TitleTextMargin;
-    const int height = measured.height() + 2 * TitleTextMargin;
+    // The chart's text margin on each side, which grows with the zoom as the text does.
+    const int margin = m_chart ? m_chart->GetTextMargin() : 4;
+    const int width = measured.width() + 2 * margin;
+    const int height = measured.height() + 2 * margin;
     if (useManualLayout && m_text.Layout()) {
         TRect r = m_text.Layout()->PlotRect(outer);
         if (r.Right <= r.Left)

@@ -393,8 +393,16 @@ void TssSheetPainter::PaintGroupButton(const TRect& square, bool plus, const TRe
     const int midX = (s.Left + s.Right) / 2;
     const int midY = (s.Top + s.Bottom) / 2;
     m_canvas->FillRect(TRect{s.Left + a, midY - 1, s.Right - a - 1, midY}, ssBlack);
-    if (plus)
+    if (plus) {
         m_canvas->FillRect(TRect{midX - 1, s.Top + a, midX, s.Bottom - a - 1}, ssBlack);
+        return;
+    }
+    // A minus closes the group whose bar ends at the item before: the bar
+    // reaches the button from the item's start.
+    if (!rows && s.Left > brick.Left + 1)
+        m_canvas->FillRect(TRect{brick.Left, midY - 1, s.Left - 1, midY}, ssBlack);
+    else if (rows && s.Top > brick.Top + 1)
+        m_canvas->FillRect(TRect{midX - 1, brick.Top, midX, s.Top - 1}, ssBlack);
 }
 
 void TssSheetPainter::PaintOutlineBand(bool rows)
@@ -407,6 +415,17 @@ void TssSheetPainter::PaintOutlineBand(bool rows)
     m_canvas->SelectFontHandle(m_workbook.HeaderPaintFont, true);
     m_canvas->SetTextColor(m_data.HeaderTextColor);
     if (m_data.HeadersVisible) {
+        // The level buttons' box: edged across the band's direction.
+        const TRect& box = o.ButtonBox;
+        if (RectWidth(box) > 0 && RectHeight(box) > 0) {
+            if (rows) {
+                m_canvas->FillRect(TRect{box.Left, box.Top, box.Right - 1, box.Top}, shadow);
+                m_canvas->FillRect(TRect{box.Left, box.Bottom - 1, box.Right - 1, box.Bottom - 1}, shadow);
+            } else {
+                m_canvas->FillRect(TRect{box.Left, box.Top, box.Left, box.Bottom - 1}, shadow);
+                m_canvas->FillRect(TRect{box.Right - 1, box.Top, box.Right - 1, box.Bottom - 1}, shadow);
+            }
+        }
         for (size_t k = 0; k < o.Buttons.size(); ++k) {
             m_canvas->FrameRect(Closed(o.Buttons[k]), shadow, false);
             m_canvas->DrawCenteredText(QString::number(k + 1), Closed(o.Buttons[k]));

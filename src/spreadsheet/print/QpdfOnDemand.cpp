@@ -27,7 +27,7 @@
     X(qpdf_oh_get_key, 3)                     \
     X(qpdf_oh_is_dictionary, 2)               \
     X(qpdf_oh_new_dictionary, 1)              \
-    X(qpdf_oh_new_unicode_string, 2)          \
+    X(qpdf_oh_new_binary_string, 3)           \
     X(qpdf_oh_replace_key, 4)                 \
     X(qpdf_make_indirect_object, 2)           \
     X(qpdf_init_write_memory, 1)              \

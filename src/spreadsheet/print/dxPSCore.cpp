@@ -287,8 +287,10 @@ void TdxPSReportGrid::ScaleBy(double ratio)
         for (auto& cell : m_rows[size_t(row)])
             if (cell)
                 cell->ScaleBy(ratio);
-    for (auto& overlay : Overlays)
+    for (auto& overlay : Overlays) {
         overlay.Cell->ScaleBy(ratio);
+        overlay.Beyond *= ratio;
+    }
     SizesChanged();
 }
 
@@ -874,13 +876,21 @@ void TBasedxReportLink::PaintRegion(const TdxPSRenderInfo& info, int c0, int c1,
         for (const auto& o : m_grid.Overlays) {
             if (!overlaps(o))
                 continue;
-            const QRectF rect = overlayRect(o);
+            const QRectF shown = overlayRect(o);
+            const QRectF rect = shown + o.Beyond;
+            const bool cut = !o.Beyond.isNull();
+            if (cut) {
+                p.save();
+                p.setClipRect(shown, Qt::IntersectClip);
+            }
             if (pass == 0)
                 o.Cell->DrawBackground(info, rect);
             else if (pass == 1)
                 o.Cell->DrawContent(info, rect);
             else
                 o.Cell->DrawBorders(info, rect);
+            if (cut)
+                p.restore();
         }
     }
 }

@@ -19,6 +19,7 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
+#include <QMarginsF>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -181,6 +182,9 @@ public:
     struct TOverlay {
         int Left, Top, Right, Bottom; // grid positions, inclusive
         std::unique_ptr<TdxReportCell> Cell;
+        // How far the cell reaches past those positions (report units), laid
+        // out there but not drawn: a merged area the print area cuts.
+        QMarginsF Beyond{};
     };
 
     void Reset(int colCount, int rowCount);

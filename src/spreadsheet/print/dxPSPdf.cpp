@@ -1,4 +1,5 @@
 #include "spreadsheet/print/dxPSPdf.h"
+#include "spreadsheet/print/dxPSPdfUpdate.h"
 
 #include "common/base/HxException.h"
 #include "common/lang/LanguageManager.h"
@@ -116,8 +117,10 @@ void SetInfo(TQpdfPass& q, qpdf_oh info, const char* key, const QString& value)
 {
     if (value.isEmpty())
         return;
-    // A text string of the PDF (UTF-16 where the text needs it), whatever the characters.
-    qpdf_oh_replace_key(q, info, key, qpdf_oh_new_unicode_string(q, value.toUtf8().constData()));
+    // The bytes the update at the file's end writes: qpdf's own choice of
+    // encoding writes U+FFFD as a code PDFDocEncoding leaves undefined.
+    const QByteArray text = dxPSPdfTextString(value);
+    qpdf_oh_replace_key(q, info, key, qpdf_oh_new_binary_string(q, text.constData(), size_t(text.size())));
     q.Check(kInformation);
 }
 
@@ -400,238 +403,6 @@ int OwnDescriptor(const QString& name, int flags, const TLanguageStrings& step)
     return fd;
 }
 
-// The information of an export added to the pages the engine wrote, as an
-// update at the file's end (a new information dictionary, a cross-reference
-// section naming it, a trailer pointing back at the engine's): the pages
-// are copied as they are, a few MiB at a time, whatever their number, where
-// a pass of qpdf over the document held every object's place and grew with
-// the pages. Only a file that ends as the engine ends its files (a
-// cross-reference table, a trailer without encryption) is finished this
-// way; another goes through qpdf.
-class TInformationUpdate {
-public:
-    // False when `source` does not end as the engine ends its files.
-    bool Read(QFile& source)
-    {
-        m_size = source.size();
-        const qint64 tailAt = std::max<qint64>(0, m_size - 4096);
-        const QByteArray tail = ReadAt(source, tailAt, m_size - tailAt);
-        const qsizetype start = tail.lastIndexOf("startxref");
-        const qsizetype trailer = start < 0 ? -1 : tail.lastIndexOf("trailer", start);
-        if (trailer < 0)
-            return false;
-        qsizetype at = Skip(tail, start + 9);
-        const qsizetype numberEnd = ObjectEnd(tail, at, 0);
-        bool ok = false;
-        m_previous = numberEnd > at ? tail.mid(at, numberEnd - at).toLongLong(&ok) : -1;
-        if (!ok || m_previous <= 0 || m_previous >= m_size || !Entries(tail, Skip(tail, trailer + 7), m_trailer))
-            return false;
-        if (Value(m_trailer, "/Encrypt") || Value(m_trailer, "/XRefStm") || !Value(m_trailer, "/Root"))
-            return false;
-        const QByteArray* size = Value(m_trailer, "/Size");
-        m_objects = size ? size->trimmed().toInt(&ok) : 0;
-        if (!ok || m_objects <= 0)
-            return false;
-        m_info.clear();
-        if (const QByteArray* info = Value(m_trailer, "/Info")) {
-            const QList<QByteArray> ref = info->simplified().split(' ');
-            if (ref.size() != 3 || ref[2] != "R")
-                return false;
-            m_number = ref[0].toInt(&ok);
-            if (!ok || m_number <= 0 || m_number >= m_objects)
-                return false;
-            m_generation = ref[1].toInt(&ok);
-            const qint64 place = ok ? ObjectPlace(source, m_number) : -1;
-            if (place <= 0 || place >= m_size)
-                return false;
-            const QByteArray object = ReadAt(source, place, std::min<qint64>(65536, m_size - place));
-            const QByteArray opening = QByteArray::number(m_number) + ' ' + QByteArray::number(m_generation) + " obj";
-            if (!object.startsWith(opening) || !Entries(object, Skip(object, opening.size()), m_info))
-                return false;
-        } else {
-            // A document without information gets a dictionary of its own.
-            m_number = m_objects;
-            m_generation = 0;
-        }
-        return true;
-    }
-
-    // Sets `key` to `value` (kept as it is when the value is empty).
-    void Set(const QByteArray& key, const QString& value)
-    {
-        if (value.isEmpty())
-            return;
-        // A text string in UTF-16, whatever the characters.
-        QByteArray text = "<FEFF";
-        for (const QChar unit : value)
-            text += QByteArray::number(unit.unicode() | 0x10000, 16).mid(1).toUpper();
-        text += '>';
-        if (QByteArray* kept = Value(m_info, key))
-            *kept = text;
-        else
-            m_info.push_back({key, text});
-    }
-
-    // What follows the engine's bytes.
-    QByteArray Update() const
-    {
-        QByteArray object = "\n" + QByteArray::number(m_number) + ' ' + QByteArray::number(m_generation) + " obj\n<<\n";
-        for (const auto& [key, value] : m_info)
-            object += key + ' ' + value.trimmed() + '\n';
-        object += ">>\nendobj\n";
-        const qint64 objectAt = m_size + 1;
-        const qint64 xrefAt = m_size + object.size();
-        QByteArray update = object + "xref\n" + QByteArray::number(m_number) + " 1\n"
-                            + QByteArray::number(objectAt).rightJustified(10, '0') + ' '
-                            + QByteArray::number(m_generation).rightJustified(5, '0') + " n \ntrailer\n<<\n";
-        for (const auto& [key, value] : m_trailer)
-            if (key != "/Size" && key != "/Info" && key != "/Prev")
-                update += key + ' ' + value.trimmed() + '\n';
-        update += "/Size " + QByteArray::number(std::max(m_objects, m_number + 1)) + "\n/Info "
-                  + QByteArray::number(m_number) + ' ' + QByteArray::number(m_generation) + " R\n/Prev "
-                  + QByteArray::number(m_previous) + "\n>>\nstartxref\n" + QByteArray::number(xrefAt) + "\n%%EOF\n";
-        return update;
-    }
-
-private:
-    using TEntries = std::vector<std::pair<QByteArray, QByteArray>>;
-
-    static QByteArray ReadAt(QFile& file, qint64 at, qint64 length)
-    {
-        return file.seek(at) ? file.read(std::max<qint64>(0, length)) : QByteArray();
-    }
-    static bool Space(char c) { return c == ' ' || c == '\n' || c == '\r' || c == '\t' || c == '\f' || c == '\0'; }
-    static bool Delimiter(char c) { return Space(c) || std::strchr("()<>[]{}/%", c) != nullptr; }
-    static qsizetype Skip(const QByteArray& t, qsizetype i)
-    {
-        while (i < t.size()) {
-            if (t[i] == '%') {
-                while (i < t.size() && t[i] != '\n' && t[i] != '\r')
-                    ++i;
-            } else if (Space(t[i])) {
-                ++i;
-            } else {
-                break;
-            }
-        }
-        return i;
-    }
-    // The end of the object that starts at `i`; -1 when the text ends inside it.
-    static qsizetype ObjectEnd(const QByteArray& t, qsizetype i, int depth)
-    {
-        if (i >= t.size() || depth > 16)
-            return -1;
-        const char c = t[i];
-        if (c == '(') {
-            for (int open = 0; i < t.size(); ++i) {
-                if (t[i] == '\\')
-                    ++i;
-                else if (t[i] == '(')
-                    ++open;
-                else if (t[i] == ')' && --open == 0)
-                    return i + 1;
-            }
-            return -1;
-        }
-        if (c == '<' && i + 1 < t.size() && t[i + 1] == '<')
-            return ListEnd(t, i + 2, ">>", depth);
-        if (c == '<') {
-            const qsizetype end = t.indexOf('>', i);
-            return end < 0 ? -1 : end + 1;
-        }
-        if (c == '[')
-            return ListEnd(t, i + 1, "]", depth);
-        if (c == ')' || c == '>' || c == ']' || c == '{' || c == '}')
-            return -1;
-        // A name, a number or a keyword.
-        for (++i; i < t.size() && !Delimiter(t[i]);)
-            ++i;
-        return i;
-    }
-    // The end of the objects from `i` up to `close`, past it.
-    static qsizetype ListEnd(const QByteArray& t, qsizetype i, const char* close, int depth)
-    {
-        for (i = Skip(t, i); i >= 0 && i < t.size(); i = Skip(t, i)) {
-            if (std::strncmp(t.constData() + i, close, std::strlen(close)) == 0)
-                return i + qsizetype(std::strlen(close));
-            i = ObjectEnd(t, i, depth + 1);
-            if (i < 0)
-                return -1;
-        }
-        return -1;
-    }
-    // The keys and values of the dictionary at `at`; a reference "n g R" is one value.
-    static bool Entries(const QByteArray& t, qsizetype at, TEntries& entries)
-    {
-        entries.clear();
-        if (!t.mid(at, 2).startsWith("<<"))
-            return false;
-        for (qsizetype i = Skip(t, at + 2);;) {
-            if (i + 1 < t.size() && t[i] == '>' && t[i + 1] == '>')
-                return true;
-            if (i >= t.size() || t[i] != '/')
-                return false;
-            const qsizetype keyEnd = ObjectEnd(t, i, 0);
-            const qsizetype valueAt = Skip(t, keyEnd);
-            qsizetype valueEnd = ObjectEnd(t, valueAt, 0);
-            if (valueEnd < 0)
-                return false;
-            // A reference: two numbers and R.
-            const qsizetype second = Skip(t, valueEnd);
-            const qsizetype secondEnd = ObjectEnd(t, second, 0);
-            const qsizetype r = secondEnd < 0 ? -1 : Skip(t, secondEnd);
-            if (r >= 0 && r < t.size() && t[r] == 'R' && (r + 1 == t.size() || Delimiter(t[r + 1])))
-                valueEnd = r + 1;
-            entries.push_back({t.mid(i, keyEnd - i), t.mid(valueAt, valueEnd - valueAt)});
-            i = Skip(t, valueEnd);
-        }
-    }
-    static QByteArray* Value(TEntries& entries, const QByteArray& key)
-    {
-        for (auto& [k, v] : entries)
-            if (k == key)
-                return &v;
-        return nullptr;
-    }
-    // Where the cross-reference table places object `number`; -1 when it does not.
-    qint64 ObjectPlace(QFile& source, int number) const
-    {
-        const QByteArray table = ReadAt(source, m_previous, std::min<qint64>(64, m_size - m_previous));
-        if (!table.startsWith("xref"))
-            return -1;
-        qint64 at = m_previous + Skip(table, 4);
-        // Each subsection: its first number, its count, then entries of 20 bytes.
-        for (int sections = 0; sections < 1000; ++sections) {
-            const QByteArray header = ReadAt(source, at, 64);
-            const qsizetype firstEnd = ObjectEnd(header, 0, 0);
-            const qsizetype countAt = Skip(header, firstEnd);
-            const qsizetype countEnd = ObjectEnd(header, countAt, 0);
-            bool ok1 = false, ok2 = false;
-            const qint64 first = header.left(firstEnd).toLongLong(&ok1);
-            const qint64 count = header.mid(countAt, countEnd - countAt).toLongLong(&ok2);
-            if (!ok1 || !ok2 || first < 0 || count < 0)
-                return -1;
-            const qint64 entries = at + Skip(header, countEnd);
-            if (number >= first && number < first + count) {
-                const QByteArray entry = ReadAt(source, entries + (number - first) * 20, 20);
-                bool ok = false;
-                const qint64 place = entry.left(10).toLongLong(&ok);
-                return ok && entry.size() == 20 && entry[17] == 'n' ? place : -1;
-            }
-            at = entries + count * 20;
-        }
-        return -1;
-    }
-
-    qint64 m_size = 0;
-    qint64 m_previous = -1;
-    int m_objects = 0;
-    int m_number = 0;
-    int m_generation = 0;
-    TEntries m_trailer;
-    TEntries m_info;
-};
-
 // Finishes `source` into `target` with its information as an update at the
 // end; false, with nothing written, where qpdf must finish it.
 bool AppendInformation(const QString& source, const QString& target, const TdxPSPDFExportOptions& options,
@@ -647,7 +418,7 @@ bool AppendInformation(const QString& source, const QString& target, const TdxPS
         ::close(fd);
         return false;
     }
-    TInformationUpdate update;
+    TdxPSPdfInformationUpdate update;
     if (!update.Read(from))
         return false;
     update.Set("/Title", options.Title);

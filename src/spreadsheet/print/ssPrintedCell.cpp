@@ -178,19 +178,17 @@ QPolygonF TdxPSCellPatternsBorderPainter::SidePolygon(int side, const QRectF& re
         const double y = side == 1 ? rect.top() : rect.bottom();
         box = QRectF(QPointF(rect.left() - lw / 2 + startCut, y - th / 2), QPointF(rect.right() + lw / 2 - endCut, y + th / 2));
     }
-    // Polygon corners in the order of the corner flags of each side.
+    // The polygon's corners are in the order of each side's corner flags: left side
+    // (outer-top, inner-top, inner-bottom, outer-bottom), top (outer-left, outer-right,
+    // inner-right, inner-left), right (inner-top, outer-top, outer-bottom, inner-bottom),
+    // bottom (inner-left, inner-right, outer-right, outer-left).
     QPointF p[4] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
-    // Which box corner each flag of the side moves: left side (outer-top,
-    // inner-top, inner-bottom, outer-bottom), top (outer-left, outer-right,
-    // inner-right, inner-left), right (inner-top, outer-top, outer-bottom,
-    // inner-bottom), bottom (inner-left, inner-right, outer-right, outer-left).
-    static const int boxCorner[4][4] = {{0, 1, 2, 3}, {0, 1, 2, 3}, {0, 1, 2, 3}, {3, 2, 1, 0}};
     if (c.IsDoubleSide(side)) {
         const double cut = lw * (c.SidePattern(side).Thickness() - 1) * (pdfCanvas ? 0.5 : 1.0);
         for (int k = 0; k < 4; ++k) {
             if (!c.CornerFlag(side, k))
                 continue;
-            QPointF& pt = p[boxCorner[side][k]];
+            QPointF& pt = p[k];
             const bool atStart = vertical ? (pt.y() == box.top()) : (pt.x() == box.left());
             if (vertical)
                 pt.ry() += atStart ? cut : -cut;

@@ -33,6 +33,13 @@ namespace {
 
 double ScreenUnits(int pixelsAt96) { return pixelsAt96 * double(TScreenMetrics::PixelsPerInch()) / 96.0; }
 
+// The colour a cell's fill prints in (automatic: the window's).
+QColor FillBackground(TssColor color) { return color == ssAutoColor ? SystemColors().White : ToQColor(color); }
+
+// A fill in the window's colour, automatic or chosen, lets the grid lines show
+// as an unfilled cell does.
+bool IsWindowFill(TssColor color) { return FillBackground(color) == FillBackground(ssAutoColor); }
+
 bool HasLine(uint8_t lineStyle) { return lineStyle != lsDefault && lineStyle != lsNone; }
 
 Qt::Alignment HorzAlignOf(int effective)
@@ -274,7 +281,7 @@ bool TCustomdxGridSheetReportLink::CellTransparent(int gridCol, int gridRow)
     if (m_options & ssovSuppressSourceFormats)
         return Transparent;
     const TssCellStyleRec* rec = GetSSCellObject(gridCol, gridRow)->DisplayInfo.StyleRec;
-    return Transparent && rec && rec->FillPattern == fsSolid && rec->BackgroundColor == ssAutoColor;
+    return Transparent && rec && rec->FillPattern == fsSolid && IsWindowFill(rec->BackgroundColor);
 }
 
 void TCustomdxGridSheetReportLink::InitHeading(TdxReportCellSSString& cell, int gridCol, int gridRow)
@@ -333,13 +340,12 @@ void TCustomdxGridSheetReportLink::InitData(TdxReportCellSSString& cell, int gri
         cell.Pattern = &FillPatternOfStyle(0);
     } else {
         const TdxPSFillPattern& pattern = FillPatternOfStyle(rec->FillPattern);
-        const QColor background =
-            rec->BackgroundColor == ssAutoColor ? SystemColors().White : ToQColor(rec->BackgroundColor);
+        const QColor background = FillBackground(rec->BackgroundColor);
         cell.Pattern = &pattern;
         cell.Color = pattern.IsSolid() ? background
                                        : (rec->PatternColor == ssAutoColor ? QColor(Qt::black) : ToQColor(rec->PatternColor));
         cell.ContentBkColor = background;
-        cell.Transparent = Transparent && pattern.IsSolid() && rec->BackgroundColor == ssAutoColor;
+        cell.Transparent = Transparent && pattern.IsSolid() && IsWindowFill(rec->BackgroundColor);
         cell.Rotation = rec->Font ? rec->Font->Rotation : 0;
         cell.Indent = rec->Indent;
     }
@@ -404,12 +410,11 @@ void TCustomdxGridSheetReportLink::InitSides(TdxReportCellSSString& cell, int gr
         if (!keep && gridLines) {
             switch (side) {
             case 0:
-                keep = (gridCol == m_firstCol && headings) ||
-                       (transparent && (gridCol > m_firstCol && CellTransparent(gridCol - 1, gridRow)));
+                // The neighbour may lie left of a print area: a sheet cell all the same.
+                keep = (gridCol == m_firstCol && headings) || (transparent && CellTransparent(gridCol - 1, gridRow));
                 break;
             case 1:
-                keep = (gridRow == m_firstRow && headings) ||
-                       (transparent && (gridRow > m_firstRow && CellTransparent(gridCol, gridRow - 1)));
+                keep = (gridRow == m_firstRow && headings) || (transparent && CellTransparent(gridCol, gridRow - 1));
                 break;
             case 2:
                 keep = gridCol >= lastCol || (transparent && CellTransparent(gridCol + 1, gridRow));
@@ -560,7 +565,7 @@ void TCustomdxGridSheetReportLink::ConstructReport(TdxPSReportGrid& grid)
                                   .arg(printedCols * printedRows)
                                   .arg(dxMaxReportCells));
     // The heading font: the workbook's header font at 100 %.
-    m_headingFont = FixedFont;
+    m_headingFont = sheet->Workbook()->HeaderFont;
     m_headingFont.setPixelSize(
         std::max(1, int(std::lround(sheet->Workbook()->HeaderFontSize() * TScreenMetrics::PixelsPerInch() / 72.0))));
     m_headingFontIndex = FontPool().Add(m_headingFont);
@@ -715,7 +720,15 @@ void TCustomdxGridSheetReportLink::AddMergedAreas(TdxPSReportGrid& grid, const s
         cell->FormatFlags |= ssfInMergedArea;
         if (OnInitializeItem)
             OnInitializeItem(*this, v.Left + 1, v.Top + 1, *cell);
-        grid.Overlays.push_back(TdxPSReportGrid::TOverlay{rc0, rr0, rc1, rr1, std::move(cell)});
+        // An area the print area cuts is laid out whole (its text where the
+        // whole area puts it), the part outside left unprinted.
+        const TssSheetHeader& cols = sheet->ColHeader();
+        const TssSheetHeader& rows = sheet->RowHeader();
+        const QMarginsF beyond(ScreenUnits(cols.GetExtentBetween(v.Left, left - 1)),
+                               ScreenUnits(rows.GetExtentBetween(v.Top, top - 1)),
+                               ScreenUnits(cols.GetExtentBetween(right, v.Right + 1)),
+                               ScreenUnits(rows.GetExtentBetween(bottom, v.Bottom + 1)));
+        grid.Overlays.push_back(TdxPSReportGrid::TOverlay{rc0, rr0, rc1, rr1, std::move(cell), beyond});
     }
     m_buildingOverlays = false;
 }

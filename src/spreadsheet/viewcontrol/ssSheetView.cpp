@@ -424,11 +424,10 @@ int TssSheetView::Scroll(bool vertical, TssScrollCode code, int position)
         return current;
     }
     if (code == TssScrollCode::LineDown) {
-        // At the sheet's end, or where one more step would show no further row (column).
+        // Only the sheet's last row (column) in view stops a step: a row taller than
+        // the room a step frees must still come into view.
         const TPoint last = info.GetBottomRightCell();
-        const TPoint next = info.GetLastVisibleFor(vertical ? TPoint{info.GetLeftCol(), current + 1}
-                                                            : TPoint{current + 1, info.GetTopRow()});
-        if ((!vertical && (last.X >= kLastCol || next.X <= last.X)) || (vertical && (last.Y >= kLastRow || next.Y <= last.Y)))
+        if (vertical ? last.Y >= ssMaxRow - 1 : last.X >= ssMaxCol - 1)
             return current;
     }
     const TssSheetHeader& header = vertical ? GetActiveSheet()->RowHeader() : GetActiveSheet()->ColHeader();

@@ -7,10 +7,13 @@
 #include "common/lang/PrintingTexts.h"
 #include "qst/gui/TfrmQstPDFExportDialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -124,6 +127,63 @@ TEST_F(PdfExportDialog, Rules)
     // The page tab can be hidden (the options asked outside an export).
     dialog.SetPagesTabVisible(false);
     EXPECT_FALSE(dialog.Tabs()->isTabVisible(1));
+}
+
+// The fields keep their bound (1,000 units for the information, 127 for the
+// passwords) without cutting a character in two: typed, pasted or loaded, a
+// character that does not fit whole is left out whole, and what is saved is
+// valid UTF-16.
+TEST_F(PdfExportDialog, FieldsAreBoundedBetweenCharacters)
+{
+    const QString thumb = QStringLiteral("\U0001F44D");
+    const QString toned = thumb + QStringLiteral("\U0001F3FD");
+    TfrmQstPDFExportDialog dialog;
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    // An emoji typed as the input method delivers it: both units in one key event.
+    auto typeCharacter = [](QLineEdit* edit, const QString& character) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(edit, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, character);
+        QApplication::sendEvent(edit, &release);
+    };
+    const struct {
+        const char* name;
+        QLineEdit* edit;
+        qsizetype most;
+    } fields[] = {{"author", dialog.Author(), 1000}, {"keywords", dialog.Keywords(), 1000},
+                  {"user password", dialog.UserPassword(), 127}};
+    dialog.SecurityEnabled()->setChecked(true);
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.name);
+        dialog.Tabs()->setCurrentIndex(f.edit == dialog.UserPassword() ? 2 : 0);
+        f.edit->setFocus();
+        f.edit->clear();
+        // Typed one by one up to one unit short of the bound: the emoji does not fit, a letter does.
+        QTest::keyClicks(f.edit, QString(f.most - 1, u'a'));
+        typeCharacter(f.edit, thumb);
+        EXPECT_EQ(f.edit->text(), QString(f.most - 1, u'a'));
+        QTest::keyClicks(f.edit, QStringLiteral("b"));
+        EXPECT_EQ(f.edit->text().size(), f.most);
+        // Typed in the middle of a full field: nothing changes.
+        f.edit->setCursorPosition(3);
+        typeCharacter(f.edit, thumb);
+        EXPECT_EQ(f.edit->text(), QString(f.most - 1, u'a') + u'b');
+        // Pasted: the part that fits, cut before the toned emoji, not inside it.
+        f.edit->clear();
+        QApplication::clipboard()->setText(QString(f.most - 2, u'c') + toned + QStringLiteral("dd"));
+        QTest::keyClick(f.edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(f.edit->text(), QString(f.most - 2, u'c'));
+    }
+    // Loaded from kept options.
+    TQstPDFExportOptions options;
+    options.Author = QString(999, u'a') + thumb;
+    options.Keywords = QString(998, u'k') + toned;
+    dialog.LoadOptions(options);
+    TQstPDFExportOptions saved;
+    dialog.SaveOptions(saved);
+    EXPECT_EQ(saved.Author, QString(999, u'a'));
+    EXPECT_EQ(saved.Keywords, QString(998, u'k'));
 }
 
 TEST_F(PdfExportDialog, EscapeCancelsAndOkKeepsTheChanges)

@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QFile>
+#include <QFontMetrics>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -104,6 +105,25 @@ TEST_F(ChartObjectTest, TitleDeletedHidesTheKeptTitle)
     EXPECT_NE(chart->OwnTitle(), nullptr);
     chart->SetZoom(1.5);
     EXPECT_EQ(chart->GetTextMargin(), 6);
+}
+
+// The title's box leaves the chart's text margin (four times the zoom) around
+// its text on each side, at every zoom.
+TEST_F(ChartObjectTest, TheTitleBoxMarginFollowsTheZoom)
+{
+    chart->SetTitle(std::make_unique<TssTitle>(chart.get()));
+    const TssTitle& title = *chart->GetTitle();
+    const TRect inner{0, 0, 600, 400};
+    for (const double zoom : {0.5, 1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(zoom);
+        chart->SetZoom(zoom);
+        std::uint32_t color = 0;
+        const QFontMetrics metrics(TssChartFont(TitleFontSize).CreateFont(zoom));
+        const QRect text = metrics.boundingRect(QRect(0, 0, 600, 200), Qt::AlignCenter | Qt::TextWordWrap, title.GetText(color));
+        const TRect box = title.GetRect(false, inner, inner);
+        EXPECT_EQ(RectWidth(box), text.width() + 2 * int(std::lround(4 * zoom)));
+        EXPECT_EQ(RectHeight(box), text.height() + 2 * int(std::lround(4 * zoom)));
+    }
 }
 
 TEST_F(ChartObjectTest, CloneWithinTheWorkbookKeepsFormatsAndRestoresState)

@@ -9,7 +9,10 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QTransform>
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -320,6 +323,56 @@ TEST(PrintLinkGrid, SidesFollowLineStylesAndGridLines)
     EXPECT_TRUE(link->PrintedCell(2, 2)->HasSide(2));
 }
 
+// The print shows a sheet's grid as its view does: a cell filled in the
+// window's colour shows its grid lines as an unfilled one; a print area that
+// starts past the sheet's first row and column has its outer left and top
+// grid lines as it has its right and bottom ones; the headings print in the
+// workbook's header face.
+TEST(PrintLinkGrid, GridLinesAndHeadingsAsTheViewShowsThem)
+{
+    ASSERT_EQ(SystemColors().White, QColor(Qt::white));
+    {
+        SCOPED_TRACE("a cell filled in the window's colour");
+        TPrintFixture f;
+        FillA1C3(f);
+        f.Fill(2, 2, fsSolid, 0xFFFFFF);
+        f.Fill(3, 3, fsSolid, 0x00FFFF);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer, ssovGridLines);
+        link->Report();
+        const TdxReportCellSSString* b2 = link->PrintedCell(2, 2);
+        EXPECT_TRUE(b2->Transparent);
+        EXPECT_EQ(b2->Sides, dxSidesAll);
+        EXPECT_TRUE(link->PrintedCell(3, 2)->HasSide(0));
+        // A coloured fill covers the lines it shares with its neighbours.
+        EXPECT_FALSE(link->PrintedCell(3, 3)->Transparent);
+        EXPECT_FALSE(link->PrintedCell(3, 3)->HasSide(0));
+        EXPECT_FALSE(link->PrintedCell(3, 3)->HasSide(1));
+    }
+    {
+        SCOPED_TRACE("a print area from B2");
+        TPrintFixture f;
+        FillA1C3(f);
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer, ssovGridLines);
+        link->SetPrintArea(MakeRect(1, 1, 2, 2));
+        link->Report();
+        for (const auto& [col, row] : {std::pair{2, 2}, std::pair{3, 2}, std::pair{2, 3}, std::pair{3, 3}})
+            EXPECT_EQ(link->PrintedCell(col, row)->Sides, dxSidesAll) << col << "," << row;
+    }
+    {
+        SCOPED_TRACE("the headings' face");
+        TPrintFixture f;
+        FillA1C3(f);
+        f.workbook.HeaderFont.setFamily(QStringLiteral("DejaVu Serif"));
+        TdxComponentPrinter printer;
+        auto* link = f.AddLink(printer);
+        link->Report();
+        for (const auto& [col, row] : {std::pair{0, 1}, std::pair{1, 0}})
+            EXPECT_EQ(link->FontPool().Get(link->PrintedCell(col, row)->FontIndex).family(), QStringLiteral("DejaVu Serif"));
+    }
+}
+
 TEST(PrintLinkGrid, CellObjectsOfEveryPositionAreDistinct)
 {
     // Column + row x (column count - 1) would give the last column of row 1
@@ -470,6 +523,16 @@ QImage Render(TdxGridSheetReportLink& link, int page = 0)
     return image;
 }
 
+// The pixels of two images of one size whose greys differ by more than a shade.
+int PixelsApart(const QImage& a, const QImage& b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += std::abs(qGray(a.pixel(x, y)) - qGray(b.pixel(x, y))) > 64;
+    return n;
+}
+
 int DarkPixels(const QImage& image, const QRect& area)
 {
     int n = 0;
@@ -481,6 +544,112 @@ int DarkPixels(const QImage& image, const QRect& area)
 }
 
 } // namespace
+
+// A box in double lines: on every side the line's inner edge steps back from
+// both corners where the perpendicular sides meet it, the outer edge runs on to
+// the box's corner (on both canvases, by half as much on PDF). Printed, alone
+// or among boxes like it, each corner is the mirror image of the others: the
+// picture is the same flipped either way or turned a quarter (no crossing or
+// notch at one corner only).
+TEST(PrintedCellJoins, DoubleBoxesJoinAlikeOnEverySide)
+{
+    for (const bool pdfCanvas : {false, true}) {
+        SCOPED_TRACE(pdfCanvas ? "on PDF" : "on a printer");
+        TJoinGrid g;
+        for (int side = 0; side < 4; ++side)
+            g.Side(1, 1, side, Double());
+        TdxReportCellSSString* cell = g.At(1, 1);
+        cell->CalcDoubleLineJoins(g.adapter, 1, 1);
+        const QRectF rect(100, 100, 60, 40);
+        const double lw = 2, cut = lw * 2 * (pdfCanvas ? 0.5 : 1.0);
+        for (int side = 0; side < 4; ++side) {
+            SCOPED_TRACE(side);
+            const QPolygonF polygon = TdxPSCellPatternsBorderPainter(*cell).SidePolygon(side, rect, lw, pdfCanvas);
+            ASSERT_EQ(polygon.size(), 4);
+            // The corners nearer the box's middle form the inner edge.
+            const bool vertical = side == 0 || side == 2;
+            auto depth = [&](const QPointF& p) {
+                return vertical ? std::abs(p.x() - rect.center().x()) : std::abs(p.y() - rect.center().y());
+            };
+            std::vector<QPointF> corners(polygon.begin(), polygon.end());
+            std::sort(corners.begin(), corners.end(),
+                      [&](const QPointF& a, const QPointF& b) { return depth(a) < depth(b); });
+            auto length = [&](const QPointF& a, const QPointF& b) {
+                return vertical ? std::abs(a.y() - b.y()) : std::abs(a.x() - b.x());
+            };
+            const double inner = length(corners[0], corners[1]), outer = length(corners[2], corners[3]);
+            EXPECT_DOUBLE_EQ(outer - inner, 2 * cut);
+            EXPECT_DOUBLE_EQ(outer, (vertical ? rect.height() : rect.width()) + lw);
+        }
+    }
+    for (const int boxes : {1, 3}) {
+        SCOPED_TRACE(QStringLiteral("%1 box(es) printed").arg(boxes * boxes).toStdString());
+        TJoinGrid g;
+        const int first = boxes == 1 ? 1 : 0;
+        for (int c = first; c < first + boxes; ++c)
+            for (int r = first; r < first + boxes; ++r) {
+                for (int side = 0; side < 4; ++side)
+                    g.Side(c, r, side, Double());
+                g.At(c, r)->Transparent = true;
+            }
+        const int cell = 60, margin = 20;
+        QImage image(2 * margin + 3 * cell, 2 * margin + 3 * cell, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        // Smoothed, so that a mirror image differs by a shade at most where a
+        // slanted edge crosses a pixel's middle.
+        painter.setRenderHint(QPainter::Antialiasing);
+        TdxPSRenderInfo info;
+        info.Painter = &painter;
+        info.LineThickness = 2;
+        for (int c = first; c < first + boxes; ++c)
+            for (int r = first; r < first + boxes; ++r) {
+                g.At(c, r)->CalcDoubleLineJoins(g.adapter, c, r);
+                g.At(c, r)->DrawBorders(info, QRectF(margin + c * cell, margin + r * cell, cell, cell));
+            }
+        painter.end();
+        ASSERT_GT(DarkPixels(image, image.rect()), 0);
+        EXPECT_EQ(PixelsApart(image, image.mirrored(true, false)), 0) << "left and right sides";
+        EXPECT_EQ(PixelsApart(image, image.mirrored(false, true)), 0) << "top and bottom sides";
+        EXPECT_EQ(PixelsApart(image, image.transformed(QTransform().rotate(90))), 0) << "a quarter turn";
+    }
+}
+
+// A merged area the print area cuts is laid out over the whole area, the
+// part outside the print area left out: its text stays where the area puts
+// it (its start in column A, outside), not moved to the print area's edge.
+TEST(PrintedCellContent, AMergedAreaThePrintAreaCutsIsLaidOutWhole)
+{
+    TPrintFixture f;
+    f.Text(1, 1, QStringLiteral("a text from A1 that runs on into B1 and C1"));
+    f.Text(3, 3, QStringLiteral("x"));
+    f.Merge(1, 1, 3, 2);
+    TdxComponentPrinter printer;
+    auto* link = f.AddLink(printer, 0);
+    // The text's rightmost dark column on the page.
+    auto textRight = [&](const QImage& page) {
+        for (int x = page.width() - 1; x >= 0; --x)
+            if (DarkPixels(page, QRect(x, 0, 1, 300)) > 0)
+                return x;
+        return -1;
+    };
+    link->SetPrintArea(MakeRect(0, 0, 2, 2));
+    const int whole = textRight(Render(*link));
+    link->SetPrintArea(MakeRect(1, 0, 2, 2));
+    const TdxPSReportGrid& grid = link->Report();
+    ASSERT_EQ(grid.Overlays.size(), 1u);
+    const TdxPSReportGrid::TOverlay& area = grid.Overlays[0];
+    EXPECT_EQ(area.Left, 0);
+    EXPECT_EQ(area.Right, 1);
+    // Column A left of the print area, as wide as B; nothing cut elsewhere.
+    EXPECT_DOUBLE_EQ(area.Beyond.left(), grid.ColWidths[0]);
+    EXPECT_DOUBLE_EQ(area.Beyond.top() + area.Beyond.right() + area.Beyond.bottom(), 0);
+    const int cut = textRight(Render(*link));
+    ASSERT_GT(whole, 0);
+    ASSERT_GT(cut, 0);
+    // The page starts at column B: the text ends a column A's width further left.
+    EXPECT_LT(cut, whole - int(grid.ColWidths[0] / 2));
+}
 
 TEST(PrintedCellContent, ControlsTextThroughWrapperAndFailingHost)
 {

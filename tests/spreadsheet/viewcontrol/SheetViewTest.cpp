@@ -6,6 +6,7 @@
 #include "spreadsheet/calc/numfmt/NumberFormat.h"
 #include "spreadsheet/clipboard/ssClipboardService.h"
 #include "spreadsheet/clipboard/ssClipboardStream.h"
+#include "spreadsheet/paint/ssCanvasWrapper.h"
 #include "spreadsheet/paint/ssCommentWindows.h"
 #include "spreadsheet/model/mfc/ssMFC.h"
 #include "spreadsheet/paint/ssMFCRessources.h"
@@ -33,6 +34,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -768,6 +770,56 @@ QPoint GroupButton(TssSheetView& view, TssSheetHeader& header, int item)
     return {};
 }
 
+// The outline bands as the view paints them: the level buttons' box edged in
+// the button-shadow colour across each band, and the bar of a group reaching
+// its minus button from the start of the item that closes it.
+TEST_F(SheetViewTest, OutlineBandsDrawTheLevelBoxEdgesAndTheMinusConnector)
+{
+    TssSheetHeader& rows = sheet->RowHeader();
+    TssSheetHeader& cols = sheet->ColHeader();
+    for (int i = 1; i <= 3; ++i) {
+        rows.SetOutlineLevel(i, 1);
+        cols.SetOutlineLevel(i, 1);
+    }
+    rows.SetMaxOutlineLevel(1);
+    cols.SetMaxOutlineLevel(1);
+    // A row taller than its button, as a column is wider.
+    rows.SetSize(4, 40);
+    view.Refresh();
+    view.ViewInfo().Recalculate();
+    const QImage drawn = view.viewport()->grab().toImage();
+    const QRgb shadow = SystemColors().ButtonShadow.rgb();
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    for (const bool vertical : {false, true}) {
+        SCOPED_TRACE(vertical ? "rows" : "columns");
+        const TRect& box = (vertical ? data.RowOutline : data.ColOutline).ButtonBox;
+        ASSERT_GT(RectWidth(box), 0);
+        const int midX = (box.Left + box.Right) / 2, midY = (box.Top + box.Bottom) / 2;
+        const QPoint edges[2] = {vertical ? QPoint(midX, box.Top) : QPoint(box.Left, midY),
+                                 vertical ? QPoint(midX, box.Bottom - 1) : QPoint(box.Right - 1, midY)};
+        for (const QPoint& at : edges)
+            EXPECT_EQ(drawn.pixel(at) & 0xFFFFFF, shadow & 0xFFFFFF) << at.x() << "," << at.y();
+        // Item 4 closes the group of items 1 to 3: its minus button, away from its start.
+        const TssSheetHeader& header = vertical ? rows : cols;
+        const int count = vertical ? data.UsedRows : data.UsedCols;
+        bool found = false;
+        for (int i = 1; i < count && !found; ++i) {
+            const TssInfoBrick& b = vertical ? data.Brick(0, i) : data.Brick(i, 0);
+            TRect square;
+            bool plus = true;
+            if ((vertical ? b.Row : b.Col) != 4 || !OutlineGroupButton(data, header, vertical, i, square, plus))
+                continue;
+            found = true;
+            ASSERT_FALSE(plus);
+            const QPoint between = vertical ? QPoint((square.Left + square.Right) / 2, (b.CellRect.Top + square.Top) / 2)
+                                            : QPoint((b.CellRect.Left + square.Left) / 2, (square.Top + square.Bottom) / 2);
+            ASSERT_GT(vertical ? square.Top - b.CellRect.Top : square.Left - b.CellRect.Left, 2);
+            EXPECT_EQ(drawn.pixel(between) & 0xFFFFFF, 0u) << "the connector, at " << between.x() << "," << between.y();
+        }
+        EXPECT_TRUE(found);
+    }
+}
+
 TEST_F(SheetViewTest, GroupButtonsFoldTheirRunAndKeepFoldedInnerGroupsFolded)
 {
     // Rows 1-4 form the outer group (closed by row 5), rows 2-3 an inner one (closed by row 4).
@@ -1037,6 +1089,56 @@ TEST_F(SheetViewTest, LineDownAtTheLastRowOrColumnDoesNothing)
     EXPECT_EQ(view.ViewInfo().GetTopLeftCell(), before);
     view.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepSub);
     EXPECT_EQ(view.ViewInfo().GetTopRow(), before.Y - 1);
+}
+
+// A row (column) taller than the room one step frees still comes into view, whichever way the
+// user steps down: the wheel, the scroll bar's arrow or a pan.
+TEST_F(SheetViewTest, EveryLineDownStepsOntoAndPastAnItemTallerThanTheRoom)
+{
+    struct Case {
+        const char* way;
+        bool vertical;
+        std::function<void()> step;
+    };
+    auto wheel = [&] {
+        QWheelEvent event(QPointF(100, 100), view.viewport()->mapToGlobal(QPointF(100, 100)), QPoint(), QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    auto arrow = [&](bool vertical) {
+        return [&, vertical] {
+            (vertical ? view.verticalScrollBar() : view.horizontalScrollBar())->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+        };
+    };
+    auto pan = [&](bool vertical) {
+        return [&, vertical] {
+            view.Pan(Qt::GestureStarted, QPointF(0, 0));
+            view.Pan(Qt::GestureUpdated, vertical ? QPointF(0, -10) : QPointF(-10, 0));
+        };
+    };
+    const Case cases[] = {
+        {"wheel", true, wheel},
+        {"row arrow", true, arrow(true)},
+        {"column arrow", false, arrow(false)},
+        {"vertical pan", true, pan(true)},
+        {"horizontal pan", false, pan(false)},
+    };
+    // Rows of different heights, then one far taller than the view.
+    sheet->RowHeader().SetScaledSize(1, 40);
+    sheet->RowHeader().SetScaledSize(2, 12);
+    sheet->RowHeader().SetScaledSize(3, 2000);
+    sheet->ColHeader().SetScaledSize(1, 150);
+    sheet->ColHeader().SetScaledSize(2, 5000);
+    for (const Case& c : cases) {
+        view.ViewInfo().SetTopLeftCell(0, 0);
+        view.Refresh();
+        auto at = [&] { return c.vertical ? view.ViewInfo().GetTopRow() : view.ViewInfo().GetLeftCol(); };
+        const int tall = c.vertical ? 3 : 2;
+        ASSERT_LT(c.vertical ? view.ViewInfo().GetBottomRow() : view.ViewInfo().GetRightCol(), tall) << c.way;
+        for (int i = 0; i < 6 && at() <= tall; ++i)
+            c.step();
+        EXPECT_GT(at(), tall) << c.way << ": steps past the tall item";
+    }
 }
 
 TEST_F(SheetViewTest, APanMovesOneItemOncePastItsThreshold)

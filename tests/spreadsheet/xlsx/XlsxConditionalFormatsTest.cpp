@@ -7,6 +7,10 @@
 #include "spreadsheet/model/styles/ssStyleTypes.h"
 
 #include <QJsonArray>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <tuple>
 
 namespace {
 
@@ -158,6 +162,84 @@ TEST(XlsxConditionalFormats, ARuleThatCanNeverApplyIsLeftOut)
     ASSERT_EQ(rules.size(), 2);
     EXPECT_EQ(rules.at(0).toObject()["formula"].toArray(), (QJsonArray{"5"}));
     EXPECT_EQ(rules.at(1).toObject()["formula"].toArray(), (QJsonArray{"B1=1"}));
+}
+
+// A classic rule comparing with a text (older documents hold "cell equal to
+// Oui" so) goes out as a quoted text literal, quotes inside doubled: written
+// bare, other programs read a name and the rule never applies. LibreOffice
+// applies both rules of the package: it prints their cells filled, and only those.
+TEST(XlsxConditionalFormats, ATextOperandIsWrittenAsAQuotedLiteralThatOthersApply)
+{
+    TestWorkbook t;
+    TssSheet* s = t.AddSheet(QStringLiteral("CF"));
+    const QString quoted = QStringLiteral("Dit \"oui\"");
+    for (const auto& [col, row, text] : {std::tuple{1, 1, QStringLiteral("Oui")}, std::tuple{1, 2, QStringLiteral("Non")},
+                                         std::tuple{3, 1, quoted}, std::tuple{3, 2, QStringLiteral("Dit")}})
+        s->Cells().Values().SetValue(col, row, TssValue::CreateString(text));
+    TssMFCStyle green, blue;
+    green.SetPatternType(fsSolid);
+    green.SetBackColor(kGreen);
+    blue.SetPatternType(fsSolid);
+    blue.SetBackColor(0xFF0000);
+    const std::vector<TssMFCStyle> dxfs{green, blue};
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="A1:A2"><cfRule type="cellIs" dxfId="0" priority="1" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", dxfs);
+    AddConditionalFormat(s, R"(<conditionalFormatting sqref="C1:C2"><cfRule type="cellIs" dxfId="1" priority="2" operator="equal"><formula>1</formula></cfRule></conditionalFormatting>)", dxfs);
+    // The texts as constants, not formulas, as the older documents' rules hold them.
+    for (const auto& [index, text] : {std::pair{0, QStringLiteral("Oui")}, std::pair{1, quoted}}) {
+        auto* rule = static_cast<TssMFCRuleClassic*>(s->MFCTable().GetItem(index)->GetRule(0));
+        QString error;
+        ASSERT_TRUE(rule->Condition().SetupFromText(TFormatSettings(), flEN, error, text, QString(), coEqual, ckCellValue));
+        ASSERT_TRUE(rule->Condition().First().Value && rule->Condition().First().Value->IsString());
+    }
+    s->MFCTable().RebuildRuleStorage();
+
+    const QByteArray bytes = WritePackageBytes(t.workbook);
+    const QJsonArray rules = SheetRead(CheckPackage(bytes, TOfficeCheck::LibreOfficeOnly), 0)["conditional"].toArray();
+    ASSERT_EQ(rules.size(), 2);
+    EXPECT_EQ(rules.at(0).toObject()["formula"].toArray(), (QJsonArray{"\"Oui\""}));
+    EXPECT_EQ(rules.at(1).toObject()["formula"].toArray(), (QJsonArray{"\"Dit \"\"oui\"\"\""}));
+
+    // LibreOffice's print of the package: one green cell and one blue cell.
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.xlsx"));
+    {
+        QFile file(book);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    int rc = -1;
+    QString errors;
+    RunTool(QStringLiteral("soffice"),
+            {QStringLiteral("-env:UserInstallation=file://") + dir.filePath(QStringLiteral("profile")),
+             QStringLiteral("--headless"), QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+             dir.path(), book},
+            rc, &errors);
+    ASSERT_EQ(rc, 0) << errors.toStdString();
+    RunTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-png"),
+                                         QStringLiteral("-singlefile"), dir.filePath(QStringLiteral("book.pdf")),
+                                         dir.filePath(QStringLiteral("page"))},
+            rc, &errors);
+    ASSERT_EQ(rc, 0) << errors.toStdString();
+    const QImage page(dir.filePath(QStringLiteral("page.png")));
+    ASSERT_FALSE(page.isNull());
+    // The rows each fill covers: one row's height each.
+    auto rowsFilled = [&](QRgb colour) {
+        int rows = 0;
+        for (int y = 0; y < page.height(); ++y)
+            for (int x = 0; x < page.width(); ++x)
+                if ((page.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) {
+                    ++rows;
+                    break;
+                }
+        return rows;
+    };
+    const int greenRows = rowsFilled(qRgb(0, 255, 0));
+    const int blueRows = rowsFilled(qRgb(0, 0, 255));
+    EXPECT_GT(greenRows, 3) << "the rule equal to \"Oui\" applies";
+    EXPECT_GT(blueRows, 3) << "the rule equal to a text with quotes applies";
+    // A second filled row would double the height.
+    EXPECT_LT(greenRows, 16);
+    EXPECT_LT(blueRows, 16);
 }
 
 } // namespace

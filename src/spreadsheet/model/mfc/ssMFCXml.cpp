@@ -14,6 +14,7 @@
 #include "spreadsheet/drawingml/XLColorUtils.h"
 #include "spreadsheet/drawingml/ssXLColor.h"
 #include "spreadsheet/drawingml/ssXLSXColor.h"
+#include "spreadsheet/model/names/ssDefinedName.h"
 #include "spreadsheet/model/references/RefText.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -202,6 +203,10 @@ void TssMFCRuleClassic::SaveToXml(TSimpleXMLWriter& writer, const IssMFCDxfIndex
         writer.AddBoolAttribute(QStringLiteral("stopIfTrue"), true);
     auto operand = [this](bool second) {
         const TssConditionOperand& o = second ? m_condition->Second() : m_condition->First();
+        // A text constant written bare reads as a name in other programs: it goes
+        // out as a quoted literal, as a defined name's constant does.
+        if (!o.Formula && o.Value && o.Value->IsString())
+            return DefinedNameConstantText(*o.Value, flEN, TFormatSettings());
         QString text = m_condition->GetOperandText(second, TFormatSettings(), flEN);
         if (o.Formula && text.startsWith(QLatin1Char('=')))
             text.remove(0, 1);
