@@ -59,6 +59,10 @@ struct TProxyQuestion {
 // `timeoutMs` or at a cancel.
 int AskSystemProxy(const QString& url, int timeoutMs, const THxCancelToken* cancel, QString& first)
 {
+    // A question that never came back still holds the library: asking again
+    // would only add a thread waiting behind it for the whole bound.
+    if (SystemProxyQuestionStuck())
+        return kProxyDetectionTimedOut;
     auto question = std::make_shared<TProxyQuestion>();
     try {
         std::thread([question, address = url.toUtf8()] {
@@ -83,8 +87,10 @@ int AskSystemProxy(const QString& url, int timeoutMs, const THxCancelToken* canc
         if (cancel && cancel->IsCancelled())
             return kProxyDetectionCancelled;
         const auto now = std::chrono::steady_clock::now();
-        if (now >= deadline)
+        if (now >= deadline) {
+            MarkSystemProxyQuestionStuck();
             return kProxyDetectionTimedOut;
+        }
         question->Answered.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
                                               deadline - now, std::chrono::milliseconds(50)));
     }

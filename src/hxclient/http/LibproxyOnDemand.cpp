@@ -9,6 +9,8 @@
 
 #include <proxy.h>
 
+#include <atomic>
+
 #define HX_LIBPROXY_ENTRIES(X, R)       \
     X(px_proxy_factory_new, 0)          \
     X(px_proxy_factory_get_proxies, 2)  \
@@ -17,8 +19,37 @@
 
 HX_OD_BINDING(Libproxy, "libproxy.so.1", HX_LIBPROXY_ENTRIES, nullptr)
 
+namespace {
+
+// Library state, as the factory below: one process, one library.
+std::atomic<int> gQuestionsInside{0};
+std::atomic<bool> gStuck{false};
+
+} // namespace
+
+bool SystemProxyQuestionStuck()
+{
+    return gStuck.load();
+}
+
+void MarkSystemProxyQuestionStuck()
+{
+    // Only while a question is still inside: one that has just come back
+    // leaves the library free.
+    if (gQuestionsInside.load() > 0)
+        gStuck = true;
+}
+
 std::optional<QStringList> SystemProxiesOf(const QByteArray& url)
 {
+    struct TInside {
+        TInside() { ++gQuestionsInside; }
+        ~TInside()
+        {
+            if (--gQuestionsInside == 0)
+                gStuck = false;
+        }
+    } inside;
     // One factory for the process, made at the first question and never
     // freed, as the library itself: it keeps the configuration script it
     // downloaded and the script engine that runs it, and a factory freed and

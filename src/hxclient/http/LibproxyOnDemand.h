@@ -16,3 +16,9 @@ TOnDemandLibrary& Libproxy();
 // EOnDemandLibrary when the library cannot be loaded. May block for as long
 // as the configuration script's download or the automatic discovery takes.
 std::optional<QStringList> SystemProxiesOf(const QByteArray& url);
+
+// Whether a question to libproxy has outlived the wait of the request that
+// asked it and still holds the library (a script download that never ends):
+// later questions would queue behind it, so they are not asked meanwhile.
+bool SystemProxyQuestionStuck();
+void MarkSystemProxyQuestionStuck();

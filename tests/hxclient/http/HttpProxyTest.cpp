@@ -138,11 +138,11 @@ TEST(HttpProxyTest, AScriptThatNeverComesEndsTheWaitAtItsBoundOrACancel)
     EXPECT_LT(clock.elapsed(), 5000);
     EXPECT_TRUE(info.ProxyURL.isEmpty());
 
-    THxCancelToken cancel;
-    cancel.Cancel();
+    // While that question still holds the system's configuration, later ones
+    // give up at once rather than queue behind it for their whole bound.
     clock.restart();
-    EXPECT_EQ(DetectIEProxy(url, info, 60000, &cancel), kProxyDetectionCancelled);
-    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_EQ(DetectIEProxy(url, info, 60000), kProxyDetectionTimedOut);
+    EXPECT_LT(clock.elapsed(), 1000);
 
     TProxySources sources;
     sources.Detect = [](const QString& address, TProxyInfo& detected) { return DetectIEProxy(address, detected, 300); };
@@ -152,9 +152,27 @@ TEST(HttpProxyTest, AScriptThatNeverComesEndsTheWaitAtItsBoundOrACancel)
     EXPECT_TRUE(choice.Use);
     EXPECT_EQ(choice.Host, QStringLiteral("regproxy"));
     EXPECT_EQ(choice.Port, 8080);
-    EXPECT_GE(silent.Requests(), 1);
-    // The questions still waiting on the script end with it.
+    EXPECT_EQ(silent.Requests(), 1);
+    // The question waiting on the script ends with it; then the system is asked again.
     silent.Stop();
+    EXPECT_TRUE(WaitUntilTheSystemAnswers());
+}
+
+TEST(HttpProxyTest, ACancelEndsTheWaitAtOnce)
+{
+    TPacServer silent;
+    ASSERT_TRUE(silent.Start(QByteArray(), false));
+    const TProxyEnvironmentScope scope;
+    ::setenv("http_proxy", silent.ProxyVariable().constData(), 1);
+    THxCancelToken cancel;
+    cancel.Cancel();
+    QElapsedTimer clock;
+    clock.start();
+    TProxyInfo info;
+    EXPECT_EQ(DetectIEProxy(QStringLiteral("http://127.0.0.1:1/"), info, 60000, &cancel), kProxyDetectionCancelled);
+    EXPECT_LT(clock.elapsed(), 5000);
+    silent.Stop();
+    EXPECT_TRUE(WaitUntilTheSystemAnswers());
 }
 
 } // namespace

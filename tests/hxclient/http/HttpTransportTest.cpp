@@ -480,6 +480,7 @@ TEST_F(HttpTransportTest, ProxyFromTheProgramSettings)
     EXPECT_GT(m_http.Requests().back().Headers.filter(QStringLiteral("tinyproxy"), Qt::CaseInsensitive).size(), 0);
 
     silent.Stop();
+    ASSERT_TRUE(WaitUntilTheSystemAnswers());
 
     // Credentials inside a detected proxy address never reach the log.
     ::setenv("http_proxy", ("http://someone:topsecret@127.0.0.1:" + std::to_string(proxy.Port()) + "/").c_str(), 1);

@@ -1,5 +1,10 @@
 #include "PacServer.h"
 
+#include "hxclient/http/HttpProxy.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -79,4 +84,17 @@ void TPacServer::Stop()
 QByteArray TPacServer::ProxyVariable() const
 {
     return "pac+http://127.0.0.1:" + QByteArray::number(m_port) + "/proxy.pac";
+}
+
+bool WaitUntilTheSystemAnswers(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    TProxyInfo info;
+    while (DetectIEProxy(QStringLiteral("http://127.0.0.1:1/"), info, 1000) != 0) {
+        if (clock.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
 }

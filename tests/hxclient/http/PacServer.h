@@ -37,3 +37,7 @@ private:
     std::vector<int> m_held;
     std::atomic<int> m_requests{0};
 };
+
+// Waits until the system's proxy configuration answers again (a question
+// left waiting on a silent script has come back); false after `timeoutMs`.
+bool WaitUntilTheSystemAnswers(int timeoutMs = 5000);
