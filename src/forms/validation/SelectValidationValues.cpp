@@ -190,7 +190,7 @@ int THxValidationValuesGrid::GetRecordImageIndex(int recordIndex)
     const TSelectionAxesValues& item = *m_list->GetItem(recordIndex);
     if (!item.HasAnswers)
         return 0;
-    return item.ValidationStatus <= 2 ? 1 + item.ValidationStatus : -1;
+    return item.ValidationStatus >= 0 && item.ValidationStatus <= 2 ? 1 + item.ValidationStatus : -1;
 }
 
 bool THxValidationValuesGrid::Ticked(int record) const

@@ -6,15 +6,14 @@
 
 void THxActionExecItem::LoadFromXml(const THxXmlNode& element)
 {
+    // Any integer is kept: a state this program does not know shows as its number.
     const std::int32_t status = ChildInt(element, u"Status", 0);
-    CheckedInRange(status, QStringLiteral("Action run ") + ChildText(element, u"ACSId"), u"Status", aesPending,
-                   aesDiagnostic);
 
     Name = ChildText(element, u"Name");
     Type = static_cast<std::uint8_t>(ChildInt(element, u"Type", 0) & 0xFF);
     AId = ChildInt64(element, u"AId", 0);
     Id = ChildInt64(element, u"ACSId", 0);
-    Status = static_cast<std::uint8_t>(status);
+    Status = status;
     QueuedTimeStamp = TimeStampOrZero(element, u"QueuedTimeStamp");
     StartTimeStamp = TimeStampOrZero(element, u"StartTimeStamp");
     EndTimeStamp = TimeStampOrZero(element, u"EndTimeStamp");

@@ -9,8 +9,9 @@
 #include <QString>
 #include <cstdint>
 
-// Run states; labels by GetActionExecStatusText.
-enum : std::uint8_t {
+// Run states; labels by GetActionExecStatusText. The server may send any other
+// integer, which a run keeps as it stands and shows as its number.
+enum : std::int32_t {
     aesPending = 0,
     aesInProgress = 1,
     aesCompleted = 2,
@@ -27,7 +28,7 @@ public:
     std::int64_t AId = 0;
     // The action type as sent (its low byte), even one no action class has.
     std::uint8_t Type = 0;
-    std::uint8_t Status = aesPending;
+    std::int32_t Status = aesPending;
     TDateTime QueuedTimeStamp = 0;
     TDateTime StartTimeStamp = 0;
     TDateTime EndTimeStamp = 0;

@@ -1,11 +1,20 @@
 #include "hxclient/http/HttpProxy.h"
 
 #include "common/base/HxFormat.h"
+#include "hxclient/http/LibproxyOnDemand.h"
 #include "hxclient/settings/OmbModuleHXClient.h"
-
-#include <QUrl>
+#include "hxclient/transport/HxCancelToken.h"
 
 #include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace {
 
@@ -13,21 +22,6 @@ constexpr unsigned char kProxyLogInfo = 0;
 constexpr unsigned char kLogDebug = 4;
 
 const char* const kInternetSettingsKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings";
-
-QString ReadEnvironment(const char* name)
-{
-    return qEnvironmentVariable(name);
-}
-
-QString FirstVariable(const TEnvironmentReader& environment, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        const QString value = environment(name).trimmed();
-        if (!value.isEmpty())
-            return value;
-    }
-    return QString();
-}
 
 // "http://user:secret@proxy:3128/" → "proxy:3128"; other schemes (socks) are
 // not HTTP proxies and give the empty text.
@@ -49,18 +43,61 @@ QString ProxyHostAndPort(QString value)
     return value;
 }
 
-bool Bypassed(const QString& host, const QString& bypass)
+// What one question to libproxy brought back, shared with the thread that
+// asks it: a wait that gives up leaves the thread to finish on its own.
+struct TProxyQuestion {
+    std::mutex Lock;
+    std::condition_variable Answered;
+    bool Done = false;
+    std::optional<QStringList> Proxies;
+};
+
+// The first proxy libproxy answers for `url`, or the failure code. A
+// configuration script's download or the automatic discovery may take long
+// or never end, on whatever thread runs the request (the GUI thread among
+// them): the question runs on a thread of its own and the wait ends at
+// `timeoutMs` or at a cancel.
+int AskSystemProxy(const QString& url, int timeoutMs, const THxCancelToken* cancel, QString& first)
 {
-    for (QString entry : bypass.split(u',', Qt::SkipEmptyParts)) {
-        entry = entry.trimmed().toLower();
-        if (entry == QLatin1String("*"))
-            return true;
-        if (entry.startsWith(u'.'))
-            entry.remove(0, 1);
-        if (!entry.isEmpty() && (host == entry || host.endsWith(u'.' + entry)))
-            return true;
+    // A question that never came back still holds the library: asking again
+    // would only add a thread waiting behind it for the whole bound.
+    if (SystemProxyQuestionStuck())
+        return kProxyDetectionTimedOut;
+    auto question = std::make_shared<TProxyQuestion>();
+    try {
+        std::thread([question, address = url.toUtf8()] {
+            std::optional<QStringList> proxies;
+            try {
+                proxies = SystemProxiesOf(address);
+            } catch (...) {
+                // A missing library answers as a failed detection; nothing
+                // may leave a thread.
+            }
+            const std::lock_guard<std::mutex> lock(question->Lock);
+            question->Proxies = std::move(proxies);
+            question->Done = true;
+            question->Answered.notify_all();
+        }).detach();
+    } catch (const std::system_error&) {
+        return kProxyNotDetected;
     }
-    return false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(0, timeoutMs));
+    std::unique_lock<std::mutex> lock(question->Lock);
+    while (!question->Done) {
+        if (cancel && cancel->IsCancelled())
+            return kProxyDetectionCancelled;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
+            MarkSystemProxyQuestionStuck();
+            return kProxyDetectionTimedOut;
+        }
+        question->Answered.wait_for(lock, std::min<std::chrono::steady_clock::duration>(
+                                              deadline - now, std::chrono::milliseconds(50)));
+    }
+    if (!question->Proxies)
+        return kProxyNotDetected;
+    first = question->Proxies->value(0);
+    return 0;
 }
 
 QString FirstProxyOfList(const QString& list)
@@ -84,23 +121,16 @@ void LogDetection(bool automatic, int result, const TProxyInfo& info)
 
 } // namespace
 
-int DetectIEProxy(const QString& url, TProxyInfo& info, const TEnvironmentReader& environment)
+int DetectIEProxy(const QString& url, TProxyInfo& info, int timeoutMs, const THxCancelToken* cancel)
 {
     info = TProxyInfo();
-    const TEnvironmentReader read = environment ? environment : TEnvironmentReader(ReadEnvironment);
-    const bool https = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
-    // Only the lower-case http_proxy is read: a web server's CGI sets HTTP_PROXY
-    // from a request header.
-    const QString proxy = https ? FirstVariable(read, {"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
-                                : FirstVariable(read, {"http_proxy", "all_proxy", "ALL_PROXY"});
-    info.ProxyBypass = FirstVariable(read, {"no_proxy", "NO_PROXY"});
-    int result = kProxyNotDetected;
-    if (!proxy.isEmpty()) {
-        result = 0;
+    QString first;
+    const int result = AskSystemProxy(url, timeoutMs, cancel, first);
+    if (result == 0) {
         info.AutoDetected = true;
-        const QString host = QUrl(url).host().toLower();
-        if (!Bypassed(host, info.ProxyBypass))
-            info.ProxyURL = ProxyHostAndPort(FirstProxyOfList(proxy));
+        // "direct://" and proxies that are not HTTP proxies (socks) give none;
+        // credentials inside the address are dropped here, before any log.
+        info.ProxyURL = ProxyHostAndPort(FirstProxyOfList(first));
     }
     LogDetection(true, result, info);
     if (result == 0)
@@ -137,10 +167,12 @@ TProxyChoice ChooseProxy(const QString& url, const TProxySources& sources)
     return {true, proxy, portNumber};
 }
 
-TProxySources SystemProxySources()
+TProxySources SystemProxySources(int detectTimeoutMs, const THxCancelToken* cancel)
 {
     TProxySources sources;
-    sources.Detect = [](const QString& url, TProxyInfo& info) { return DetectIEProxy(url, info); };
+    sources.Detect = [detectTimeoutMs, cancel](const QString& url, TProxyInfo& info) {
+        return DetectIEProxy(url, info, detectTimeoutMs, cancel);
+    };
     TOmbModuleHXClient* module = ProgramModule();
     if (!module)
         return sources;
@@ -157,7 +189,8 @@ TProxySources SystemProxySources()
     return sources;
 }
 
-TProxyChoice ConfigureHTTP(CURL* client, const QString& url, int connectTimeout, int readTimeout)
+TProxyChoice ConfigureHTTP(CURL* client, const QString& url, int connectTimeout, int readTimeout,
+                           const THxCancelToken* cancel)
 {
     curl_easy_setopt(client, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(connectTimeout));
     // No byte for the whole read time-out ends the request.
@@ -168,7 +201,8 @@ TProxyChoice ConfigureHTTP(CURL* client, const QString& url, int connectTimeout,
     // The bypass list was applied by the detection: libcurl must not apply the
     // environment's on its own.
     curl_easy_setopt(client, CURLOPT_NOPROXY, "");
-    const TProxyChoice choice = ChooseProxy(url, SystemProxySources());
+    // The detection may take as long as a connection may.
+    const TProxyChoice choice = ChooseProxy(url, SystemProxySources(connectTimeout, cancel));
     if (!choice.Use)
         return choice;
     curl_easy_setopt(client, CURLOPT_PROXY, choice.Host.toUtf8().constData());

@@ -266,7 +266,8 @@ void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
     m_headers = curl_slist_append(m_headers, "Content-Type: text/plain; charset=utf-8");
     m_headers = curl_slist_append(m_headers, "Expect:");
     curl_easy_setopt(m_client, CURLOPT_HTTPHEADER, m_headers);
-    const TProxyChoice proxy = ConfigureHTTP(m_client, QString::fromUtf8(address), m_connectTimeout, m_readTimeout);
+    const TProxyChoice proxy
+        = ConfigureHTTP(m_client, QString::fromUtf8(address), m_connectTimeout, m_readTimeout, m_cancel);
     if (proxy.Use)
         m_proxy.Host = proxy.Host + u':' + QString::number(proxy.Port);
     if (!m_state.IsHttps)

@@ -75,10 +75,10 @@ void StableMergeSort(std::vector<T>& items, Less less)
     }
 }
 
-std::uint8_t ReadStatus(const THxXmlNode& node, QStringView name)
+// Any integer is kept: a status this program does not know shows as its number.
+std::int32_t ReadStatus(const THxXmlNode& node, QStringView name)
 {
-    const std::int32_t v = ReadOptionalInt(node.Attribute(name), node.Name(), name, 0);
-    return static_cast<std::uint8_t>(CheckedInRange(v, node.Name(), name, 0, 2));
+    return ReadOptionalInt(node.Attribute(name), node.Name(), name, 0);
 }
 
 } // namespace

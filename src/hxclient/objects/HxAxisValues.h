@@ -108,12 +108,13 @@ private:
 
 class TSelectionAxesValues : public TAxesValues {
 public:
-    // 0 pending, 1 validated, 2 invalidated (labels: GetValidationStatusText).
-    std::uint8_t ValidationStatus = 0;
+    // 0 pending, 1 validated, 2 invalidated (labels: GetValidationStatusText);
+    // any other integer the server sends is kept as it stands.
+    std::int32_t ValidationStatus = 0;
     bool HasAnswers = false;
     // Local time of the last validation or invalidation; 0 when none.
     TDateTime LastChangeTime = 0;
-    std::uint8_t LastChangeStatus = 0;
+    std::int32_t LastChangeStatus = 0; // as ValidationStatus
 
     void Assign(const TAxesValues& source) override;
     // The set's values, then the attributes ValidationStatus, HasAnswers, LCST

@@ -54,10 +54,10 @@ bool MayFollowToken(QChar c)
     return IsBlankOrBreak(c) || c == u'!' || c == u',' || c == u'.' || c == u';' || c == u'?';
 }
 
-std::uint8_t ReadRecipientMode(const THxXmlNode& autoNode, QStringView item)
+// Any integer is kept: a mode this program does not know shows as its number.
+std::int32_t ReadRecipientMode(const THxXmlNode& autoNode, QStringView item)
 {
-    const std::int32_t mode = ReadRequiredInt(autoNode.Attribute(item), autoNode.Name(), item);
-    return static_cast<std::uint8_t>(CheckedInRange(mode, autoNode.Name(), item, 0, kRecipientModeCount - 1));
+    return ReadRequiredInt(autoNode.Attribute(item), autoNode.Name(), item);
 }
 
 void ReadAuto(const THxXmlNode& node, THxMessage& message)

@@ -5,7 +5,7 @@
 //
 // XML read (THxMessage): attributes Id (default 0), Name, Type (required, any
 // integer); children Subject, BodyText, CC, BCC, ReplyTo, ToOverride and Auto,
-// whose attributes To, CC and BCC (required when Auto is present, 0..3) give the
+// whose attributes To, CC and BCC (required when Auto is present, any integer) give the
 // recipient modes. THxMessageWithModel reads everything as children.
 
 #include "common/containers/CustomDictionary.h"
@@ -84,9 +84,11 @@ public:
     QString ReplyTo;
     // The custom address used when AutoTo is 3.
     QString ToOverride;
-    std::uint8_t AutoTo = 0;
-    std::uint8_t AutoCC = 0;
-    std::uint8_t AutoBCC = 0;
+    // Recipient modes 0..3 (labels: GetRecipientModeText); any other integer
+    // the server sends is kept as it stands and shows as its number.
+    std::int32_t AutoTo = 0;
+    std::int32_t AutoCC = 0;
+    std::int32_t AutoBCC = 0;
 
     // Copies the message fields (never the model fields of a derived class).
     void Assign(const THxMessage& source);

@@ -55,13 +55,12 @@ void THxPolling::LoadFromXml(const THxXmlNode& node)
         ReadOptionalInt64(ReadRequiredText(node.ChildValue(u"Id"), element, u"Id"), element, u"Id", 0);
     const TDateTime start = RequiredTime(node, u"StartTimeStamp");
     const TDateTime end = RequiredTime(node, u"EndTimeStamp");
-    const int status =
-        CheckedInRange(ReadRequiredInt(node.ChildValue(u"Status"), element, u"Status"), element, u"Status",
-                       hxpsOK, hxpsInProgress);
+    // Any integer is kept: a state this program does not know shows as its number.
+    const std::int32_t status = ReadRequiredInt(node.ChildValue(u"Status"), element, u"Status");
     Id = id;
     StartTimeStamp = start;
     EndTimeStamp = end;
-    Status = static_cast<std::uint8_t>(status);
+    Status = status;
 }
 
 void THxPollingList::LoadFromXml(const THxXmlNode& node)

@@ -4,7 +4,7 @@
 // user, with its logoff). Neither is ever written back.
 //
 // Polling run XML: children Id (64-bit), StartTimeStamp, EndTimeStamp and
-// Status (0..4), all required. Session XML: children Id, Login, IP, HName,
+// Status (any integer), all required. Session XML: children Id, Login, IP, HName,
 // Privilege, On, Out, ALO and ClientCode, all optional.
 
 #include "common/base/DateTime.h"
@@ -15,9 +15,10 @@
 #include <QString>
 #include <cstdint>
 
-// Labels: GetPollingStatusText. The polling wait box asks again while the
-// run is in progress.
-enum : std::uint8_t {
+// Labels: GetPollingStatusText; the server may send any other integer, which a
+// run keeps as it stands and shows as its number. The polling wait box asks
+// again while the run is in progress.
+enum : std::int32_t {
     hxpsOK = 0,
     hxpsStopped = 1,
     hxpsError = 2,
@@ -32,10 +33,10 @@ public:
     // Local date-times.
     TDateTime StartTimeStamp = 0;
     TDateTime EndTimeStamp = 0;
-    std::uint8_t Status = hxpsOK;
+    std::int32_t Status = hxpsOK;
 
-    // A missing value, an identifier or status that is not an integer, a
-    // status outside 0..4 or a malformed time raises naming the element and
+    // A missing value, an identifier or status that is not an integer or a
+    // malformed time raises naming the element and
     // the value; the run is then left as it was.
     void LoadFromXml(const THxXmlNode& node);
 };

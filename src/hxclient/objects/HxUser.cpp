@@ -15,16 +15,14 @@ const TLanguageStrings kValidator = {u"Valideur", u"Validator"};
 
 const QString kZero = QStringLiteral("0");
 
-// A privilege the server sends outside a byte reads as none rather than as a
-// wrapped-around value.
+} // namespace
+
 std::uint8_t PrivilegeOf(std::int32_t value)
 {
     if (value < 0 || value > 255)
         return hxpNone;
     return static_cast<std::uint8_t>(value);
 }
-
-} // namespace
 
 THxUser::THxUser(std::int64_t id) : THxObject(id) {}
 

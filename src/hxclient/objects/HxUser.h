@@ -17,6 +17,10 @@
 // 0 none, 1 administrator, 2 developer (labels: GetPrivilegeText).
 enum : std::uint8_t { hxpNone = 0, hxpAdministrator = 1, hxpDeveloper = 2 };
 
+// The privilege byte of a value the server sends: one outside a byte reads as
+// none rather than as a wrapped-around value, and never refuses the reply.
+std::uint8_t PrivilegeOf(std::int32_t value);
+
 class THxUser : public THxObject {
 public:
     explicit THxUser(std::int64_t id = 0);

@@ -161,14 +161,14 @@ QString LabelOrNumber(const TLanguageStrings (&table)[N], int index)
 
 QString GetSecurityModeText(int mode) { return Label(kSecurityModes, mode); }
 QString GetActionTypeText(int actionType) { return Label(kActionTypes, actionType); }
-QString GetActionExecStatusText(int state) { return Label(kActionExecStates, state); }
+QString GetActionExecStatusText(int state) { return LabelOrNumber(kActionExecStates, state); }
 QString GetSysColumnText(int column) { return Label(kSysColumns, column - 1); }
 QString GetExcelErrorFormatText(int format) { return Label(kExcelErrorFormats, format); }
 QString GetValidationStatusText(int status) { return LabelOrNumber(kValidationStates, status); }
 QString GetValidationFilterText(int filter) { return Label(kValidationFilters, filter); }
 QString GetCampaignStatusText(int status) { return LabelOrNumber(kCampaignStates, status); }
 QString GetPrivilegeText(int privilege) { return Label(kPrivileges, privilege); }
-QString GetPollingStatusText(int status) { return Label(kPollingStates, status); }
+QString GetPollingStatusText(int status) { return LabelOrNumber(kPollingStates, status); }
 QString GetSysVarText(int variable) { return Label(kSysVars, variable); }
 QString GetRefusalStatusText(int status) { return LabelOrNumber(kRefusalStates, status); }
 QString GetRecipientsModeText(int mode) { return Label(kRecipientsModes, mode - 1); }

@@ -12,14 +12,14 @@
 
 QString GetSecurityModeText(int mode);          // 0..1
 QString GetActionTypeText(int actionType);      // 0..6
-QString GetActionExecStatusText(int state);     // 0..5
+QString GetActionExecStatusText(int state);     // 0..5, else its number
 QString GetSysColumnText(int column);           // 1..15
 QString GetExcelErrorFormatText(int format);    // 0..3
 QString GetValidationStatusText(int status);    // 0..2, else its number
 QString GetValidationFilterText(int filter);    // 0..2
 QString GetCampaignStatusText(int status);      // 0..1, else its number
 QString GetPrivilegeText(int privilege);        // 0..2
-QString GetPollingStatusText(int status);       // 0..4
+QString GetPollingStatusText(int status);       // 0..4, else its number
 QString GetSysVarText(int variable);            // 0..11
 QString GetRefusalStatusText(int status);       // 0..2, else its number
 QString GetRecipientModeText(int mode, bool toEach); // 0..3

@@ -6,6 +6,7 @@
 #include "common/text/NumberText.h"
 #include "common/text/TextUtils.h"
 #include "common/text/XmlDateTime.h"
+#include "hxclient/objects/HxUser.h"
 
 namespace {
 
@@ -48,8 +49,7 @@ std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& must
         throw Exception(invalid);
     int privilege = 0;
     int mustChangeFlag = 0;
-    if (!TryStrToInt(fields.at(1), privilege) || privilege < 0 || privilege > 255
-        || !TryStrToInt(fields.at(3), mustChangeFlag))
+    if (!TryStrToInt(fields.at(1), privilege) || !TryStrToInt(fields.at(3), mustChangeFlag))
         throw EConvertError(invalid);
     // The token travels with every later request: an empty one would open a
     // session the server does not know, a huge one would be sent each time.
@@ -61,7 +61,7 @@ std::unique_ptr<THxSession> THxCommandLogon::Logon(TDateTime& expiry, bool& must
                         + Format(QStringLiteral(": the session token is longer than %d characters"),
                                  int(THxSession::MaxTokenLength)));
     session->Token = token;
-    session->User->Privilege = static_cast<std::uint8_t>(privilege);
+    session->User->Privilege = PrivilegeOf(privilege);
     if (!fields.at(2).isEmpty())
         expiry = XMLDateTimeToDateTime(fields.at(2));
     mustChange = mustChangeFlag != 0;

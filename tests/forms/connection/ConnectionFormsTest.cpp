@@ -793,7 +793,6 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
         {"three fields", QStringLiteral("OK\ttoken-1\t0\t"), QStringLiteral("Exception")},
         {"privilege not a number", QStringLiteral("OK\ttoken-1\tadmin\t\t0"), QStringLiteral("EConvertError")},
         {"must-change flag not a number", QStringLiteral("OK\ttoken-1\t0\t\tyes"), QStringLiteral("EConvertError")},
-        {"privilege out of range", QStringLiteral("OK\ttoken-1\t256\t\t0"), QStringLiteral("EConvertError")},
     };
     AddProfile(m_params);
     for (const auto& c : cases) {
@@ -810,6 +809,33 @@ TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)
         EXPECT_EQ(m_env.ErrorDialogs->Errors, QStringList{QStringLiteral("Invalid server response | ") + c.kind});
         EXPECT_TRUE(m_env.Services->Errors.isEmpty());
         EXPECT_TRUE(m_env.Boxes->Boxes.empty());
+    }
+}
+
+// A privilege outside a byte opens the session without privilege, as the user
+// list reads it; one inside a byte is kept as it came.
+TEST_F(ConnectionForms, APrivilegeOutsideAByteLogsOnWithoutPrivilege)
+{
+    AddUser(QStringLiteral("wide"), QStringLiteral("pw1"), 0, {}, 256);
+    AddUser(QStringLiteral("negative"), QStringLiteral("pw2"), 0, {}, -1);
+    AddUser(QStringLiteral("unknown"), QStringLiteral("pw3"), 0, {}, 7);
+    AddProfile(m_params);
+    const struct {
+        const char* login;
+        const char* password;
+        int privilege;
+    } cases[] = {{"wide", "pw1", hxpNone}, {"negative", "pw2", hxpNone}, {"unknown", "pw3", 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.login);
+        TfrmHxInstanceLogin form(nullptr, Sources());
+        ASSERT_TRUE(form.Prepare());
+        Type(form, QString::fromLatin1(c.login), QString::fromLatin1(c.password));
+        form.OkButton()->click();
+        EXPECT_EQ(form.result(), QDialog::Accepted);
+        const auto session = form.TakeSession();
+        ASSERT_NE(session, nullptr);
+        EXPECT_EQ(session->User->Privilege, c.privilege);
+        EXPECT_TRUE(m_env.ErrorDialogs->Errors.isEmpty()) << m_env.ErrorDialogs->Errors.join(u'|').toStdString();
     }
 }
 

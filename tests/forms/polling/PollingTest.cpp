@@ -375,6 +375,24 @@ TEST_F(PollingTest, ARunWithAnEmptyTimeIsListedWithoutThatTimeAndTheOthersStay)
     EXPECT_TRUE(m_env.Boxes->Texts().isEmpty() && m_env.Services->Errors.isEmpty());
 }
 
+TEST_F(PollingTest, ARunInAStateWithoutALabelIsListedWithItsNumberAndNoImage)
+{
+    Script(1077, QStringLiteral("OK\t1\t<Pollings>"
+                                "<Polling><Id>2</Id><StartTimeStamp>2026-11-30T09:00:00</StartTimeStamp>"
+                                "<EndTimeStamp>2026-11-30T09:01:00</EndTimeStamp><Status>7</Status></Polling>"
+                                "<Polling><Id>1</Id><StartTimeStamp>2026-11-29T08:00:00</StartTimeStamp>"
+                                "<EndTimeStamp>2026-11-29T08:01:00</EndTimeStamp><Status>0</Status></Polling>"
+                                "</Pollings>"));
+    TfrmHxListPolling history(&m_owner, m_dialogs);
+    ASSERT_TRUE(history.Prepare(m_session.get())) << m_env.Boxes->Texts().join(u'|').toStdString();
+    auto& grid = *history.Grid();
+    ASSERT_EQ(grid.View()->RecordCount(), 2);
+    EXPECT_EQ(grid.View()->DisplayText(0, 0), QStringLiteral("7"));
+    EXPECT_EQ(grid.GetRecordImageIndex(0), -1);
+    EXPECT_EQ(grid.View()->DisplayText(1, 0), QStringLiteral("OK"));
+    EXPECT_TRUE(m_env.Boxes->Texts().isEmpty() && m_env.Services->Errors.isEmpty());
+}
+
 TEST_F(PollingTest, WithoutSessionOrWhenTheListFailsTheWindowDoesNotOpen)
 {
     TfrmHxListPolling history(&m_owner, m_dialogs);

@@ -11,6 +11,7 @@
 #include "hxclient/actions/HxActionPreviewData.h"
 #include "hxclient/actions/HxActionRelance.h"
 #include "hxclient/actions/HxActionCloseCamp.h"
+#include "hxclient/protocol/EnumLabels.h"
 
 using namespace actiontest;
 
@@ -132,10 +133,6 @@ TEST(MalformedActionReplies, ClearErrorAndNothingChanges)
         {"action list type outside the factory", Target::ActionList,
          QStringLiteral("<L><A><Type>1</Type></A><A><Type>263</Type></A></L>")},
         {"action list nested too deep", Target::ActionList, Nested(100000)},
-        {"run state above 5", Target::RunList,
-         QStringLiteral("<L><R><ACSId>1</ACSId><Status>3</Status></R><R><ACSId>2</ACSId><Status>6</Status></R></L>")},
-        {"run state below 0", Target::RunList, QStringLiteral("<L><R><Status>-1</Status></R></L>")},
-        {"run state 256", Target::RunList, QStringLiteral("<L><R><Status>256</Status></R></L>")},
         {"run list not XML", Target::RunList, QStringLiteral("OK")},
         {"empty prepare reply", Target::KernelPrepare, QStringLiteral("1\t")},
         {"truncated prepare reply", Target::KernelPrepare, kGoodKernelPrepare.left(kGoodKernelPrepare.size() / 2)},
@@ -196,6 +193,42 @@ TEST(ActionReplies, AMessageOfATypeWithoutALabelIsReadAsItCame)
                   QStringLiteral("<root><Messages><Message Type=\"8\"/></Messages><KernelCols><C>X</C></KernelCols></root>"));
     ASSERT_EQ(subjects.closing.Messages.Count(), 1);
     EXPECT_EQ(subjects.closing.Messages[0]->Type, 8);
+}
+
+// Nor is a run state, a message's recipient mode or an entity's validation
+// status without a label: each is kept as it came and shows as its number.
+TEST(ActionReplies, StatesAndModesWithoutALabelAreReadAsTheyCame)
+{
+    Subjects subjects;
+    subjects.Read(Target::RunList, QStringLiteral("<L><R><ACSId>1</ACSId><Status>3</Status></R>"
+                                                  "<R><ACSId>2</ACSId><Status>6</Status></R>"
+                                                  "<R><ACSId>3</ACSId><Status>-1</Status></R>"
+                                                  "<R><ACSId>4</ACSId><Status>256</Status></R></L>"));
+    ASSERT_EQ(subjects.runs.Count(), 4);
+    QStringList states;
+    for (int i = 0; i < subjects.runs.Count(); ++i)
+        states << GetActionExecStatusText(subjects.runs[i]->Status);
+    EXPECT_EQ(states, (QStringList{GetActionExecStatusText(aesError), "6", "-1", "256"}));
+
+    subjects.Read(Target::KernelPrepare,
+                  QStringLiteral("<root><Action/><Messages><Message Id=\"1\" Type=\"1\" Name=\"m\">"
+                                 "<Auto To=\"4\" CC=\"-1\" BCC=\"300\"/></Message></Messages></root>"));
+    ASSERT_EQ(subjects.launch.Messages.Count(), 1);
+    const THxMessage& message = *subjects.launch.Messages[0];
+    EXPECT_EQ(std::vector<int>({message.AutoTo, message.AutoCC, message.AutoBCC}), std::vector<int>({4, -1, 300}));
+
+    subjects.Read(Target::FollowUpPrepare,
+                  QStringLiteral("<root><List><VS ValidationStatus=\"3\" HasAnswers=\"1\" LCS=\"9\">"
+                                 "<V C=\"K\" T=\"System.String\" U=\"2\">a</V></VS>"
+                                 "<VS ValidationStatus=\"1\"><V C=\"K\" T=\"System.String\" U=\"2\">b</V></VS></List>"
+                                 "<Messages><Message Id=\"1\" Type=\"5\" Name=\"m\"/></Messages>"
+                                 "<KernelCols><C>K</C></KernelCols></root>"));
+    ASSERT_NE(subjects.followUp.Selection, nullptr);
+    ASSERT_EQ(subjects.followUp.Selection->Count(), 2);
+    EXPECT_EQ(subjects.followUp.Selection->GetItem(0)->ValidationStatus, 3);
+    EXPECT_EQ(subjects.followUp.Selection->GetItem(0)->LastChangeStatus, 9);
+    EXPECT_EQ(GetValidationStatusText(subjects.followUp.Selection->GetItem(0)->ValidationStatus), QStringLiteral("3"));
+    EXPECT_EQ(subjects.followUp.Selection->GetItem(1)->ValidationStatus, 1);
 }
 
 } // namespace

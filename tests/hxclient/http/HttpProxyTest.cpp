@@ -1,8 +1,16 @@
 #include "hxclient/http/HttpProxy.h"
+#include "hxclient/transport/HxCancelToken.h"
+
+#include "PacServer.h"
+#include "ProxyEnvironmentScope.h"
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
+#include <cstdlib>
 #include <map>
+#include <string>
 
 namespace {
 
@@ -64,43 +72,107 @@ TEST(HttpProxyTest, ChoiceFollowsModeAndSources)
     }
 }
 
-TEST(HttpProxyTest, DetectionReadsTheEnvironment)
+// The system's configuration through libproxy; here its environment variables.
+TEST(HttpProxyTest, DetectionAsksTheSystemConfiguration)
 {
     struct TCase {
         const char* Name;
         const char* Url;
-        std::map<std::string, QString> Env;
-        int Result;
+        std::map<std::string, std::string> Env;
         const char* Proxy;
     };
     const TCase cases[] = {
-        {"nothing set", "http://h/", {}, kProxyNotDetected, ""},
-        {"http_proxy with credentials and path", "http://h/",
-            {{"http_proxy", QStringLiteral("http://user:secret@proxy:3128/")}}, 0, "proxy:3128"},
-        {"upper-case HTTP_PROXY is not trusted", "http://h/", {{"HTTP_PROXY", QStringLiteral("proxy:1")}},
-            kProxyNotDetected, ""},
-        {"https uses https_proxy", "https://h/",
-            {{"http_proxy", QStringLiteral("a:1")}, {"https_proxy", QStringLiteral("b:2")}}, 0, "b:2"},
-        {"all_proxy", "http://h/", {{"ALL_PROXY", QStringLiteral("c:3")}}, 0, "c:3"},
-        {"socks is not an http proxy", "http://h/", {{"all_proxy", QStringLiteral("socks5://s:1080")}}, 0, ""},
-        {"first of a list", "http://h/", {{"http_proxy", QStringLiteral("p1:81;p2:82")}}, 0, "p1:81"},
-        {"bypassed host", "http://srv.corp.lan/",
-            {{"http_proxy", QStringLiteral("p:1")}, {"no_proxy", QStringLiteral("localhost,.corp.lan")}}, 0, ""},
-        {"bypass star", "http://h/", {{"http_proxy", QStringLiteral("p:1")}, {"NO_PROXY", QStringLiteral("*")}}, 0, ""},
-        {"other host not bypassed", "http://other/",
-            {{"http_proxy", QStringLiteral("p:1")}, {"no_proxy", QStringLiteral("corp.lan")}}, 0, "p:1"},
+        {"nothing set answers direct", "http://h/", {}, ""},
+        {"http_proxy with credentials and path", "http://h/", {{"http_proxy", "http://user:secret@proxy:3128/"}},
+            "proxy:3128"},
+        {"https uses https_proxy", "https://h/", {{"http_proxy", "a:1"}, {"https_proxy", "b:2"}}, "b:2"},
+        {"socks is not an http proxy", "http://h/", {{"http_proxy", "socks5://s:1080"}}, ""},
+        {"first of a list", "http://h/", {{"http_proxy", "p1:81;p2:82"}}, "p1:81"},
+        {"bypassed host", "http://srv.corp.lan/", {{"http_proxy", "p:1"}, {"no_proxy", "localhost,.corp.lan"}}, ""},
+        {"other host not bypassed", "http://other/", {{"http_proxy", "p:1"}, {"no_proxy", "corp.lan"}}, "p:1"},
     };
     for (const TCase& c : cases) {
-        const auto env = c.Env;
+        const TProxyEnvironmentScope scope;
+        for (const auto& [name, value] : c.Env)
+            ::setenv(name.c_str(), value.c_str(), 1);
         TProxyInfo info;
-        const int result = DetectIEProxy(QString::fromLatin1(c.Url), info, [&env](const char* name) {
-            const auto it = env.find(name);
-            return it == env.end() ? QString() : it->second;
-        });
-        EXPECT_EQ(result, c.Result) << c.Name;
+        EXPECT_EQ(DetectIEProxy(QString::fromLatin1(c.Url), info), 0) << c.Name;
         EXPECT_EQ(info.ProxyURL, QString::fromLatin1(c.Proxy)) << c.Name;
+        EXPECT_TRUE(info.AutoDetected) << c.Name;
         EXPECT_FALSE(info.ProxyURL.contains(QStringLiteral("secret"))) << c.Name;
     }
+}
+
+TEST(HttpProxyTest, AConfigurationScriptChoosesTheProxyOfEachAddress)
+{
+    TPacServer script;
+    ASSERT_TRUE(script.Start("function FindProxyForURL(url, host) {\n"
+                             "  if (shExpMatch(url, \"*alias=via*\")) return \"PROXY 127.0.0.1:3999; DIRECT\";\n"
+                             "  return \"DIRECT\";\n"
+                             "}\n"));
+    const TProxyEnvironmentScope scope;
+    ::setenv("http_proxy", script.ProxyVariable().constData(), 1);
+    TProxyInfo info;
+    EXPECT_EQ(DetectIEProxy(QStringLiteral("http://127.0.0.1:1/index.php?alias=via&c=0"), info), 0);
+    EXPECT_EQ(info.ProxyURL, QStringLiteral("127.0.0.1:3999"));
+    EXPECT_EQ(DetectIEProxy(QStringLiteral("http://127.0.0.1:1/index.php?alias=prod&c=0"), info), 0);
+    EXPECT_EQ(info.ProxyURL, QString());
+    EXPECT_GE(script.Requests(), 1);
+}
+
+// A script that never comes (a server that accepts and stays silent) ends the
+// wait at its bound, or at once when the request is cancelled; the choice
+// then falls back to the user's "Internet Settings".
+TEST(HttpProxyTest, AScriptThatNeverComesEndsTheWaitAtItsBoundOrACancel)
+{
+    TPacServer silent;
+    ASSERT_TRUE(silent.Start("function FindProxyForURL(url, host) { return \"DIRECT\"; }", false));
+    const TProxyEnvironmentScope scope;
+    ::setenv("http_proxy", silent.ProxyVariable().constData(), 1);
+    const QString url = QStringLiteral("http://127.0.0.1:1/index.php?alias=prod&c=0");
+
+    QElapsedTimer clock;
+    clock.start();
+    TProxyInfo info;
+    EXPECT_EQ(DetectIEProxy(url, info, 300), kProxyDetectionTimedOut);
+    EXPECT_LT(clock.elapsed(), 5000);
+    EXPECT_TRUE(info.ProxyURL.isEmpty());
+
+    // While that question still holds the system's configuration, later ones
+    // give up at once rather than queue behind it for their whole bound.
+    clock.restart();
+    EXPECT_EQ(DetectIEProxy(url, info, 60000), kProxyDetectionTimedOut);
+    EXPECT_LT(clock.elapsed(), 1000);
+
+    TProxySources sources;
+    sources.Detect = [](const QString& address, TProxyInfo& detected) { return DetectIEProxy(address, detected, 300); };
+    sources.RegistryProxyEnabled = true;
+    sources.RegistryProxyServer = QStringLiteral("regproxy:8080");
+    const TProxyChoice choice = ChooseProxy(url, sources);
+    EXPECT_TRUE(choice.Use);
+    EXPECT_EQ(choice.Host, QStringLiteral("regproxy"));
+    EXPECT_EQ(choice.Port, 8080);
+    EXPECT_EQ(silent.Requests(), 1);
+    // The question waiting on the script ends with it; then the system is asked again.
+    silent.Stop();
+    EXPECT_TRUE(WaitUntilTheSystemAnswers());
+}
+
+TEST(HttpProxyTest, ACancelEndsTheWaitAtOnce)
+{
+    TPacServer silent;
+    ASSERT_TRUE(silent.Start(QByteArray(), false));
+    const TProxyEnvironmentScope scope;
+    ::setenv("http_proxy", silent.ProxyVariable().constData(), 1);
+    THxCancelToken cancel;
+    cancel.Cancel();
+    QElapsedTimer clock;
+    clock.start();
+    TProxyInfo info;
+    EXPECT_EQ(DetectIEProxy(QStringLiteral("http://127.0.0.1:1/"), info, 60000, &cancel), kProxyDetectionCancelled);
+    EXPECT_LT(clock.elapsed(), 5000);
+    silent.Stop();
+    EXPECT_TRUE(WaitUntilTheSystemAnswers());
 }
 
 } // namespace

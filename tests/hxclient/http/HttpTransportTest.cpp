@@ -6,6 +6,7 @@
 #include "hxclient/transport/HxTlsSettings.h"
 
 #include "ExternalServers.h"
+#include "PacServer.h"
 #include "ProxyEnvironmentScope.h"
 #include "ScriptedPrompt.h"
 #include "fakeserver/FakeCertificates.h"
@@ -323,6 +324,52 @@ TEST_F(HttpTransportTest, ThroughTinyproxyFromTheEnvironment)
         << headers.join(u'|').toStdString();
 }
 
+// The automatic proxy follows the system's configuration script: the address
+// it sends through the proxy goes through it, the one it answers DIRECT for
+// goes straight to the server.
+TEST_F(HttpTransportTest, AConfigurationScriptSendsOneAliasThroughTheProxyAndAnotherStraight)
+{
+    TTinyProxy proxy;
+    if (!proxy.Start())
+        GTEST_SKIP() << proxy.Reason().toStdString();
+    TPacServer script;
+    ASSERT_TRUE(script.Start("function FindProxyForURL(url, host) {\n"
+                             "  if (shExpMatch(url, \"*alias=viaproxy*\")) return \"PROXY 127.0.0.1:"
+                             + QByteArray::number(proxy.Port())
+                             + "\";\n"
+                               "  return \"DIRECT\";\n"
+                               "}\n"));
+    m_http.AddAlias(QStringLiteral("viaproxy"));
+    m_http.Start();
+    ::setenv("http_proxy", script.ProxyVariable().constData(), 1);
+    const auto viaProxy = [this] {
+        return m_http.Requests().back().Headers.filter(QStringLiteral("tinyproxy"), Qt::CaseInsensitive).size() > 0;
+    };
+
+    // Alice logs on through each alias in turn, the second time in place of the first.
+    const auto logOnAt = [this](const QString& alias) {
+        UseUrl(m_http.BaseUrl(), alias);
+        auto logon = std::make_unique<THxCommandLogon>();
+        logon->InstanceParams = &m_params;
+        logon->Sources = Sources();
+        logon->Login = QStringLiteral("alice");
+        logon->Password = QStringLiteral("pw");
+        logon->Force = 1;
+        TDateTime expiry = 0;
+        bool mustChange = false;
+        logon->Logon(expiry, mustChange);
+        return logon;
+    };
+    auto proxied = logOnAt(QStringLiteral("viaproxy"));
+    ASSERT_TRUE(proxied->Succeeded()) << proxied->GetResponseText().toStdString() << proxy.LogTail().toStdString();
+    EXPECT_TRUE(viaProxy()) << m_http.Requests().back().Headers.join(u'|').toStdString();
+
+    auto straight = logOnAt(QStringLiteral("prod"));
+    ASSERT_TRUE(straight->Succeeded()) << straight->GetResponseText().toStdString();
+    EXPECT_FALSE(viaProxy()) << m_http.Requests().back().Headers.join(u'|').toStdString();
+    EXPECT_GE(script.Requests(), 1);
+}
+
 TEST_F(HttpTransportTest, ProxyAuthenticationIsAskedAndA407Refusal)
 {
     TTinyProxy proxy;
@@ -358,7 +405,9 @@ TEST_F(HttpTransportTest, HttpsTunnelThroughAnAuthenticatingProxy)
     const TFakeTlsConfig valid = certificates->Valid();
     m_http.Start(&valid);
     THxTlsSettings::SetTrustedCAFile(certificates->CAFile());
-    ::setenv("https_proxy", ("127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
+    // With its scheme: the system's configuration (libproxy) does not read an
+    // address that starts with a digit without one.
+    ::setenv("https_proxy", ("http://127.0.0.1:" + std::to_string(proxy.Port())).c_str(), 1);
     UseUrl(m_http.BaseUrl());
 
     m_prompt->Answers = {{false, QString(), QString()}};
@@ -405,6 +454,14 @@ TEST_F(HttpTransportTest, ProxyFromTheProgramSettings)
     ASSERT_TRUE(manual->Succeeded()) << manual->GetResponseText().toStdString();
     EXPECT_GT(m_http.Requests().back().Headers.filter(QStringLiteral("tinyproxy"), Qt::CaseInsensitive).size(), 0);
 
+    // The system's configuration gives no answer in time (its script never
+    // comes): the user's "Internet Settings" are used.
+    TPacServer silent;
+    ASSERT_TRUE(silent.Start(QByteArray(), false));
+    ::setenv("http_proxy", silent.ProxyVariable().constData(), 1);
+    TOmbConnectTimeouts timeouts = module->LiveTimeouts()->Get();
+    timeouts.HTTPConnect = 500;
+    module->SetTimeouts(timeouts);
     module->SetKeyValue(QStringLiteral("ProxyMode"), 1);
     const QString key = QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings");
     store->WriteInteger(key, QStringLiteral("ProxyEnable"), 1);
@@ -421,6 +478,9 @@ TEST_F(HttpTransportTest, ProxyFromTheProgramSettings)
     logon->Logon(expiry, mustChange);
     ASSERT_TRUE(logon->Succeeded()) << logon->GetResponseText().toStdString();
     EXPECT_GT(m_http.Requests().back().Headers.filter(QStringLiteral("tinyproxy"), Qt::CaseInsensitive).size(), 0);
+
+    silent.Stop();
+    ASSERT_TRUE(WaitUntilTheSystemAnswers());
 
     // Credentials inside a detected proxy address never reach the log.
     ::setenv("http_proxy", ("http://someone:topsecret@127.0.0.1:" + std::to_string(proxy.Port()) + "/").c_str(), 1);

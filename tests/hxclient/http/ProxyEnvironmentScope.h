@@ -29,6 +29,6 @@ public:
 
 private:
     static constexpr const char* kNames[]
-        = {"http_proxy", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
+        = {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY", "no_proxy", "NO_PROXY"};
     std::vector<std::pair<const char*, std::string>> m_saved;
 };

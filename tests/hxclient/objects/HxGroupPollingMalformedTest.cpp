@@ -174,12 +174,6 @@ TEST_F(MalformedAdminReplies, ClearErrorAndNothingHalfRead)
          "<L><P><Id>1</Id><StartTimeStamp>2026-01-01T00:00:00Z</StartTimeStamp>"
          "<EndTimeStamp>2026-01-01T00:00:00Z</EndTimeStamp></P></L>",
          "P: required Status is missing"},
-        {"run status 5", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>5") + "</L>",
-         "P: Status 5 is outside 0..4"},
-        {"run status -1", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>-1") + "</L>",
-         "P: Status -1 is outside 0..4"},
-        {"run status 260 (a byte would wrap it to 4)", GroupTarget::Pollings,
-         "<L>" + QString(okRun).replace("<Status>0", "<Status>260") + "</L>", "P: Status 260 is outside 0..4"},
         {"run status as a word", GroupTarget::Pollings, "<L>" + QString(okRun).replace("<Status>0", "<Status>OK") + "</L>",
          "P: Status \"OK\" is not a valid integer value"},
         // session history

@@ -1,9 +1,11 @@
 // Integers the server may send beyond the values this program names: a
-// campaign, answer or entity status, a message type. Each is kept as it
+// campaign, answer, entity, polling run or selection status, a message type
+// or recipient mode. Each is kept as it
 // stands, shows as its number, and never stops the list it came in; an empty
 // time of a polling run reads as no time.
 
 #include "hxclient/objects/HxAnswer.h"
+#include "hxclient/objects/HxAxisValues.h"
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxEntity.h"
 #include "hxclient/objects/HxMessage.h"
@@ -111,6 +113,52 @@ TEST_F(KeptValues, AMessageTypeBeyondTheTableIsKeptShownAndWrittenBack)
     ASSERT_EQ(across.Count(), 2);
     EXPECT_EQ(across.GetItem(0)->GetTypeText(), QStringLiteral("12"));
     EXPECT_EQ(across.GetItem(1)->GetTypeText(), QStringLiteral("Reporting"));
+}
+
+TEST_F(KeptValues, APollingRunStateBeyondTheTableIsKeptAndShownAsItsNumber)
+{
+    const THxXmlDocumentPtr doc = LoadXmlDocument(QStringLiteral(
+        "<L><P><Id>1</Id><StartTimeStamp/><EndTimeStamp/><Status>5</Status></P>"
+        "<P><Id>2</Id><StartTimeStamp/><EndTimeStamp/><Status>-1</Status></P>"
+        "<P><Id>3</Id><StartTimeStamp/><EndTimeStamp/><Status>260</Status></P>"
+        "<P><Id>4</Id><StartTimeStamp/><EndTimeStamp/><Status>2</Status></P></L>"));
+    THxPollingList list;
+    list.LoadFromXml(doc->DocumentElement());
+    ASSERT_EQ(list.Count(), 4);
+    QStringList shown;
+    for (int i = 0; i < list.Count(); ++i)
+        shown << GetPollingStatusText(list.GetItem(i)->Status);
+    // 260 is not taken for 4 (in progress), as a byte would have it.
+    EXPECT_EQ(shown.join(u' '), QStringLiteral("5 -1 260 Error"));
+}
+
+TEST_F(KeptValues, RecipientModesAndSelectionStatusesBeyondTheTablesAreKept)
+{
+    THxMessage message;
+    message.LoadFromXml(
+        LoadXmlDocument(QStringLiteral("<Message Type=\"1\"><Auto To=\"4\" CC=\"0\" BCC=\"7\"/></Message>"))
+            ->DocumentElement());
+    EXPECT_EQ(std::vector<int>({message.AutoTo, message.AutoCC, message.AutoBCC}), std::vector<int>({4, 0, 7}));
+    // Written back as it came.
+    const QString written = WriteDocument([&](const THxXmlNode& root) { message.SaveToXml(root, true); });
+    EXPECT_TRUE(written.contains(QStringLiteral("To=\"4\""))) << qPrintable(written);
+    EXPECT_TRUE(written.contains(QStringLiteral("BCC=\"7\""))) << qPrintable(written);
+
+    THxMessageWithModelList models;
+    models.LoadFromXml(
+        LoadXmlDocument(QStringLiteral("<L><I><Name>a</Name><Auto To=\"0\" CC=\"-3\" BCC=\"1\"/></I></L>"))
+            ->DocumentElement());
+    ASSERT_EQ(models.Count(), 1);
+    EXPECT_EQ(models.GetItem(0)->AutoCC, -3);
+
+    TSelectionAxesValuesList sets;
+    sets.LoadFromXml(LoadXmlDocument(QStringLiteral("<L><VS ValidationStatus=\"1\"/><VS ValidationStatus=\"9\" LCS=\"3\"/></L>"))
+                         ->DocumentElement(),
+                     false);
+    ASSERT_EQ(sets.Count(), 2);
+    EXPECT_EQ(sets.GetItem(1)->ValidationStatus, 9);
+    EXPECT_EQ(sets.GetItem(1)->LastChangeStatus, 3);
+    EXPECT_EQ(GetValidationStatusText(sets.GetItem(1)->ValidationStatus), QStringLiteral("9"));
 }
 
 TEST(KeptPollingTimes, AnEmptyStartOrEndTimeReadsAsNoTime)

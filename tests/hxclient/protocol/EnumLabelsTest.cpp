@@ -135,12 +135,15 @@ TEST_F(EnumLabels, ValuesOutsideTheTablesGiveEmptyText)
 
 TEST_F(EnumLabels, StatusesTheServerMayExtendShowTheirNumberOutsideTheTables)
 {
-    for (const auto& get : {GetCampaignStatusText, GetValidationStatusText, GetRefusalStatusText}) {
+    for (const auto& get : {GetCampaignStatusText, GetValidationStatusText, GetRefusalStatusText,
+                            GetActionExecStatusText, GetPollingStatusText}) {
         EXPECT_EQ(get(7), QStringLiteral("7"));
         EXPECT_EQ(get(-1), QStringLiteral("-1"));
     }
     EXPECT_EQ(GetCampaignStatusText(2), QStringLiteral("2"));
     EXPECT_EQ(GetValidationStatusText(3), QStringLiteral("3"));
+    EXPECT_EQ(GetActionExecStatusText(6), QStringLiteral("6"));
+    EXPECT_EQ(GetPollingStatusText(5), QStringLiteral("5"));
 }
 
 TEST(EnumLabelsNoManager, FrenchWithoutALanguageManager)

@@ -68,9 +68,26 @@ int SelectedMode(const QComboBox* combo)
     return combo->currentIndex() < 0 ? -1 : combo->currentData().toInt();
 }
 
+bool IsKnownMode(int mode)
+{
+    return mode >= 0 && mode < kRecipientModeCount;
+}
+
+// A mode the server sent that this program has no label for is offered by its
+// number, only while that message shows, so that it goes back as it came
+// unless the user changes it.
 void SelectMode(QComboBox* combo, int mode)
 {
-    combo->setCurrentIndex(combo->findData(mode));
+    for (int i = combo->count() - 1; i >= 0; --i) {
+        if (!IsKnownMode(combo->itemData(i).toInt()))
+            combo->removeItem(i);
+    }
+    int index = combo->findData(mode);
+    if (index < 0 && !IsKnownMode(mode)) {
+        combo->addItem(QString::number(mode), mode);
+        index = combo->count() - 1;
+    }
+    combo->setCurrentIndex(index);
 }
 
 // Drops the blanks, tabs, line breaks and other control characters that end a
@@ -196,12 +213,16 @@ void TMessagePanel::WidenRecipientLists()
 
 void TMessagePanel::FillToModes(bool toEach)
 {
+    const bool anySelected = cbTo->currentIndex() >= 0;
     const int selected = SelectedMode(cbTo);
     const QSignalBlocker block(cbTo);
     cbTo->clear();
     for (int mode = 0; mode < (toEach ? 4 : 3); ++mode)
         cbTo->addItem(GetRecipientModeText(mode, toEach), mode);
-    SelectMode(cbTo, selected);
+    if (anySelected)
+        SelectMode(cbTo, selected);
+    else
+        cbTo->setCurrentIndex(-1);
 }
 
 void TMessagePanel::MoveAll(int dy)
@@ -320,9 +341,9 @@ void TMessagePanel::SaveMessage(THxMessage* message) const
     message->BodyText = TrimRight(BodyText());
     message->AutoTo = message->AutoCC = message->AutoBCC = 0;
     if (THxMessage::TypeHasRecipientChoice(m_type)) {
-        message->AutoTo = static_cast<std::uint8_t>(std::max(0, SelectedMode(cbTo)));
-        message->AutoCC = static_cast<std::uint8_t>(std::max(0, SelectedMode(cbCC)));
-        message->AutoBCC = static_cast<std::uint8_t>(std::max(0, SelectedMode(cbBCC)));
+        message->AutoTo = cbTo->currentIndex() < 0 ? 0 : SelectedMode(cbTo);
+        message->AutoCC = cbCC->currentIndex() < 0 ? 0 : SelectedMode(cbCC);
+        message->AutoBCC = cbBCC->currentIndex() < 0 ? 0 : SelectedMode(cbBCC);
     }
     const bool custom = message->AutoTo == 3 && (m_type == mtEndCampaign || m_type == mtFollowUp);
     message->ToOverride = custom ? editTo->text() : QString();

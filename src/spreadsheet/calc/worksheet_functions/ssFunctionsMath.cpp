@@ -180,54 +180,45 @@ void ForEachArgumentValue(const TssValueList& a, FVisit&& visit)
         if (!TFlatValues(*a.GetItem(i)).ForEachRun(visit)) return;
 }
 
-TssValuePtr FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+// Folds the whole numbers of every argument into `running`, from `start`:
+// `step` takes the next number and may end the fold with its result. An
+// argument error ends it too; arguments that hold no value at all are #VALUE!.
+template <typename FStep>
+TssValuePtr FoldWholeNumbers(const TssValueList& a, TssValueManager* m, uint64_t start, FStep&& step)
 {
-    uint64_t divisor = 0;
-    bool started = false;
+    uint64_t running = start;
     bool anyValue = false;
     TssValuePtr result;
     ForEachArgumentValue(a, [&](const TssValue& value) {
         if (!value.IsEmpty()) anyValue = true;
         double x = 0;
-        if ((result = NextWholeArgument(value, m, x))) return false;
-        divisor = started ? Gcd64(uint64_t(x), divisor) : uint64_t(x);
-        started = true;
-        if (divisor == 1) result = NumberValue(1);
+        if (!(result = NextWholeArgument(value, m, x))) result = step(running, uint64_t(x));
         return !result;
     });
     if (result) return result;
     if (!anyValue) return TssValue::CreateError(errValue);
-    return NumberValue(double(divisor));
+    return NumberValue(double(running));
+}
+
+// 0 divides nothing: the fold starts there. A divisor of 1 cannot fall
+// further, so later arguments (errors among them) are not looked at.
+TssValuePtr FnGcd(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
+{
+    return FoldWholeNumbers(a, m, 0, [](uint64_t& divisor, uint64_t v) -> TssValuePtr {
+        divisor = Gcd64(v, divisor);
+        return divisor == 1 ? NumberValue(1) : nullptr;
+    });
 }
 
 TssValuePtr FnLcm(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
-    uint64_t multiple = 0;
-    bool started = false;
-    bool anyValue = false;
-    TssValuePtr result;
-    ForEachArgumentValue(a, [&](const TssValue& value) {
-        if (!value.IsEmpty()) anyValue = true;
-        double x = 0;
-        if ((result = NextWholeArgument(value, m, x))) return false;
-        const uint64_t v = uint64_t(x);
-        if (!started) {
-            multiple = v;
-            started = true;
-            return true;
-        }
+    return FoldWholeNumbers(a, m, 1, [](uint64_t& multiple, uint64_t v) -> TssValuePtr {
         const uint64_t g = Gcd64(v, multiple);
         if (g > 1) multiple /= g;
-        if (double(multiple) * double(v) > TwoPow53) {
-            result = TssValue::CreateError(errNum);
-            return false;
-        }
+        if (double(multiple) * double(v) > TwoPow53) return TssValue::CreateError(errNum);
         multiple *= v;
-        return true;
+        return nullptr;
     });
-    if (result) return result;
-    if (!anyValue) return TssValue::CreateError(errValue);
-    return NumberValue(double(multiple));
 }
 
 TssValuePtr FnLog(const TssValueList& a, TssValueManager* m, TssFunctionExtra& e)
@@ -504,45 +495,30 @@ void ShapeOf(const TssValue& value, int& cols, int& rows)
     rows = r.RowCount();
 }
 
-// The cells of an argument that may hold something: a range's columns and
-// rows up to the last formula or value of its sheet (column by column, `rows`
-// apart); past them every cell is empty. Any other argument is itself.
-struct TDataPart {
-    std::vector<const TssValue*> cells;
-    int cols = 1;
-    int rows = 1;
-};
-
-TDataPart DataPartOf(const TssValue& value)
+// The first position from `index` on where every argument's cell may hold
+// something; Count() when none. Past any argument's data the factor is an
+// empty cell, which counts as 0, so only these positions add.
+size_t NextCommonData(const std::vector<TFlatValues>& factors, size_t index)
 {
-    const TReference* ref = value.GetReference();
-    TDataPart part;
-    if (!ref || !ref->Sheet) {
-        FlattenValue(part.cells, value);
-        return part;
+    const size_t count = factors.front().Count();
+    for (size_t next = index;; index = next) {
+        for (const TFlatValues& factor : factors)
+            next = factor.NextData(next);
+        if (next == index || next >= count) return std::min(next, count);
     }
-    const TssRect r = WalkedRect(*ref);
-    const TssCellStorage& cells = ref->Sheet->Cells();
-    part.cols = std::max(0, std::min(r.GetRight(), cells.DataColumnBound()) - r.GetLeft() + 1);
-    part.rows = std::max(0, std::min(r.GetBottom(), cells.DataRowBound(r.GetLeft(), r.GetRight())) - r.GetTop() + 1);
-    if (r.CellCountOrZero() == 0) part.cols = part.rows = 0;
-    part.cells.reserve(size_t(part.cols) * size_t(part.rows));
-    for (int col = 0; col < part.cols; ++col)
-        for (int row = 0; row < part.rows; ++row)
-            part.cells.push_back(ref->Sheet->GetCalculatedValue(r.GetLeft() + col, r.GetTop() + row));
-    return part;
 }
 
 TssValuePtr FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionExtra&)
 {
-    if (a.GetItem(0)->IsError()) return TssValue::Clone(a.GetItem(0));
-    std::vector<TDataPart> parts;
+    std::vector<TFlatValues> factors;
+    factors.reserve(size_t(a.Count()));
     for (int i = 0; i < a.Count(); ++i) {
-        parts.push_back(DataPartOf(*a.GetItem(i)));
-        for (const TssValue* value : parts.back().cells) {
-            if (value->IsError()) return TssValue::Clone(value);
-        }
+        const TFlatValues& factor = factors.emplace_back(*a.GetItem(i));
+        // An error given as one value (or one cell) is the result at once.
+        if (factor.Count() == 1 && factor.At(0)->IsError()) return TssValue::Clone(factor.At(0));
     }
+    // Then the shapes, before any cell of a range is read: two cells against
+    // a whole sheet are refused without walking the sheet.
     int cols = 0, rows = 0;
     ShapeOf(*a.GetItem(0), cols, rows);
     for (int i = 1; i < a.Count(); ++i) {
@@ -550,26 +526,23 @@ TssValuePtr FnSumProduct(const TssValueList& a, TssValueManager* m, TssFunctionE
         ShapeOf(*a.GetItem(i), c, r);
         if (c != cols || r != rows) return TssValue::CreateError(errValue);
     }
-    // A position past the data of any argument has an empty factor, which
-    // counts as 0: only the positions inside every argument's data add.
-    int commonCols = cols, commonRows = rows;
-    for (const TDataPart& part : parts) {
-        commonCols = std::min(commonCols, part.cols);
-        commonRows = std::min(commonRows, part.rows);
+    for (const TFlatValues& factor : factors) {
+        for (size_t k = factor.NextData(0); k < factor.Count(); k = factor.NextData(k + 1)) {
+            if (factor.At(k)->IsError()) return TssValue::Clone(factor.At(k));
+        }
     }
     double sum = 0;
-    for (int col = 0; col < commonCols; ++col) {
-        for (int row = 0; row < commonRows; ++row) {
-            double product = 1;
-            for (const TDataPart& part : parts) {
-                const TssValue* value = part.cells[size_t(col) * size_t(part.rows) + size_t(row)];
-                double x = 0;
-                if (!value->IsString() && !m->TryValueToNumber(*value, x)) x = 0;
-                product *= x;
-                if (product == 0) break;
-            }
-            sum += product;
+    const size_t count = factors.front().Count();
+    for (size_t k = NextCommonData(factors, 0); k < count; k = NextCommonData(factors, k + 1)) {
+        double product = 1;
+        for (const TFlatValues& factor : factors) {
+            const TssValue* value = factor.At(k);
+            double x = 0;
+            if (!value->IsString() && !m->TryValueToNumber(*value, x)) x = 0;
+            product *= x;
+            if (product == 0) break;
         }
+        sum += product;
     }
     return NumberValue(sum);
 }

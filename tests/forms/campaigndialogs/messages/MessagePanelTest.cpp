@@ -296,6 +296,40 @@ TEST_F(MessagePanelTest, SavingKeepsWhatTheTypeShowsAndTrimsTheEnds)
     }
 }
 
+// A recipient mode the server sent that has no label shows as its number
+// while its message is shown and goes back as it came unless changed.
+TEST_F(MessagePanelTest, ARecipientModeWithoutALabelShowsAsItsNumberAndIsSavedAsItCame)
+{
+    SetLanguage(lgEnglish);
+    TMessagePanel panel(nullptr);
+    const auto odd = Message(mtAnswerARFirst);
+    odd->AutoTo = 1;
+    odd->AutoCC = 7;
+    odd->AutoBCC = -2;
+    panel.LoadMessage(odd.get());
+    EXPECT_EQ(panel.cbCC->currentText(), QStringLiteral("7"));
+    EXPECT_EQ(panel.cbBCC->currentText(), QStringLiteral("-2"));
+    EXPECT_EQ(panel.cbTo->currentText(), QStringLiteral("to the respondent else to the correspondent"));
+    THxMessage saved;
+    saved.Type = mtAnswerARFirst;
+    panel.SaveMessage(&saved);
+    EXPECT_EQ(std::vector<int>({saved.AutoTo, saved.AutoCC, saved.AutoBCC}), std::vector<int>({1, 7, -2}));
+    SaveWindowShot(panel, "HX_FORM_SHOTS", QStringLiteral("MessagePanel-unknown-modes.png"));
+    // Changed by the user, it goes back changed.
+    panel.cbCC->setCurrentIndex(panel.cbCC->findData(2));
+    panel.SaveMessage(&saved);
+    EXPECT_EQ(saved.AutoCC, 2);
+
+    // The next message shown offers the labelled modes only.
+    const auto plain = Message(mtAnswerARFirst);
+    plain->AutoCC = 1;
+    panel.LoadMessage(plain.get());
+    EXPECT_EQ(panel.cbCC->count(), kRecipientModeCount);
+    EXPECT_EQ(panel.cbBCC->count(), kRecipientModeCount);
+    EXPECT_EQ(panel.cbCC->currentData().toInt(), 1);
+    EXPECT_EQ(panel.cbBCC->currentData().toInt(), 0);
+}
+
 TEST_F(MessagePanelTest, LimitsAndHintsInBothLanguages)
 {
     for (const unsigned char language : {lgFrench, lgEnglish}) {

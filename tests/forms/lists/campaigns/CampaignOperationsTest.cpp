@@ -327,6 +327,44 @@ TEST_F(CampaignsListTest, FollowUpManualCancelKeepsTheFormOpenAndOkSendsTheTicke
     EXPECT_TRUE(values.contains(QStringLiteral("E02"))) << values.join(u',').toStdString();
 }
 
+// A validation status without a label (E01's latest answer carries one) no
+// longer empties the follow-up's selection: the row shows its number and no image.
+TEST_F(CampaignsListTest, AFollowUpOffersAnEntityWhoseStatusHasNoLabelWithItsNumber)
+{
+    m_oracle.WithState([](TFakeHxState& s) {
+        (*s.Find(FakeKind::Answers, 6005))[QStringLiteral("ValidationStatus")] = 3;
+        return 0;
+    });
+    ASSERT_NE(Select(kOpsBudget, kOpsRunningDate), nullptr);
+    QStringList statuses;
+    std::vector<int> images;
+    OnNextModal([&](QDialog& dialog) {
+        auto* form = dynamic_cast<TfrmHxActionRelanceExec*>(&dialog);
+        ASSERT_NE(form, nullptr);
+        PickMessage(*form, QStringLiteral("Relance budget"));
+        form->rbtnManual->setChecked(true);
+        OnNextModal(
+            [&](QDialog& selection) {
+                auto* select = dynamic_cast<TfrmHxSelectValidationValues*>(&selection);
+                ASSERT_NE(select, nullptr);
+                THxValidationValuesGrid& grid = *select->Grid();
+                for (int record = 0; record < grid.View()->RecordCount(); ++record) {
+                    statuses << grid.View()->DisplayText(record, grid.StatusColumn());
+                    images.push_back(grid.GetRecordImageIndex(record));
+                }
+                selection.reject();
+            },
+            form);
+        form->btnOKClick();
+        form->reject();
+    });
+    m_list->FollowUpSelected();
+    const qsizetype odd = statuses.indexOf(QStringLiteral("3"));
+    ASSERT_GE(odd, 0) << statuses.join(u'|').toStdString();
+    EXPECT_EQ(images[size_t(odd)], -1);
+    EXPECT_GE(statuses.size(), 2) << statuses.join(u'|').toStdString();
+}
+
 TEST_F(CampaignsListTest, FocusFeedsThePanelAndAReloadRefocusesTheSameCampaignWhoseRowMoved)
 {
     TWorkflowPanel panel(nullptr);

@@ -252,6 +252,19 @@ TEST_F(HistoryListOpsTest, ARunStartedFromTheProgramShowsItsEnd)
     EXPECT_EQ(list.View()->Value(record, 3).toString(), QStringLiteral("Completed"));
 }
 
+TEST_F(HistoryListOpsTest, ARunInAStateWithoutALabelIsListedWithItsNumber)
+{
+    const qint64 odd = AddRun(304, 9);
+    THxHistoriqueGridView& list = LoadHistory();
+    const int record = RecordOfRun(list, odd);
+    ASSERT_GE(record, 0);
+    EXPECT_EQ(list.ExecItems().GetItem(record)->Status, 9);
+    EXPECT_EQ(list.View()->Value(record, 3).toString(), QStringLiteral("9"));
+    const int known = RecordOfRun(list, kCompletedLaunch);
+    ASSERT_GE(known, 0);
+    EXPECT_EQ(list.View()->Value(known, 3).toString(), QStringLiteral("Completed"));
+}
+
 TEST_F(HistoryListOpsTest, TheLogIsFetchedForEndedRunsOnlyAndCaptionedWithTheActionsName)
 {
     const qint64 pending = AddRun(304, aesPending);

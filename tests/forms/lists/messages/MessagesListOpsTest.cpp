@@ -18,18 +18,23 @@ protected:
         return Load<THxMessagesGridView>(session);
     }
     void Select(THxMessagesGridView& list, const QString& name) { SelectRecord(list, RecordOf(list, 2, name)); }
+    // A message of the budget model, with `more` fields as the server keeps them.
+    qint64 AddBudgetMessage(int type, const QString& name, const QString& subject, const QJsonObject& more = {})
+    {
+        return m_oracle.WithState([&](TFakeHxState& state) {
+            QJsonObject message = more;
+            message[QStringLiteral("ModelId")] = QStringLiteral("101");
+            message[QStringLiteral("Type")] = type;
+            message[QStringLiteral("Name")] = name;
+            message[QStringLiteral("Subject")] = subject;
+            return state.Insert(QStringLiteral("messages"), message);
+        });
+    }
     // A second message of the launch type for the budget model.
     qint64 AddSecondLaunchMessage()
     {
-        return m_oracle.WithState([](TFakeHxState& state) {
-            QJsonObject message;
-            message[QStringLiteral("ModelId")] = QStringLiteral("101");
-            message[QStringLiteral("Type")] = 0;
-            message[QStringLiteral("Name")] = QStringLiteral("Lancement bis");
-            message[QStringLiteral("Subject")] = QStringLiteral("Encore");
-            message[QStringLiteral("BodyText")] = QStringLiteral("[[PUBLISH_URL]]");
-            return state.Insert(QStringLiteral("messages"), message);
-        });
+        return AddBudgetMessage(0, QStringLiteral("Lancement bis"), QStringLiteral("Encore"),
+                                {{QStringLiteral("BodyText"), QStringLiteral("[[PUBLISH_URL]]")}});
     }
 
     std::shared_ptr<TMessageEditorDouble> m_editor = std::make_shared<TMessageEditorDouble>();
@@ -37,14 +42,7 @@ protected:
 
 TEST_F(MessagesListOpsTest, AMessageOfATypeWithoutALabelIsListedWithItsNumber)
 {
-    m_oracle.WithState([](TFakeHxState& state) {
-        QJsonObject message;
-        message[QStringLiteral("ModelId")] = QStringLiteral("101");
-        message[QStringLiteral("Type")] = 9;
-        message[QStringLiteral("Name")] = QStringLiteral("Rappel nouveau type");
-        message[QStringLiteral("Subject")] = QStringLiteral("Rappel");
-        return state.Insert(QStringLiteral("messages"), message);
-    });
+    AddBudgetMessage(9, QStringLiteral("Rappel nouveau type"), QStringLiteral("Rappel"));
     THxMessagesGridView& list = LoadMessages();
     const int record = RecordOf(list, 2, QStringLiteral("Rappel nouveau type"));
     ASSERT_GE(record, 0);
@@ -56,6 +54,20 @@ TEST_F(MessagesListOpsTest, AMessageOfATypeWithoutALabelIsListedWithItsNumber)
     SelectRecord(list, record);
     ASSERT_NE(list.GetSelectedMessage(), nullptr);
     EXPECT_EQ(list.GetSelectedMessage()->Type, 9);
+}
+
+TEST_F(MessagesListOpsTest, AMessageWithARecipientModeWithoutALabelIsListedAndKeepsItsModes)
+{
+    AddBudgetMessage(1, QStringLiteral("Accuse nouveau mode"), QStringLiteral("Merci"),
+                     {{QStringLiteral("AutoTo"), 5}, {QStringLiteral("AutoCC"), 0}, {QStringLiteral("AutoBCC"), -1}});
+    THxMessagesGridView& list = LoadMessages();
+    const int record = RecordOf(list, 2, QStringLiteral("Accuse nouveau mode"));
+    ASSERT_GE(record, 0);
+    EXPECT_GE(RecordOf(list, 2, QStringLiteral("Relance budget")), 0);
+    SelectRecord(list, record);
+    const THxMessage* message = list.GetSelectedMessage();
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(std::vector<int>({message->AutoTo, message->AutoCC, message->AutoBCC}), std::vector<int>({5, 0, -1}));
 }
 
 TEST_F(MessagesListOpsTest, AnAddOffersTheTypesOfTheRowsModelAndFocusesTheNewMessage)
