@@ -3,6 +3,7 @@
 #include "qst/v2/QstV2Reader.h"
 
 #include "common/base/HxException.h"
+#include "qst/core/document/QstMetafile.h"
 #include "qst/core/document/QstComponent.h"
 #include "qst/core/document/QstComponents.h"
 #include "qst/core/document/QstSheet.h"
@@ -303,8 +304,14 @@ QImage TQstV2Reader::DecodeGraphic(const QByteArray& bytes, const QString& exten
                                                         {QStringLiteral(".jpeg"), "jpeg"},
                                                         {QStringLiteral(".bmp"), "bmp"},
                                                         {QStringLiteral(".ico"), "ico"}};
-    if (ext == QLatin1String(".emf") || ext == QLatin1String(".wmf")) {
-        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile: a placeholder is shown"));
+    if (const auto kind = TQstMetafile::KindOf(ext)) {
+        TQstMetafile::TLimits limits;
+        limits.MaxPixels = TQstReader::MaxPicturePixels;
+        TQstMetafile metafile(bytes, *kind, limits);
+        if (QImage image = metafile.Render(); !image.isNull())
+            return image;
+        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("The metafile cannot be shown (%s): a placeholder is shown"),
+                                       metafile.Refusal());
         QImage placeholder(32, 32, QImage::Format_RGB32);
         placeholder.fill(Qt::lightGray);
         return placeholder;

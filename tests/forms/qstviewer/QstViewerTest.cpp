@@ -11,6 +11,7 @@
 #include "support/gui/RecordedBoxes.h"
 #include "support/gui/ShownWindows.h"
 #include "support/qst/ConditionedAnswer.h"
+#include "support/qst/MetafileShots.h"
 #include "support/qst/QstxBuilder.h"
 #include "support/qst/QstxHostile.h"
 
@@ -56,6 +57,8 @@
 #include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 #include <QLabel>
 #include <QJsonObject>
 #include <QJsonDocument>
@@ -1497,6 +1500,121 @@ TEST_F(QstViewerTest, ADemoAnswerExportsToPdfAndXlsxThatTheToolsRead)
     ASSERT_TRUE(check.waitForFinished(600000));
     EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardOutput().toStdString()
                                    << check.readAllStandardError().toStdString();
+}
+
+// The pages of a PDF at 96 pixels an inch (pdftoppm), first to last.
+QList<QImage> PdfPages(const QString& pdf, const QString& folder, const QStringList& extra = {})
+{
+    const QString prefix = QDir(folder).filePath(QFileInfo(pdf).completeBaseName());
+    RunTool(QStringLiteral("pdftoppm"), extra + QStringList{QStringLiteral("-r"), QStringLiteral("96"),
+                                                           QStringLiteral("-png"), pdf, prefix});
+    QList<QImage> pages;
+    QStringList files = QDir(folder).entryList({QFileInfo(pdf).completeBaseName() + QStringLiteral("-*.png")});
+    std::sort(files.begin(), files.end(), [](const QString& a, const QString& b) {
+        return a.section(u'-', -1).section(u'.', 0, 0).toInt() < b.section(u'-', -1).section(u'.', 0, 0).toInt();
+    });
+    for (const QString& file : files)
+        pages << QImage(QDir(folder).filePath(file));
+    return pages;
+}
+
+// Where the metafile `m` is drawn whole on one of `pages`, compared with
+// LibreOffice's drawing of it; each page or shot saved to HX_SHOTS_DIR as `shot`.
+void ExpectMetafileOn(const QList<QImage>& pages, const TDemoMetafile& m, const QString& shot)
+{
+    SCOPED_TRACE(m.File);
+    for (int i = 0; i < pages.size(); ++i) {
+        const QRect where = FindGround(pages[i], m.Ground);
+        if (where.isNull())
+            continue;
+        const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+        if (!shots.isEmpty())
+            pages[i].save(QDir(shots).filePath(shot.arg(i + 1)));
+        // Not cut by the page: its proportions are the metafile's (2:1).
+        EXPECT_NEAR(double(where.width()) / where.height(), 2.0, 0.1) << where.width() << "x" << where.height();
+        EXPECT_LT(DifferingShare(pages[i].copy(where), DemoMetafileReference(m)), kMetafileTolerance);
+        return;
+    }
+    ADD_FAILURE() << "not drawn on any of " << pages.size() << " pages";
+}
+
+// The complete questionnaire's EMF and WMF pictures, and its answer's
+// attached EMF in a cell that draws images, show in the viewer, in the print
+// preview (as printed), in the PDF export and in the XLSX export (read back
+// by LibreOffice) as LibreOffice draws the same files; the XLSX keeps the
+// metafiles themselves.
+TEST_F(QstViewerTest, TheCompleteQuestionnairesMetafilesShowPrintAndExportAsThemselves)
+{
+    if (!HaveTools({QStringLiteral("pdftoppm"), QStringLiteral("soffice")}))
+        GTEST_SKIP() << "poppler-utils or LibreOffice are not installed";
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/complete-2026-12-E01.qstx")), nullptr))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    Viewer().resize(1200, 900);
+    Viewer().show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
+    QTabBar* tabs = Viewer().Shown()->TabBar();
+    int tab = 0;
+    while (tab < tabs->count() && tabs->tabText(tab) != QLatin1String("Graphiques"))
+        ++tab;
+    ASSERT_LT(tab, tabs->count());
+    tabs->setCurrentIndex(tab);
+    QCoreApplication::processEvents();
+    // Scrolled to the pictures under the charts.
+    TssSheetView* view = Viewer().Shown()->View();
+    view->ViewInfo().SetTopRow(60);
+    view->UpdateScrollBars();
+    view->update();
+    QCoreApplication::processEvents();
+    const QString shots = qEnvironmentVariable("HX_SHOTS_DIR");
+    const QImage shown = Viewer().grab().toImage();
+    ExpectMetafileOn({shown}, kDemoEmf, QStringLiteral("metafile-viewer-emf%1.png"));
+    ExpectMetafileOn({shown}, kDemoWmf, QStringLiteral("metafile-viewer-wmf%1.png"));
+    // The attachment keeps its proportions within its cell.
+    ExpectMetafileOn({shown}, kDemoAttachedEmf, QStringLiteral("metafile-viewer-attached%1.png"));
+
+    QTemporaryDir folder;
+    const QString preview = folder.filePath(QStringLiteral("preview.pdf"));
+    ASSERT_TRUE(CatchPreview([&] { Viewer().acFilePreview->trigger(); }, preview).Shown);
+    const QList<QImage> previewPages = PdfPages(preview, folder.path());
+    for (const TDemoMetafile* m : {&kDemoEmf, &kDemoWmf, &kDemoAttachedEmf})
+        ExpectMetafileOn(previewPages, *m, QStringLiteral("metafile-preview-page%1.png"));
+
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TQstPrintingSystem& printing = TQstPrintingSystem::Of(q);
+    q.Printing().PDFExportOptions.OpenDocumentAfterExport = false;
+    const QString pdf = folder.filePath(QStringLiteral("export.pdf"));
+    ASSERT_TRUE(printing.ExportToPDF(nullptr, pdf)) << printing.LastError.toStdString();
+    const QList<QImage> pdfPages = PdfPages(pdf, folder.path(), {QStringLiteral("-upw"), QStringLiteral("lecture")});
+    for (const TDemoMetafile* m : {&kDemoEmf, &kDemoWmf, &kDemoAttachedEmf})
+        ExpectMetafileOn(pdfPages, *m, QStringLiteral("metafile-pdf-page%1.png"));
+
+    const QString xlsx = folder.filePath(QStringLiteral("complet.xlsx"));
+    QStringList warnings;
+    QString message;
+    ASSERT_TRUE(q.ExportToXLSX(xlsx, warnings, message)) << message.toStdString();
+    const QString listing = RunTool(QStringLiteral("unzip"), {QStringLiteral("-Z1"), xlsx});
+    const QString types = RunTool(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, QStringLiteral("\\[Content_Types\\].xml")});
+    EXPECT_TRUE(types.contains(QLatin1String("Extension=\"emf\" ContentType=\"image/x-emf\""))) << types.toStdString();
+    EXPECT_TRUE(types.contains(QLatin1String("Extension=\"wmf\" ContentType=\"image/x-wmf\""))) << types.toStdString();
+    QList<QByteArray> media;
+    for (const QString& entry : listing.split(u'\n', Qt::SkipEmptyParts))
+        if (entry.startsWith(QLatin1String("xl/media/")) && (entry.endsWith(QLatin1String(".emf")) || entry.endsWith(QLatin1String(".wmf")))) {
+            QProcess unzip;
+            unzip.start(QStringLiteral("unzip"), {QStringLiteral("-p"), xlsx, entry});
+            unzip.waitForFinished(60000);
+            media << unzip.readAllStandardOutput();
+        }
+    EXPECT_TRUE(media.contains(DemoMetafileBytes(kDemoEmf))) << listing.toStdString();
+    EXPECT_TRUE(media.contains(DemoMetafileBytes(kDemoWmf))) << listing.toStdString();
+    // LibreOffice, a peer, draws them from the file.
+    const QString profile = QUrl::fromLocalFile(folder.filePath(QStringLiteral("profile"))).toString();
+    RunTool(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+                                        QStringLiteral("--convert-to"), QStringLiteral("pdf"), QStringLiteral("--outdir"),
+                                        folder.filePath(QStringLiteral("peer")), xlsx});
+    const QList<QImage> peerPages =
+        PdfPages(folder.filePath(QStringLiteral("peer/complet.pdf")), folder.filePath(QStringLiteral("peer")));
+    ExpectMetafileOn(peerPages, kDemoEmf, QStringLiteral("metafile-xlsx-peer-page%1.png"));
+    ExpectMetafileOn(peerPages, kDemoWmf, QStringLiteral("metafile-xlsx-peer-page%1.png"));
 }
 
 // An answer whose row, column and sheet conditions hold opens with them

@@ -217,7 +217,8 @@ TEST_F(QstDemoComplete, ModelHoldsEveryElement)
                                                          TssDataSourceKind::Formula, TssDataSourceKind::FixedList}));
     EXPECT_EQ(validations, 7);
     EXPECT_EQ(hyperlinks, 5);
-    EXPECT_EQ(pictures, 5);
+    // PNG, JPEG and BMP pictures, and the EMF and WMF metafiles.
+    EXPECT_EQ(pictures, 7);
     EXPECT_EQ(charts, 11);
     EXPECT_EQ(comments, 4);
     EXPECT_EQ(locks, 4);

@@ -1,4 +1,5 @@
 #include "QstTestSupport.h"
+#include "support/qst/MetafileShots.h"
 #include "support/qst/QstxBuilder.h"
 
 #include "common/progress/WorkTurns.h"
@@ -30,6 +31,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 
 #include <optional>
 #include <tuple>
@@ -498,6 +500,53 @@ TEST_F(QstReaderTest, PicturesDecodeByExtensionWithinTheirLimit)
                  QStringLiteral("Invalid picture ../medias/g.bmp: its header does not read as that of a BMP picture"));
     ExpectRaises([&] { reader->LoadGraphic(QStringLiteral("../medias/f.png")); },
                  QStringLiteral("Invalid picture ../medias/f.png"), true);
+}
+
+// A metafile shown by a sheet three times is drawn once and keeps its bytes
+// for an export; one the check refuses
+// is a placeholder and the log says which and why.
+TEST_F(QstReaderTest, MetafilesDrawOnceKeepTheirBytesOrShowAPlaceholderTheLogExplains)
+{
+    TMetafileGuiApplication application;
+    QTemporaryDir folder;
+    TQstLogCapture log{folder.path()};
+    const QByteArray emf = DemoMetafileBytes(kDemoEmf);
+    const QByteArray wmf = DemoMetafileBytes(kDemoWmf);
+    TQuestionnaire q(TQuestionnaire::Design);
+    QstxBuilder archive;
+    archive.Extra = {{"medias/s.emf", emf}, {"medias/s.WMF", wmf}, {"medias/cut.wmf", wmf.left(wmf.size() - 6)}};
+    QByteArray pictures;
+    for (const char* name : {"s.emf", "s.emf", "s.emf", "s.WMF", "cut.wmf"})
+        pictures += "<p target=\"../medias/" + QByteArray(name) + "\"><sizesinfo type=\"1\" topLeft=\"1,1\" w=\"2286000\" "
+                    "h=\"1143000\"/></p>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
+    LoadGood(q, archive);
+    if (HasFatalFailure())
+        return;
+    const auto& shown = q.Workbook().GetSheet(0)->Pictures();
+    ASSERT_EQ(shown.size(), 5u);
+    const struct {
+        const TDemoMetafile* metafile;
+        const char* extension;
+        QByteArray bytes;
+    } kept[] = {{&kDemoEmf, "emf", emf}, {&kDemoEmf, "emf", emf}, {&kDemoEmf, "emf", emf}, {&kDemoWmf, "wmf", wmf}};
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        SCOPED_TRACE(i);
+        const QImage image = shown[i]->GetGraphic();
+        EXPECT_EQ(image.size(), QSize(240, 120));
+        EXPECT_LT(DifferingShare(image, DemoMetafileReference(*kept[i].metafile)), kMetafileTolerance);
+        QString extension;
+        EXPECT_EQ(shown[i]->GetEncodedGraphic(extension), kept[i].bytes);
+        EXPECT_EQ(extension, QLatin1String(kept[i].extension));
+    }
+    EXPECT_EQ(shown[0]->GetGraphic().constBits(), shown[2]->GetGraphic().constBits());
+    EXPECT_EQ(shown[4]->GetGraphic().size(), QSize(32, 32));
+    QString extension;
+    EXPECT_TRUE(shown[4]->GetEncodedGraphic(extension).isEmpty());
+    EXPECT_TRUE(log.lines.contains(
+        QStringLiteral("1 The metafile ../medias/cut.wmf cannot be shown (no end record): a placeholder is shown")))
+        << log.lines.join(u'\n').toStdString();
+    EXPECT_EQ(reader->DecodeCount(), 2);
 }
 
 // Hostile archives: each ends in a clear message naming what is wrong, with

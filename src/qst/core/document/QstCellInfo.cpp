@@ -3,6 +3,7 @@
 #include "common/system/AtomicFile.h"
 #include "common/system/GraphicClass.h"
 #include "qst/core/document/QstComponent.h"
+#include "qst/core/document/QstMetafile.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -85,8 +86,9 @@ const QImage* TssQstCellInfo::GetPicture(const QString& fileName, QString* error
 {
     if (HasNoContent())
         return nullptr;
+    // A null picture is a metafile refused once: every paint asks again.
     if (m_attachment->picture)
-        return m_attachment->picture.get();
+        return m_attachment->picture->isNull() ? nullptr : m_attachment->picture.get();
     const QString suffix = QFileInfo(fileName).suffix().toLower();
     QByteArray format;
     switch (GraphicClassFromExtension(QLatin1Char('.') + suffix)) {
@@ -94,10 +96,18 @@ const QImage* TssQstCellInfo::GetPicture(const QString& fileName, QString* error
     case TGraphicClass::Bitmap: format = "bmp"; break;
     case TGraphicClass::Icon: format = "ico"; break;
     case TGraphicClass::PNG: format = "png"; break;
-    case TGraphicClass::Metafile:
-        if (error)
-            *error = QStringLiteral("%1: metafiles cannot be shown").arg(fileName);
-        return nullptr;
+    case TGraphicClass::Metafile: {
+        TQstMetafile::TLimits limits;
+        limits.MaxPixels = int64_t(PictureAllocationLimitMB) * 1024 * 1024 / 4;
+        TQstMetafile metafile(m_attachment->content, *TQstMetafile::KindOf(suffix), limits);
+        m_attachment->picture = std::make_unique<QImage>(metafile.Render());
+        if (m_attachment->picture->isNull()) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(fileName, metafile.Refusal());
+            return nullptr;
+        }
+        return m_attachment->picture.get();
+    }
     case TGraphicClass::None: return nullptr;
     }
     QBuffer buffer(&m_attachment->content);

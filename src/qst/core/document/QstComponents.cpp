@@ -403,6 +403,31 @@ TQstComponentAttachment::TQstComponentAttachment(TQuestionnaire* questionnaire)
 {
 }
 
+void TQstComponentAttachment::SaveToXml(TSimpleXMLWriter& writer) const
+{
+    writer.AddFloatAttribute(QStringLiteral("max"), MaxSize);
+    writer.AddBoolAttribute(QStringLiteral("ro"), ReadOnly);
+    writer.AddBoolAttribute(QStringLiteral("send"), PartOfAnswer);
+    writer.AddBoolAttribute(QStringLiteral("DrawImageInsteadOfIcon"), DrawImageInsteadOfIcon);
+    writer.AddBoolAttribute(QStringLiteral("KeepImageProportion"), KeepImageProportion);
+    writer.AddBoolAttribute(QStringLiteral("Stretch"), Stretch);
+    writer.AddBoolAttribute(QStringLiteral("NoSaveIcon"), NoSaveIcon);
+    if (!FileFilter.isEmpty())
+        writer.AddText(FileFilter);
+}
+
+void TQstComponentAttachment::LoadKindFromXml(const TSAXElement& element)
+{
+    MaxSize = std::max(0.0, element.GetAttrFloat(QStringLiteral("max"), 0));
+    ReadOnly = element.GetAttrBool(QStringLiteral("ro"), false);
+    PartOfAnswer = element.GetAttrBool(QStringLiteral("send"), true);
+    DrawImageInsteadOfIcon = element.GetAttrBool(QStringLiteral("DrawImageInsteadOfIcon"), false);
+    KeepImageProportion = element.GetAttrBool(QStringLiteral("KeepImageProportion"), false);
+    Stretch = element.GetAttrBool(QStringLiteral("Stretch"), false);
+    NoSaveIcon = element.GetAttrBool(QStringLiteral("NoSaveIcon"), false);
+    FileFilter = element.Text();
+}
+
 // ---- scroll bar
 
 TQstComponentScrollBar::TQstComponentScrollBar(TQuestionnaire* questionnaire)

@@ -188,6 +188,8 @@ class TQstComponentAttachment : public TQstKindComponent {
 public:
     explicit TQstComponentAttachment(TQuestionnaire* questionnaire);
     bool AcceptsInput() const override { return !ReadOnly; }
+    void SaveToXml(TSimpleXMLWriter& writer) const override;
+    void LoadKindFromXml(const TSAXElement& element) override;
 
     bool ReadOnly = false;
     // In megabytes; 0 leaves the program's cap (QstAttachment.h).

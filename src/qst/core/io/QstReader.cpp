@@ -8,6 +8,7 @@
 #include "common/xml/SAXElement.h"
 #include "common/xml/XmlElementCount.h"
 #include "common/xml/SimpleXmlReader.h"
+#include "qst/core/document/QstMetafile.h"
 #include "qst/core/document/QstMultitab.h"
 #include "qst/core/document/QstPatternFilter.h"
 #include "qst/core/document/QstSheet.h"
@@ -1038,11 +1039,13 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
                                                         {QStringLiteral("jpeg"), "jpeg"}, {QStringLiteral("bmp"), "bmp"},
                                                         {QStringLiteral("tif"), "tiff"}, {QStringLiteral("tiff"), "tiff"}};
     TDecodedPicture picture;
-    if (extension == QStringLiteral("wmf") || extension == QStringLiteral("emf")) {
-        m_questionnaire.Workbook().Log(llWarn, QStringLiteral("No decoder for the metafile %s: a placeholder is shown"),
-                                       key);
-        picture.Image = QImage(32, 32, QImage::Format_RGB32);
-        picture.Image.fill(Qt::lightGray);
+    if (const auto metafile = TQstMetafile::KindOf(extension)) {
+        TQstMetafile check(media.data(), *metafile, MetafileLimits());
+        if (!check.Check())
+            return *m_pictures.insert(folded, MetafilePlaceholder(key, check.Refusal()));
+        ChargePixels(key, check.Size(), 4);
+        picture.Format = extension.toLatin1();
+        picture.Extension = extension;
         return *m_pictures.insert(folded, picture);
     }
     const auto format = kFormats.constFind(extension);
@@ -1057,16 +1060,23 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
     const QSize size = reader.size();
     if (!size.isValid())
         throw Exception(LangTextFmt(kPictureHeader, key, QString::fromLatin1(*format).toUpper()));
+    // What the decoder will make, not what the file holds: an unknown format
+    // counts as the widest a decoder of ours makes.
+    const QImage::Format decoded = reader.imageFormat();
+    ChargePixels(key, size, decoded == QImage::Format_Invalid
+                                ? 16
+                                : std::max<int64_t>(1, QImage::toPixelFormat(decoded).bitsPerPixel() / 8));
+    picture.Format = *format;
+    picture.Extension = extension;
+    return *m_pictures.insert(folded, picture);
+}
+
+void TQstReader::ChargePixels(const QString& key, const QSize& size, int64_t pixelBytes)
+{
     const int64_t pixels = int64_t(size.width()) * size.height();
     if (pixels > MaxPicturePixels)
         throw Exception(LangTextFmt(kPictureTooLarge, key, int64_t(size.width()), int64_t(size.height()),
                                     MaxPicturePixels));
-    // What the decoder will make, not what the file holds: an unknown format
-    // counts as the widest a decoder of ours makes.
-    const QImage::Format decoded = reader.imageFormat();
-    const int64_t pixelBytes = decoded == QImage::Format_Invalid
-                                   ? 16
-                                   : std::max<int64_t>(1, QImage::toPixelFormat(decoded).bitsPerPixel() / 8);
     const int64_t bytes = pixels * pixelBytes;
     if (m_decodedBytes + bytes > MaxDocumentPictureBytes) {
         if (m_chargedPictures == 0)
@@ -1082,9 +1092,25 @@ TQstReader::TDecodedPicture& TQstReader::ChargePicture(const QString& key)
     ++m_chargedPictures;
     if (bytes > m_largestPicture.Bytes)
         m_largestPicture = {key, size, bytes};
-    picture.Format = *format;
-    picture.Extension = extension;
-    return *m_pictures.insert(folded, picture);
+}
+
+TQstMetafile::TLimits TQstReader::MetafileLimits()
+{
+    TQstMetafile::TLimits limits;
+    limits.MaxPixels = MaxPicturePixels;
+    // The SVG lives while the picture is drawn: it fits in what the document has left.
+    limits.MaxSvgBytes = std::min(limits.MaxSvgBytes, std::max<int64_t>(0, Budget().Capacity() - Budget().Charged()));
+    return limits;
+}
+
+TQstReader::TDecodedPicture TQstReader::MetafilePlaceholder(const QString& key, const QString& why)
+{
+    m_questionnaire.Workbook().Log(llWarn, QStringLiteral("The metafile %s cannot be shown (%s): a placeholder is shown"),
+                                   key, why);
+    TDecodedPicture picture;
+    picture.Image = QImage(32, 32, QImage::Format_RGB32);
+    picture.Image.fill(Qt::lightGray);
+    return picture;
 }
 
 void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
@@ -1092,6 +1118,19 @@ void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
     if (picture.Format.isEmpty())
         return;
     QBuffer& media = GetMediaStream(key);
+    if (const auto metafile = TQstMetafile::KindOf(picture.Extension)) {
+        ++m_decodes;
+        TQstMetafile decoder(media.data(), *metafile, MetafileLimits());
+        picture.Format.clear();
+        picture.Image = decoder.Render();
+        if (picture.Image.isNull()) {
+            picture = MetafilePlaceholder(key, decoder.Refusal());
+            return;
+        }
+        // Exported as it came, so that other programs draw it themselves.
+        picture.Encoded = media.data();
+        return;
+    }
     QBuffer stream;
     stream.setData(media.data());
     stream.open(QIODevice::ReadOnly);

@@ -7,6 +7,7 @@
 #include "common/lang/LanguageStrings.h"
 #include "qst/core/io/QstArchive.h"
 #include "qst/core/io/QstDocumentBudget.h"
+#include "qst/core/document/QstMetafile.h"
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/formula/ssFormulaShare.h"
 #include "spreadsheet/calc/localised_words/ssFnctNames.h"
@@ -110,14 +111,15 @@ public:
     const TssOldMFC& GetOldMFC(int id) const;
     static constexpr int MaxTableItems = 1 << 20;
     // The picture of the media `key`, decoded by its extension (PNG, JPEG,
-    // BMP, TIFF); a metafile, which has no decoder here, gives a placeholder
-    // and one log line. Raises "Unsupported graphic type: %s" for another
+    // BMP, TIFF, and the metafiles EMF and WMF, drawn at 96 pixels an inch of
+    // their frame); a metafile that cannot be drawn gives a placeholder and
+    // one log line that says why. Raises "Unsupported graphic type: %s" for another
     // extension, and for a picture that cannot be decoded, whose size is
     // beyond MaxPicturePixels or would take the document's decoded pictures
     // beyond MaxDocumentPictureBytes. A media is decoded once: every picture that
     // shows it shares the same pixels.
     // `encoded` and `extension`, when given, receive the bytes and the
-    // extension of a PNG or JPEG that decoded, for an export to keep them.
+    // extension of a PNG, JPEG or metafile that decoded, for an export to keep them.
     QImage LoadGraphic(const QString& key, QByteArray* encoded = nullptr, QString* extension = nullptr);
     // The same checks from the picture's header alone, charged now; `picture`
     // gets the pixels (and the encoded bytes LoadGraphic gives) once every
@@ -273,6 +275,10 @@ private:
     };
     // The entry of `key`, its size checked and charged from its header.
     TDecodedPicture& ChargePicture(const QString& key);
+    // `size` pixels of `pixelBytes` each, charged to the document's pictures.
+    void ChargePixels(const QString& key, const QSize& size, int64_t pixelBytes);
+    TQstMetafile::TLimits MetafileLimits();
+    TDecodedPicture MetafilePlaceholder(const QString& key, const QString& why);
     void DecodePicture(const QString& key, TDecodedPicture& picture);
     // Decodes what ShowGraphic charged, each in the sheet that showed it first.
     void DecodeShownPictures();

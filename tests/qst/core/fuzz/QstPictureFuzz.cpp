@@ -1,11 +1,12 @@
 // libFuzzer target of picture decoding through the questionnaire reader: the
-// first byte picks the media's extension (PNG, JPEG, BMP, TIFF, GIF, or a
-// body of one format under another's name), the rest is the picture, stored
+// first byte picks the media's extension (PNG, JPEG, BMP, TIFF, GIF, the
+// metafiles EMF and WMF, or a body of one format under another's name), the
+// rest is the picture, stored
 // in an archive whose sheet shows it three times. Whatever the bytes, the
 // load ends with a picture or the reader's message, under the program's own
 // limits, never a crash, a hang or more memory than the pixel caps allow.
 // With HX_QST_FUZZ_SEEDS naming a folder, the start writes seed pictures of
-// each format there.
+// each format there, the demo's metafiles among them.
 
 #include "support/qst/QstxBuilder.h"
 #include "support/qst/QstxHostile.h"
@@ -16,16 +17,19 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 
 #include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QtEndian>
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
-constexpr const char* kExtensions[] = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "gif", "PNG"};
+constexpr const char* kExtensions[] = {"png", "jpg", "jpeg", "bmp", "tif", "tiff", "gif", "PNG", "emf", "wmf", "EMF"};
 constexpr int kExtensionCount = int(sizeof kExtensions / sizeof *kExtensions);
 
 QByteArray Archive(const char* extension, const QByteArray& picture)
@@ -73,6 +77,19 @@ void WriteSeeds(const QString& folder)
         const QByteArray bytes = Encoded(kind.format, kind.pixels);
         if (!bytes.isEmpty())
             seeds.push_back({QLatin1String(kind.name), QByteArray(1, kind.extension) + bytes});
+    }
+    // The demo's metafiles (shapes, a text), and an EMF with a frame of many pixels.
+    for (const auto& [name, extension] : {std::pair{"schema.emf", 8}, std::pair{"schema.wmf", 9}}) {
+        QFile file(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/complete/medias/") +
+                   QLatin1String(name));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        QByteArray bytes = file.readAll();
+        seeds.push_back({QString::fromLatin1(name).replace(u'.', u'_'), QByteArray(1, char(extension)) + bytes});
+        if (extension == 8 && bytes.size() > 40) {
+            qToLittleEndian<quint32>(2000000, bytes.data() + 32);
+            seeds.push_back({QStringLiteral("emf_large"), QByteArray(1, char(extension)) + bytes});
+        }
     }
     // A large blank picture, whose few bytes ask for many pixels.
     seeds.push_back({QStringLiteral("png_large"), QByteArray(1, '\0') + QstxHostile::BlankPng(3000, 2000)});

@@ -116,6 +116,8 @@ comps = [
     '<c t="e" h="NOTE" d="Note de l\'annexe"/>',                                                          # 29
     # The group's item cell: a control named like the group, where each item's sheet shows the item.
     '<c t="o" h="ETABS" d="Établissement de la feuille"/>',                                               # 30
+    # A drawing attached by the respondent, shown in its cell in place of the icon.
+    '<c t="a" h="PLAN" d="Plan joint" ro="0" DrawImageInsteadOfIcon="1" KeepImageProportion="1" Stretch="0" NoSaveIcon="0">*.emf;*.wmf;*.png</c>',  # 31
 ]
 w(f"{model}/components.xml", "<components><components>" + "".join(comps) + "</components></components>")
 w(f"{model}/containers.xml",
@@ -150,9 +152,12 @@ w(f"{model}/printing.xml",
   f'<OwnerPassword>{OWNER_PASSWORD}</OwnerPassword></Security></PDFExportOptions>'
   '</printing>')
 
-# Pictures: PNG, JPEG and BMP.
+# Pictures: PNG, JPEG and BMP, and the metafiles EMF and WMF (metafiles.py, beside this script).
 medias = os.path.join(root, "budget-2027", "medias")
 os.makedirs(f"{model}/medias", exist_ok=True)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import metafiles
+metafiles.write(f"{model}/medias", ["schema.emf", "schema.wmf"])
 shutil.copy(f"{medias}/logo.png", f"{model}/medias/logo.png")
 shutil.copy(f"{medias}/next.png", f"{model}/medias/next.png")
 subprocess.run(["convert", "-size", "48x24", "gradient:#3060C0-#F0F0FF", "-strip", "-quality", "85",
@@ -334,6 +339,10 @@ data = [("Nord", 20, 35, 12, 30), ("Sud", 26, 40, 18, 22), ("Est", 18, 28, 10, 2
 for i, (name, a, b, c, d) in enumerate(data):
     r2[2 + i] = [cell(1, 0, v(name)), cell(2, 3, v(a, 2)), cell(3, 3, v(b, 2)), cell(4, 3, v(c, 2)), cell(5, 3, v(d, 2))]
 r2[7] = [cell(1, 0, v("Commentaire")), cell(2, 2, q=21, v_=0)]
+# Under the charts: the two metafile pictures (each 240 x 120 pixels), then the attached drawing's cell.
+r2[75] = [cell(1, 2, q=31)]
+METAFILES = ('<pictures><p target="../medias/schema.emf" zorder="20">' + anchor(1, 65, 2286000, 1143000) + '</p>'
+             '<p target="../medias/schema.wmf" zorder="21">' + anchor(5, 65, 2286000, 1143000) + '</p></pictures>')
 CAT = "<cat><strRef><f>Graphiques!$A$2:$A$5</f></strRef></cat>"
 def ser(i, col, extra="", cat=True):
     L = "ABCDE"[col]
@@ -476,9 +485,10 @@ w(f"{model}/charts/chart0.xml",
 # The table's rows and series columns are an outline group, shown; columns N and O a folded one.
 sheet2 = ("<sheet>" + view('<c span="1" sz="110"/><c span="2..5" sz="80" level="1"/><c span="14..15" level="1" hidden="1"/>'
                            '<c span="16" collapsed="1"/>', extra='AllowCopyToClipBoard="0"',
-                           rowitems='<c span="2..5" level="1"/>', colsextra=' level="1"', rowsextra=' level="1"')
+                           rowitems='<c span="2..5" level="1"/><c span="75" sz="60"/>', colsextra=' level="1"',
+                           rowsextra=' level="1"')
           + '<valconstraints><v c="B7"><i t="B7"><f>LEN(B7)&lt;=120</f><msgv t="3">Le commentaire est limité à 120 caractères.</msgv></i></v></valconstraints>'
-          + rows(r2) + "<charts>" + "".join(chart_refs) + "</charts></sheet>")
+          + rows(r2) + METAFILES + "<charts>" + "".join(chart_refs) + "</charts></sheet>")
 w(f"{model}/sheets/sheet2.xml", sheet2)
 
 # ---- sheet 3: the multi-tab group's model sheet. B1 is the group's item cell: the model's own text there
@@ -528,7 +538,8 @@ w(f"{model}/preview.xml", "<preview/>")
 
 # ---- the answer of E01: values, three pattern items, a filter, two establishments, answer views.
 def ans(pairs):
-    return "<answers>" + "".join(f'<c i="{i}">' + "".join(("<r a=\"0\">" if a else "<r>") + x + "</r>" for x, a in rs)
+    # `a`: the attachment's file in the answers' medias, True for the first.
+    return "<answers>" + "".join(f'<c i="{i}">' + "".join((f'<r a="{0 if a is True else a}">' if a is not False else "<r>") + x + "</r>" for x, a in rs)
                                    + "</c>" for i, rs in pairs) + "</answers>"
 one = lambda x, a=False: [(x, a)]
 w(f"{answer}/##infos##.xml", '<infos activeindex="0"><Comment>Réponse complète de démonstration</Comment></infos>')
@@ -539,6 +550,7 @@ w(f"{answer}/##root##.xml", ans([
     (22, one(v("Rien à signaler"))), (23, one(v("Chiffres arrêtés au 30 novembre"))), (24, one(v("Budget voté"))),
     # The computed score as the respondent's formula.
     (6, one("<f>B4*2+B14</f>")),
+    (31, one(v("plan.emf"), 1)),
 ]))
 w(f"{answer}/LIGNES.xml", ans([
     (12, [(v("Papier"), False), (v("Cartouches"), False), (v("Maintenance"), False)]),
@@ -557,6 +569,8 @@ w(f"{answer}/ETABS/item1/##root##.xml", ans([(18, one(v("Lyon Part-Dieu"))), (19
 os.makedirs(f"{answer}/medias", exist_ok=True)
 with open(f"{answer}/medias/0", "w") as fh:
     fh.write("Note jointe à la réponse E01 du questionnaire complet.\n")
+with open(f"{answer}/medias/1", "wb") as fh:
+    fh.write(metafiles.FILES["plan.emf"]())
 w(f"{answer}/sheets/sheet0.xml",
   '<sheet><view grid="1" headers="1" printable="1" zoom="100" flapRow="2" zero="1" tabcolor="C08020" area="A1:F31" '
   'AllowResizeRows="1" AllowResizeCols="1">'
