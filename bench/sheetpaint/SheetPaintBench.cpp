@@ -74,6 +74,8 @@ void PaintView(TssSheetViewInfo& info, TssSheetPainter& painter, QImage& image)
     info.Recalculate();
     image.fill(Qt::white);
     QPainter p(&image);
+    // As a window's painter starts (an image's reads each text's own way).
+    p.setLayoutDirection(QGuiApplication::layoutDirection());
     TssCanvasWrapper canvas;
     canvas.Attach(&p);
     painter.Paint(canvas, info.Data());

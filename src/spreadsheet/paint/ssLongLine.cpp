@@ -103,7 +103,7 @@ bool JoinsThePrevious(QChar::JoiningType type)
 class TPieceCutter {
 public:
     TPieceCutter(const TKeptWidths& metrics, const QString& text, const TssBidiRuns& runs)
-        : m_metrics(metrics), m_text(text), m_runs(runs), m_breaks(ScriptBreaks(text))
+        : m_metrics(metrics), m_text(text), m_runs(runs), m_breaks(ItemBreaks())
     {
     }
 
@@ -135,8 +135,13 @@ public:
         StartsAnItem(start + 1);
         if (m_break < m_breaks.size())
             end = std::min(end, m_breaks[m_break]);
-        const qsizetype tab = m_text.indexOf(u'\t', start);
-        return tab >= 0 && tab < end ? tab : end;
+        // The next TAB, looked for again only once passed (a line of many stretches and no TAB).
+        if (m_nextTab < start) {
+            m_nextTab = m_text.indexOf(u'\t', start);
+            if (m_nextTab < 0)
+                m_nextTab = m_text.size();
+        }
+        return std::min(m_nextTab, end);
     }
 
     // The end of the piece starting at `start` in a stretch ending at `end`.
@@ -170,13 +175,28 @@ private:
         return false;
     }
 
-    bool Cuttable(qsizetype at) const
+    // Whether the characters either side of `at` are as wide side by side as alone.
+    bool Apart(qsizetype at) const
     {
-        if (!IsCharacterBoundary(m_text, at) || Joins(at))
-            return false;
         const qsizetype before = CharacterBoundaryAtOrBefore(m_text, at - 1);
         const qsizetype after = NextCharacterBoundary(m_text, at);
         return m_metrics.Apart(QStringView(m_text).mid(before, at - before), QStringView(m_text).mid(at, after - at));
+    }
+
+    bool Cuttable(qsizetype at) const { return IsCharacterBoundary(m_text, at) && !Joins(at) && Apart(at); }
+
+    // The changes of script the line must be cut at: those across which
+    // the characters would kern if shaped together (a piece starting with a
+    // space takes the script after it, where the whole line's space went
+    // with the word before); the others change nothing, and a line whose
+    // words change script every few words keeps fewer pieces.
+    std::vector<qsizetype> ItemBreaks() const
+    {
+        std::vector<qsizetype> breaks = ScriptBreaks(m_text);
+        breaks.erase(std::remove_if(breaks.begin(), breaks.end(),
+                                    [&](qsizetype at) { return IsCharacterBoundary(m_text, at) && Apart(at); }),
+                     breaks.end());
+        return breaks;
     }
 
     const TKeptWidths& m_metrics;
@@ -185,6 +205,7 @@ private:
     size_t m_run = 0;
     const std::vector<qsizetype> m_breaks;
     size_t m_break = 0;
+    qsizetype m_nextTab = -1;
 };
 
 // `text` cut into pieces of about `piece` characters, measured in `metrics`;

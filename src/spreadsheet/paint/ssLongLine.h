@@ -97,8 +97,9 @@ struct TssLongLine {
 // it; else as they stand.
 QString ShownPart(const QString& text, qsizetype start, qsizetype end, int level, bool directed);
 
-// What a thread keeps of the long lines it measured (their pieces, beside
-// the texts their cells hold): room for the pieces of a screen of some 1,500
+// What a thread keeps of the long lines it measured (their pieces, and the
+// texts it alone holds: those shorter than a cell shares with its copies,
+// which the display copies): room for the pieces of a screen of some 1,500
 // lines of 20,000 characters, also when their words change direction every
 // few words (each change starts a piece), which 8 MB did not hold: every
 // paint of such a screen measured each line again.
@@ -108,8 +109,8 @@ inline constexpr qsizetype ssLongestLongLine = (qsizetype(1) << 23) - 1;
 
 // The pieces of a line longer than ssFirstLineStretch in `font`, read in a
 // paragraph of `direction` (automatic: its first strong letter's; by default
-// the application's, which a painter starts with, so that the layout and the
-// paint of a line share its pieces), measured once and kept for the next
+// the application's, which a window's painter starts with, so that the
+// layout and the paint of a line share its pieces), measured once and kept for the next
 // paints (a screen is painted again at every scroll, selection or edit),
 // ssKeptLongLineBytes a thread; nothing for a line that must be drawn whole:
 // a short one, one wider than 2^25 pixels or longer than ssLongestLongLine,
