@@ -241,6 +241,11 @@ std::shared_ptr<TssLongLine> MeasureLongLine(const TKeptWidths& metrics, const Q
     }
     line->BothWays = bothWays;
     line->Directed = directed;
+    if (bothWays) {
+        std::vector<uint8_t> levels(pieces.size());
+        std::transform(pieces.begin(), pieces.end(), levels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
+        line->Order = VisualOrder(levels);
+    }
     return line;
 }
 
@@ -304,6 +309,7 @@ public:
         // The entry, its index and the shared block with the allocator's headers.
         constexpr qsizetype kEntry = 256;
         const qsizetype bytes = kEntry + qsizetype(line->Pieces.capacity() * sizeof(TssLinePiece)) +
+                                qsizetype(line->Order.capacity() * sizeof(int32_t)) +
                                 (shared ? 0 : TextBytes(key.Text));
         if (bytes > ssKeptLongLineBytes)
             return;
@@ -453,13 +459,15 @@ private:
 
 QString ShownPart(const QString& text, qsizetype start, qsizetype end, int level, bool directed)
 {
-    QString part = text.mid(start, end - start);
     if (!directed)
-        return part;
-    part.removeIf([](QChar c) {
-        return (c.unicode() >= 0x202A && c.unicode() <= 0x202E) || (c.unicode() >= 0x2066 && c.unicode() <= 0x2069);
-    });
-    part.prepend(QChar((level & 1) ? 0x202E : 0x202D));
+        return text.mid(start, end - start);
+    QString part(end - start + 1, Qt::Uninitialized);
+    QChar* out = part.data();
+    *out++ = QChar((level & 1) ? 0x202E : 0x202D);
+    for (const QChar c : QStringView(text).mid(start, end - start))
+        if ((c.unicode() < 0x202A || c.unicode() > 0x202E) && (c.unicode() < 0x2066 || c.unicode() > 0x2069))
+            *out++ = c;
+    part.truncate(out - part.constData());
     return part;
 }
 
@@ -470,9 +478,17 @@ std::vector<qsizetype> ScriptBreaks(QStringView text)
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x0370; }))
         return breaks;
     QChar::Script script = QChar::Script_Common;
+    char32_t last = 0;
+    QChar::Script lastScript = QChar::Script_Common;
     for (qsizetype at = 0; at < text.size(); at = CodePointEndAfter(text, at)) {
         const char32_t code = CodePointAt(text, at);
-        const QChar::Script next = QChar::script(code);
+        // Words repeat their letters: the last one's script is at hand.
+        if (code != last) {
+            last = code;
+            lastScript = code < 0x80 ? ((code | 0x20) >= u'a' && (code | 0x20) <= u'z' ? QChar::Script_Latin : QChar::Script_Common)
+                                     : QChar::script(code);
+        }
+        const QChar::Script next = lastScript;
         if (next == script || next <= QChar::Script_Common)
             continue;
         if (script <= QChar::Script_Common) {
@@ -491,19 +507,6 @@ std::vector<qsizetype> ScriptBreaks(QStringView text)
         script = next;
     }
     return breaks;
-}
-
-std::vector<int32_t> TssLongLine::Shown() const
-{
-    if (!BothWays) {
-        std::vector<int32_t> order(Pieces.size());
-        for (size_t k = 0; k < order.size(); ++k)
-            order[k] = int32_t(k);
-        return order;
-    }
-    std::vector<uint8_t> levels(Pieces.size());
-    std::transform(Pieces.begin(), Pieces.end(), levels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
-    return VisualOrder(levels);
 }
 
 std::shared_ptr<const TssLongLine> LongLinePieces(const QFont& font, const QString& text, Qt::LayoutDirection direction)

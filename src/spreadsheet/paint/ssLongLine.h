@@ -84,8 +84,11 @@ struct TssLongLine {
     {
         return int64_t(Pieces[size_t(piece)].Reach64) - (piece == 0 ? 0 : Pieces[size_t(piece) - 1].Reach64);
     }
-    // The pieces' indexes from left to right, as the whole line shows them.
-    std::vector<int32_t> Shown() const;
+    // The index of the piece shown `k`-th from the left, as the whole line shows them.
+    int32_t ShownPiece(size_t k) const { return BothWays ? Order[k] : int32_t(k); }
+    // The pieces' indexes from left to right, when they do not show in their
+    // text's order: found once, for every paint.
+    std::vector<int32_t> Order;
 };
 
 // The characters `start` to `end` of a line whose pieces there read at
