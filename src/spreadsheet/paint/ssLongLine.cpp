@@ -11,6 +11,7 @@
 #include <QHash>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <list>
 #include <memory>
@@ -478,17 +479,20 @@ std::vector<qsizetype> ScriptBreaks(QStringView text)
     if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x0370; }))
         return breaks;
     QChar::Script script = QChar::Script_Common;
-    char32_t last = 0;
-    QChar::Script lastScript = QChar::Script_Common;
+    // A line repeats the few letters of its script: their scripts are kept at hand.
+    struct TKnown {
+        char32_t Code = 0;
+        QChar::Script Script = QChar::Script_Common;
+    };
+    std::array<TKnown, 256> known{};
     for (qsizetype at = 0; at < text.size(); at = CodePointEndAfter(text, at)) {
         const char32_t code = CodePointAt(text, at);
-        // Words repeat their letters: the last one's script is at hand.
-        if (code != last) {
-            last = code;
-            lastScript = code < 0x80 ? ((code | 0x20) >= u'a' && (code | 0x20) <= u'z' ? QChar::Script_Latin : QChar::Script_Common)
-                                     : QChar::script(code);
+        TKnown& slot = known[code & 0xFF];
+        if (slot.Code != code) {
+            slot.Code = code;
+            slot.Script = QChar::script(code);
         }
-        const QChar::Script next = lastScript;
+        const QChar::Script next = slot.Script;
         if (next == script || next <= QChar::Script_Common)
             continue;
         if (script <= QChar::Script_Common) {
