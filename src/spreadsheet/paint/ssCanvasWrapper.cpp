@@ -51,8 +51,9 @@ void DrawLongLineSeen(QPainter& p, const QFontMetrics& fm, const QString& text, 
         first = -1;
     };
     int64_t x64 = 0;
+    const std::vector<int32_t> shownOrder = line.Shown();
     for (size_t k = 0; k < line.Pieces.size() && double(x64) < to64; ++k) {
-        const int32_t piece = line.ShownPiece(k);
+        const int32_t piece = shownOrder.empty() ? int32_t(k) : shownOrder[k];
         const TssLinePiece& shown = line.Pieces[size_t(piece)];
         const int64_t width64 = line.Width64(piece);
         if (shown.Tab || double(x64 + width64) <= from64) {

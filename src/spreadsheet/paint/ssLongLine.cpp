@@ -240,13 +240,10 @@ std::shared_ptr<TssLongLine> MeasureLongLine(const TKeptWidths& metrics, const Q
         bothWays = bothWays || (level & 1) != 0;
         start = end;
     }
+    // Kept for many paints: without the room grown for more.
+    pieces.shrink_to_fit();
     line->BothWays = bothWays;
     line->Directed = directed;
-    if (bothWays) {
-        std::vector<uint8_t> levels(pieces.size());
-        std::transform(pieces.begin(), pieces.end(), levels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
-        line->Order = VisualOrder(levels);
-    }
     return line;
 }
 
@@ -310,7 +307,6 @@ public:
         // The entry, its index and the shared block with the allocator's headers.
         constexpr qsizetype kEntry = 256;
         const qsizetype bytes = kEntry + qsizetype(line->Pieces.capacity() * sizeof(TssLinePiece)) +
-                                qsizetype(line->Order.capacity() * sizeof(int32_t)) +
                                 (shared ? 0 : TextBytes(key.Text));
         if (bytes > ssKeptLongLineBytes)
             return;
@@ -511,6 +507,15 @@ std::vector<qsizetype> ScriptBreaks(QStringView text)
         script = next;
     }
     return breaks;
+}
+
+std::vector<int32_t> TssLongLine::Shown() const
+{
+    if (!BothWays)
+        return {};
+    std::vector<uint8_t> levels(Pieces.size());
+    std::transform(Pieces.begin(), Pieces.end(), levels.begin(), [](const TssLinePiece& p) { return uint8_t(p.Level); });
+    return VisualOrder(levels);
 }
 
 std::shared_ptr<const TssLongLine> LongLinePieces(const QFont& font, const QString& text, Qt::LayoutDirection direction)

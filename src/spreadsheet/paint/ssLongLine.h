@@ -84,11 +84,12 @@ struct TssLongLine {
     {
         return int64_t(Pieces[size_t(piece)].Reach64) - (piece == 0 ? 0 : Pieces[size_t(piece) - 1].Reach64);
     }
-    // The index of the piece shown `k`-th from the left, as the whole line shows them.
-    int32_t ShownPiece(size_t k) const { return BothWays ? Order[k] : int32_t(k); }
-    // The pieces' indexes from left to right, when they do not show in their
-    // text's order: found once, for every paint.
-    std::vector<int32_t> Order;
+    // The pieces' indexes from left to right, as the whole line shows them
+    // (empty when they show in their text's order). Found at each paint: kept,
+    // they would take half as much again as the pieces of a line whose words
+    // change direction every few words, and a screen of them would no longer
+    // be kept.
+    std::vector<int32_t> Shown() const;
 };
 
 // The characters `start` to `end` of a line whose pieces there read at
@@ -103,10 +104,10 @@ QString ShownPart(const QString& text, qsizetype start, qsizetype end, int level
 // What a thread keeps of the long lines it measured (their pieces, and the
 // texts it alone holds: those shorter than a cell shares with its copies,
 // which the display copies): room for the pieces of a screen of some 1,500
-// lines of 20,000 characters, also when their words change direction every
-// few words (each change starts a piece), which 8 MB did not hold: every
-// paint of such a screen measured each line again.
-inline constexpr qsizetype ssKeptLongLineBytes = qsizetype(32) << 20;
+// lines of 20,000 characters, also when embeddings, overrides and isolates
+// change their direction every few words (each change starts a piece), which
+// 32 MB did not hold: every paint of such a screen measured each line again.
+inline constexpr qsizetype ssKeptLongLineBytes = qsizetype(48) << 20;
 // The longest line measured in pieces (a piece's end has 23 bits).
 inline constexpr qsizetype ssLongestLongLine = (qsizetype(1) << 23) - 1;
 
