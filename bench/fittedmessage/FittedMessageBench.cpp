@@ -58,6 +58,21 @@ void BM_FitScript(benchmark::State& state)
 }
 BENCHMARK(BM_FitScript)->DenseRange(0, 4)->Unit(benchmark::kMillisecond);
 
+// A right-to-left override before a run of Thai, in the room of a box on a
+// wide screen (1,700 pixels): each line's end is searched, not stepped back
+// to a character at a time.
+void BM_FitOverriddenThaiInAWideRoom(benchmark::State& state)
+{
+    const QString text =
+        QStringLiteral("\u202E") + QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E33").repeated(7000);
+    const QFont font = QApplication::font();
+    for (auto _ : state) {
+        const TFittedMessage fitted = FitMessage(BoundedDetails(text), font, QSize(1700, 900));
+        benchmark::DoNotOptimize(fitted.Text.size());
+    }
+}
+BENCHMARK(BM_FitOverriddenThaiInAWideRoom)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -74,6 +74,8 @@ void PaintView(TssSheetViewInfo& info, TssSheetPainter& painter, QImage& image)
     info.Recalculate();
     image.fill(Qt::white);
     QPainter p(&image);
+    // As a window's painter starts (an image's reads each text's own way).
+    p.setLayoutDirection(QGuiApplication::layoutDirection());
     TssCanvasWrapper canvas;
     canvas.Attach(&p);
     painter.Paint(canvas, info.Data());
@@ -189,7 +191,22 @@ void BM_CentredTextPaint(benchmark::State& state)
     state.counters["cells"] = double(info.Data().UsedCols - 1) * (info.Data().UsedRows - 1);
 }
 
-enum TLongLineScript { lsLatin, lsArabic, lsMixed, lsHebrewUnspaced, lsLatinMarked, lsShort };
+// The scripts, then lines with direction controls: embeddings, overrides
+// and isolates every few words; controls around Latin words only; a
+// paragraph separator every 4 words; one isolate pair at the start of a
+// plain Latin line.
+enum TLongLineScript {
+    lsLatin,
+    lsArabic,
+    lsMixed,
+    lsHebrewUnspaced,
+    lsLatinMarked,
+    lsShort,
+    lsEmbedded,
+    lsControlledLatin,
+    lsParagraphs,
+    lsIsolatedStart
+};
 
 // A line of `length` characters of words in `script`, the round and the cell in front.
 QString ScriptText(TLongLineScript script, int col, int row, int length, int round)
@@ -206,9 +223,24 @@ QString ScriptText(TLongLineScript script, int col, int row, int length, int rou
     static const QString marked = QStringLiteral(
         "a\u0301\u0308\u0323m\u0301\u0308\u0323e\u0301\u0308\u0323t\u0301\u0308\u0323 "
         "s\u0301\u0308\u0323i\u0301\u0308\u0323t\u0301\u0308\u0323 ");
+    static const QString embedded = QStringLiteral(
+        "\u202B\u0627\u0644\u0633\u0644\u0627\u0645 lorem\u202C ipsum \u202Edolor sit\u202C "
+        "\u2067\u0645\u0631\u062D\u0628\u0627 amet\u2069 \u2068\u0643\u062A\u0627\u0628 42\u2069 "
+        "\u202Aconsectetur \u0628\u064A\u062A\u202C \u202Delit\u202C ");
+    static const QString controlled = QStringLiteral(
+        "\u202Alorem\u202C \u2066ipsum\u2069 \u202Ddolor\u202C \u2068sit\u2069 amet ");
+    static const QString paragraphs = QStringLiteral("lorem ipsum dolor sit\u2029amet consectetur adipiscing elit\u2029");
     if (script == lsLatin)
         return CentredText(col, row, length, round);
-    const QString& words = script == lsArabic ? arabic : script == lsMixed ? mixed : script == lsHebrewUnspaced ? hebrew : marked;
+    if (script == lsIsolatedStart)
+        return QStringLiteral("\u2068") + CentredText(col, row, length - 2, round) + QStringLiteral("\u2069");
+    const QString& words = script == lsArabic             ? arabic
+                           : script == lsMixed            ? mixed
+                           : script == lsHebrewUnspaced   ? hebrew
+                           : script == lsEmbedded         ? embedded
+                           : script == lsControlledLatin  ? controlled
+                           : script == lsParagraphs       ? paragraphs
+                                                          : marked;
     QString text = QStringLiteral("%1:%2:%3 ").arg(round).arg(row).arg(col);
     if (script == lsShort)
         return text;
@@ -299,7 +331,10 @@ BENCHMARK(BM_CentredTextPaint)
     ->ArgNames({"length", "spilling", "fresh"})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LongLinePaint)
-    ->ArgsProduct({{lsShort, lsLatin, lsArabic, lsMixed, lsHebrewUnspaced, lsLatinMarked}, {haCenter, haLeft}, {1, 0}})
+    ->ArgsProduct({{lsShort, lsLatin, lsArabic, lsMixed, lsHebrewUnspaced, lsLatinMarked, lsEmbedded, lsControlledLatin,
+                    lsParagraphs, lsIsolatedStart},
+                   {haCenter, haLeft},
+                   {1, 0}})
     ->ArgNames({"script", "align", "fresh"})
     ->Unit(benchmark::kMillisecond);
 

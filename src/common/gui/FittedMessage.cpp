@@ -51,27 +51,61 @@ QString LineText(const QString& text, qsizetype from, qsizetype to)
     return text.mid(from, to - from);
 }
 
+// The last place in [`lo`, `hi`] (`lo` one of them, always taken) among
+// those `placeAtOrBefore` gives, at which `fits` holds: searched by halves, a
+// line's widths growing with its length, so that a line of a thousand
+// characters is measured some ten times, not a thousand.
+template <typename TPlace, typename TFits>
+qsizetype LastFitting(qsizetype lo, qsizetype hi, TPlace placeAtOrBefore, TFits fits)
+{
+    while (lo < hi) {
+        qsizetype mid = placeAtOrBefore(lo + (hi - lo + 1) / 2);
+        if (mid <= lo) // none between `lo` and the middle: the first past `lo`
+            mid = placeAtOrBefore(hi);
+        if (mid <= lo)
+            break;
+        if (fits(mid))
+            lo = mid;
+        else
+            hi = mid - 1;
+    }
+    return lo;
+}
+
 // The end of the line from `from` that the layout ended at `end`, made
 // sound: between characters as the text has them (Qt's finder places
 // boundaries inside pairs and emoji sequences next to some scripts), not
 // between a number and its unit, and within the room when the line is
 // measured alone, as the label draws it (a word of joined letters cut short
-// takes other shapes than in the whole word's layout).
+// takes other shapes than in the whole word's layout): after the last word
+// that fits, else, when the first word alone passes the room, after its last
+// character that fits.
 qsizetype SoundLineEnd(const QString& text, qsizetype from, qsizetype end, const QFontMetricsF& metrics, int width)
 {
     const qsizetype least = NextCharacterBoundary(text, from);
     end = std::max(least, CharacterBoundaryAtOrBefore(text, end));
     if (end < text.size())
         end = KeptWithItsNumber(text, from, end);
-    while (end > least && metrics.horizontalAdvance(LineText(text, from, end)) > width) {
-        // Back to the last space of the line, else one character back.
-        qsizetype space = end - 1;
-        while (space > from && !text[space - 1].isSpace())
-            --space;
-        const bool atWord = space > from && LineText(text, from, end) != LineText(text, from, space);
-        end = std::max(least, atWord ? space : CharacterBoundaryAtOrBefore(text, end - 1));
+    const auto fits = [&](qsizetype to) { return metrics.horizontalAdvance(LineText(text, from, to)) <= width; };
+    if (end <= least || fits(end))
+        return end;
+    // The ends of words: after a space, with a word before it.
+    QList<qsizetype> words;
+    bool word = false;
+    for (qsizetype at = from + 1; at < end; ++at) {
+        word = word || !text[at - 1].isSpace();
+        if (word && text[at - 1].isSpace() && !text[at].isSpace())
+            words.push_back(at);
     }
-    return end;
+    if (!words.isEmpty() && fits(words.front())) {
+        // The index of the last word end that fits.
+        const qsizetype k = LastFitting(
+            0, words.size() - 1, [](qsizetype at) { return at; }, [&](qsizetype i) { return fits(words[i]); });
+        return words[k];
+    }
+    const qsizetype wordEnd = words.isEmpty() ? end : words.front();
+    return LastFitting(
+        least, wordEnd, [&](qsizetype at) { return CharacterBoundaryAtOrBefore(text, at); }, fits);
 }
 
 // The first `lineCount` lines at most of `paragraph` wrapped at `width`, each

@@ -1,25 +1,10 @@
 #include "common/text/Graphemes.h"
 
+#include <QChar>
+
 #include <algorithm>
 
 namespace {
-
-char32_t CodePointAt(const QString& text, qsizetype at)
-{
-    const QChar c = text[at];
-    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
-        return QChar::surrogateToUcs4(c, text[at + 1]);
-    return c.unicode();
-}
-
-// The code point that ends before `at`.
-char32_t CodePointBefore(const QString& text, qsizetype at)
-{
-    const QChar c = text[at - 1];
-    if (c.isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate())
-        return QChar::surrogateToUcs4(text[at - 2], c);
-    return c.unicode();
-}
 
 constexpr char32_t kZeroWidthJoiner = 0x200D;
 
@@ -44,9 +29,43 @@ bool Extends(char32_t c)
         || c == 0x0E33 || c == 0x0EB3;        // Thai and Lao SARA AM
 }
 
+// A sign written before the letters or digits it belongs to (Grapheme_Cluster_Break=Prepend).
+bool IsPrepended(char32_t c)
+{
+    return (c >= 0x0600 && c <= 0x0605) || c == 0x06DD || c == 0x070F || c == 0x0890 || c == 0x0891 ||
+           c == 0x08E2 || c == 0x0D4E || c == 0x110BD || c == 0x110CD || c == 0x111C2 || c == 0x111C3 ||
+           c == 0x1193F || c == 0x11941 || c == 0x11A3A || (c >= 0x11A84 && c <= 0x11A89) || c == 0x11D46 ||
+           c == 0x11F02;
+}
+
+// What never joins a prepended sign: line ends and other controls.
+bool IsControl(char32_t c)
+{
+    return c == u'\r' || c == u'\n' || (QChar::category(c) == QChar::Other_Control) ||
+           c == 0x2028 || c == 0x2029;
+}
+
 } // namespace
 
-bool IsCharacterBoundary(const QString& text, qsizetype at)
+char32_t CodePointAt(QStringView text, qsizetype at)
+{
+    const QChar c = text[at];
+    if (c.isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate())
+        return QChar::surrogateToUcs4(c, text[at + 1]);
+    return c.unicode();
+}
+
+qsizetype CodePointStartBefore(QStringView text, qsizetype at)
+{
+    return text[at - 1].isLowSurrogate() && at >= 2 && text[at - 2].isHighSurrogate() ? at - 2 : at - 1;
+}
+
+qsizetype CodePointEndAfter(QStringView text, qsizetype at)
+{
+    return text[at].isHighSurrogate() && at + 1 < text.size() && text[at + 1].isLowSurrogate() ? at + 2 : at + 1;
+}
+
+bool IsCharacterBoundary(QStringView text, qsizetype at)
 {
     if (at <= 0 || at >= text.size())
         return true;
@@ -55,20 +74,22 @@ bool IsCharacterBoundary(const QString& text, qsizetype at)
     if (text[at - 1] == u'\r' && text[at] == u'\n')
         return false;
     const char32_t here = CodePointAt(text, at);
-    const char32_t before = CodePointBefore(text, at);
+    const char32_t before = CodePointAt(text, CodePointStartBefore(text, at));
     if (Extends(here) || before == kZeroWidthJoiner)
+        return false;
+    if (IsPrepended(before) && !IsControl(here))
         return false;
     if (IsRegionalIndicator(here) && IsRegionalIndicator(before)) {
         // Flags are pairs from the start of their run.
         qsizetype count = 0;
-        for (qsizetype i = at; i >= 2 && IsRegionalIndicator(CodePointBefore(text, i)); i -= 2)
+        for (qsizetype i = at; i >= 2 && IsRegionalIndicator(CodePointAt(text, CodePointStartBefore(text, i))); i -= 2)
             ++count;
         return count % 2 == 0;
     }
     return true;
 }
 
-qsizetype CharacterBoundaryAtOrBefore(const QString& text, qsizetype at)
+qsizetype CharacterBoundaryAtOrBefore(QStringView text, qsizetype at)
 {
     at = std::clamp<qsizetype>(at, 0, text.size());
     while (!IsCharacterBoundary(text, at))
@@ -76,7 +97,7 @@ qsizetype CharacterBoundaryAtOrBefore(const QString& text, qsizetype at)
     return at;
 }
 
-qsizetype NextCharacterBoundary(const QString& text, qsizetype at)
+qsizetype NextCharacterBoundary(QStringView text, qsizetype at)
 {
     at = std::max<qsizetype>(at, 0);
     do

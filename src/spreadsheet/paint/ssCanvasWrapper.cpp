@@ -18,16 +18,15 @@
 namespace {
 
 // A long line is not shaped whole by every draw, for the few pixels of it a
-// cell shows: of a line that reads left to right only the part that reaches
-// past the clip from its start or end is drawn (LineStretchPassing); of a
-// centred one, or one in which a character reads right to left (whose visual
-// order is not its text's), the pieces that reach the clip (LongLinePieces).
+// cell shows: whatever it holds and however it is aligned, the pieces of it
+// that reach the clip are drawn (LongLinePieces), measured once for all the
+// paints that show it.
 
 // Draws the pieces of `line` (`text` measured) that reach what the clip and
 // the device let through, widened by what a glyph's ink may pass its advance,
 // each where the whole line puts it, its left end at `left`: the pieces side
 // by side in the order they show, each run of them that reads one way in one
-// call, in its own direction.
+// call, in its own direction, but where a new script starts an item of its own.
 void DrawLongLineSeen(QPainter& p, const QFontMetrics& fm, const QString& text, const TssLongLine& line, int left,
                       int baseline)
 {
@@ -46,14 +45,15 @@ void DrawLongLineSeen(QPainter& p, const QFontMetrics& fm, const QString& text, 
         const int32_t start = line.Start(std::min(first, last));
         const auto end = int32_t(line.Pieces[size_t(std::max(first, last))].End);
         const bool rightToLeft = line.Pieces[size_t(first)].Level & 1;
-        p.drawText(QPointF(left + double(runX64) / 64, baseline), text.mid(start, end - start),
+        p.drawText(QPointF(left + double(runX64) / 64, baseline),
+                   ShownPart(text, start, end, line.Pieces[size_t(first)].Level, line.Directed),
                    rightToLeft ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight, 0);
         first = -1;
     };
     int64_t x64 = 0;
     const std::vector<int32_t> shownOrder = line.Shown();
-    for (size_t k = 0; k < shownOrder.size() && double(x64) < to64; ++k) {
-        const int32_t piece = shownOrder[k];
+    for (size_t k = 0; k < line.Pieces.size() && double(x64) < to64; ++k) {
+        const int32_t piece = shownOrder.empty() ? int32_t(k) : shownOrder[k];
         const TssLinePiece& shown = line.Pieces[size_t(piece)];
         const int64_t width64 = line.Width64(piece);
         if (shown.Tab || double(x64 + width64) <= from64) {
@@ -62,8 +62,11 @@ void DrawLongLineSeen(QPainter& p, const QFontMetrics& fm, const QString& text, 
             continue;
         }
         // Pieces that follow each other in the text, in the direction they read.
+        // (and in one item of the whole line's layout: none starts between them).
+        const bool rightToLeft = shown.Level & 1;
         const bool continues = first >= 0 && shown.Level == line.Pieces[size_t(first)].Level &&
-                               piece == last + ((shown.Level & 1) ? -1 : 1);
+                               piece == last + (rightToLeft ? -1 : 1) &&
+                               !line.Pieces[size_t(rightToLeft ? last : piece)].NewItem;
         if (!continues) {
             drawRun();
             first = piece;
@@ -675,21 +678,6 @@ void TssCanvasWrapper::DrawText(const TRect& clip, const TssTextParameters& para
         }
         const int baseline = line.Y + ascent;
         const uint8_t align = params.HorzAlign;
-        if (line.Text.size() > ssFirstLineStretch && align != haCenter && ReadsLeftToRight(line.Text)) {
-            if (align != haRight) {
-                // Drawn from its start, rightwards: only what reaches the clip's right.
-                auto start = LineStretchPassing(fm, line.Text, clip.Right - line.X + 1, true);
-                p.drawText(QPoint(line.X, baseline), start ? start->first : line.Text);
-                continue;
-            }
-            // Drawn from its end, leftwards: only what reaches the clip's left
-            // (but for a TAB, whose stop is counted from the line's start).
-            if (!line.Text.contains(u'\t'))
-                if (const auto end = LineStretchPassing(fm, line.Text, line.X - clip.Left + 1, false)) {
-                    p.drawText(QPoint(line.X - end->second, baseline), end->first);
-                    continue;
-                }
-        }
         if (const auto pieces = LongLinePieces(m_font, line.Text, p.layoutDirection())) {
             const int width = pieces->Width();
             const int left = align == haCenter ? line.X - width / 2 : align == haRight ? line.X - width : line.X;

@@ -466,17 +466,10 @@ void TssSheetViewInfo::BuildCellBrick(int c, int r, const TCellSource& cell, boo
     const int64_t estimate = int64_t(std::max(1, metrics.maxWidth())) * text.size();
     if (estimate + b.TextRect.Left - b.TextRect.Right + 4 <= 0)
         return;
-    // Only what can reach into the grid is measured and drawn: past that many
-    // characters (each at least a pixel wide) a left- or right-aligned text is
-    // off screen, when it reads left to right (of a line read right to left
-    // the other end shows).
-    const int visible = RectWidth(m_data.GridRect) + 8;
-    const bool leftToRight = ReadsLeftToRight(text);
-    if (text.size() > visible && horz != haCenter && leftToRight)
-        text = horz == haLeft ? text.left(visible) : text.right(visible);
-    // A centred line's width, or one's read right to left, is taken from its
-    // pieces, which its paint draws by.
-    const int w = horz == haCenter || !leftToRight ? LineWidth(b.Text.Font, text) : metrics.horizontalAdvance(text);
+    // A long line's width is taken from its pieces, which its paint draws by
+    // and keeps for the next layouts; its text is the cell's own, which they
+    // are found by.
+    const int w = text.size() > ssFirstLineStretch ? LineWidth(b.Text.Font, text) : metrics.horizontalAdvance(text);
     const double cosA = std::cos(angle * M_PI / 180.0);
     if (std::lround(w * cosA) <= RectWidth(b.TextRect) - 4)
         return;

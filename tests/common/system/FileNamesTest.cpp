@@ -56,6 +56,11 @@ TEST(FileNames, CutsNeverSplitAPairOrASequenceWhateverTheFinderSays)
         {"a letter under marks, no grapheme fits", QStringLiteral("a") + QStringLiteral("\u0301").repeated(200), 7,
          QStringLiteral("a\u0301\u0301\u0301")},
         {"a smiley that does not fit", Smileys(2), 3, QString()},
+        // A sign written before the letters it belongs to goes with them.
+        {"a prepended sign before Thai", QStringLiteral("x\u0600") + thai.repeated(3), 5, QStringLiteral("x")},
+        {"a prepended sign before Devanagari", QStringLiteral("x\u0600") + devanagari, 5, QStringLiteral("x")},
+        {"a prepended sign and its letter fit", QStringLiteral("x\u0600") + thai.repeated(3), 9,
+         QStringLiteral("x\u0600") + thai},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

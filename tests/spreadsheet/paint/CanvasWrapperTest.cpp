@@ -466,15 +466,43 @@ qsizetype CharactersDrawn(TssCanvasWrapper& canvas, const QFont& font, const QSt
     return device.Engine.Drawn;
 }
 
+// A long line drawn in a cell of 200 pixels, aligned so and placed at `x`.
+struct TLongLineCase {
+    const char* name;
+    QString text;
+    uint8_t align;
+    int x;
+    Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
+};
+
+// `c` shows as the whole line would, pixel for pixel (saved to HX_SHOT_DIR
+// when not), and is drawn by the few pieces the cell shows. (Lines under
+// 4,096 characters: past that Qt itself shapes a line in parts, which breaks
+// the joining of an Arabic word where the parts meet.)
+void ExpectShownAsTheWholeLine(TssCanvasWrapper& canvas, const QFont& font, const TLongLineCase& c)
+{
+    SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.text.size()) + " characters");
+    ASSERT_LT(c.text.size(), 4096);
+    ASSERT_GT(c.text.size(), ssFirstLineStretch);
+    const auto [drawn, whole] = DrawnAndWhole(canvas, font, c.text, c.align, c.x, MakeRect(20, 0, 219, 19), 240, c.direction);
+    ASSERT_GT(InkCount(whole), 100);
+    EXPECT_EQ(drawn, whole);
+    if (drawn != whole && std::getenv("HX_SHOT_DIR")) {
+        const QString name = QString::fromLatin1(c.name).replace(u' ', u'_').replace(u',', u'_');
+        drawn.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-drawn.png"));
+        whole.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-whole.png"));
+    }
+    if (c.direction == Qt::LayoutDirectionAuto)
+        EXPECT_LE(CharactersDrawn(canvas, font, c.text, c.align, c.x), 600) << "of " << c.text.size();
+}
+
 // A long line in which letters read right to left, alone or among others,
 // with numbers, brackets, marks, white space at its end or TABs, shows as the
 // whole line would, pixel for pixel, whatever its alignment, wherever the
 // clip falls on it and whichever way its paragraph reads: its pieces drawn
 // each in its own direction, in the order the whole line shows them, a TAB
 // reaching the whole line's stop. And it is drawn by the few pieces the cell
-// shows, not shaped whole. (Lines under 4,096 characters: past that Qt
-// itself shapes a line in parts, which breaks the joining of an Arabic word
-// where the parts meet.)
+// shows, not shaped whole.
 TEST_F(CanvasWrapperTest, ALongLineOfAnyDirectionShowsAsTheWholeLineWould)
 {
     const TssFontRec rec = FontRecord(12, 14);
@@ -497,14 +525,7 @@ TEST_F(CanvasWrapperTest, ALongLineOfAnyDirectionShowsAsTheWholeLineWould)
     const QFontMetrics metrics(font);
     auto startAt = [&](const QString& text, int start) { return start + metrics.horizontalAdvance(text) / 2; };
     auto endAt = [&](const QString& text, int end) { return end - metrics.horizontalAdvance(text) / 2; };
-    const TRect clip = MakeRect(20, 0, 219, 19);
-    const struct {
-        const char* name;
-        QString text;
-        uint8_t align;
-        int x;
-        Qt::LayoutDirection direction = Qt::LayoutDirectionAuto;
-    } cases[] = {
+    const TLongLineCase cases[] = {
         {"Arabic, centred on its start", arabic, haCenter, startAt(arabic, 30)},
         {"Arabic, centred on its middle", arabic, haCenter, 120},
         {"Arabic, centred on its end", arabic, haCenter, endAt(arabic, 200)},
@@ -533,23 +554,75 @@ TEST_F(CanvasWrapperTest, ALongLineOfAnyDirectionShowsAsTheWholeLineWould)
         {"Arabic with TABs, centred", arabicTabbed, haCenter, 120},
         {"Arabic with TABs, left", arabicTabbed, haLeft, 30},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + ", " + std::to_string(c.text.size()) + " characters");
-        ASSERT_LT(c.text.size(), 4096);
-        const auto [drawn, whole] = DrawnAndWhole(canvas, font, c.text, c.align, c.x, clip, 240, c.direction);
-        ASSERT_GT(InkCount(whole), 100);
-        EXPECT_EQ(drawn, whole);
-        if (drawn != whole && std::getenv("HX_SHOT_DIR")) {
-            const QString name = QString::fromLatin1(c.name).replace(u' ', u'_').replace(u',', u'_');
-            drawn.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-drawn.png"));
-            whole.save(QString::fromLocal8Bit(std::getenv("HX_SHOT_DIR")) + u'/' + name + QStringLiteral("-whole.png"));
-        }
-        if (c.direction == Qt::LayoutDirectionAuto)
-            EXPECT_LE(CharactersDrawn(canvas, font, c.text, c.align, c.x), 600) << "of " << c.text.size();
-    }
+    for (const TLongLineCase& c : cases)
+        ExpectShownAsTheWholeLine(canvas, font, c);
     // The width the layout centres a line by is the whole line's.
     for (const QString& text : {arabic, numbered, hebrew, mixed, marked, tabbed, arabicTabbed})
         EXPECT_EQ(LineWidth(font, text), metrics.horizontalAdvance(text)) << text.size() << " characters";
+}
+
+// A long line holding explicit direction controls (embeddings, overrides,
+// isolates, their ends, paragraph separators), alone or every few words,
+// among Latin or Arabic words, shows as the whole line would, pixel for
+// pixel, whatever its alignment and wherever the clip falls on it; and it is
+// drawn by the few pieces the cell shows, not shaped whole at every paint.
+TEST_F(CanvasWrapperTest, ALongLineWithDirectionControlsShowsAsTheWholeLineWould)
+{
+    const TssFontRec rec = FontRecord(12, 14);
+    const QFont& font = rec.Handle;
+    const QString arabicWord = QStringLiteral(u"\u0627\u0644\u0633\u0644\u0627\u0645");
+    const QString latin = QStringLiteral("lorem ipsum dolor sit amet AV To fi ");
+    // Each control around a few words, and what it holds read both ways.
+    auto around = [&](char16_t open, char16_t close) {
+        return (QChar(open) + QStringLiteral("Wave ") + arabicWord + QStringLiteral(" 42 (To") + QChar(close) + u' ' + latin +
+                QChar(open) + arabicWord + QStringLiteral(" fi") + QChar(close) + QStringLiteral(" dolor "))
+            .repeated(30);
+    };
+    const QString embedded = QStringLiteral(u"\u202B\u0627\u0644\u0633\u0644\u0627\u0645 lorem\u202C ipsum \u202Edolor sit\u202C "
+                                            u"\u2067\u0645\u0631\u062D\u0628\u0627 amet\u2069 \u2068\u0643\u062A\u0627\u0628 42\u2069 "
+                                            u"\u202Aconsectetur \u0628\u064A\u062A\u202C \u202Delit\u202C ")
+                                 .repeated(25);
+    const QString controlledLatin =
+        QStringLiteral(u"\u202Alorem\u202C \u2066ipsum\u2069 \u202Ddolor\u202C \u2068sit\u2069 amet AV ").repeated(40);
+    const QString paragraphs = QStringLiteral(u"lorem ipsum dolor sit\u2029amet \u0627\u0644\u0633\u0644\u0627\u0645 To fi\u2029").repeated(50);
+    const QString arabicThenLatin = QStringLiteral(u"lorem \u0627\u0644\u0633\u0644\u0627\u0645 To fi ").repeated(50);
+    const QString latinParagraphs = QStringLiteral(u"lorem ipsum dolor sit\u2029amet consectetur AV fi\u2029").repeated(50);
+    const QString isolatedStart = QStringLiteral(u"\u2068") + latin.repeated(40) + QStringLiteral(u"\u2069");
+    const QString unmatched = QStringLiteral(u"\u202C\u2069 lorem \u0627\u0644\u0633\u0644\u0627\u0645 ipsum\u2069 ").repeated(60);
+    // Past the deepest embedding the algorithm keeps (125).
+    const QString deep = QString(130, QChar(0x202B)) + latin.repeated(20) + arabicWord.repeated(100);
+    const QString loneHalf = (QStringLiteral(u"lorem ") + QChar(0xD83D) + arabicWord + QStringLiteral(" ipsum ")).repeated(100);
+    const QFontMetrics metrics(font);
+    auto endAt = [&](const QString& text, int end) { return end - metrics.horizontalAdvance(text) / 2; };
+    const TLongLineCase cases[] = {
+        {"LRE, centred", around(0x202A, 0x202C), haCenter, 120},
+        {"RLE, centred", around(0x202B, 0x202C), haCenter, 120},
+        {"LRO, left", around(0x202D, 0x202C), haLeft, 30},
+        {"RLO, centred", around(0x202E, 0x202C), haCenter, 120},
+        {"RLO, right", around(0x202E, 0x202C), haRight, 200},
+        {"LRI, left", around(0x2066, 0x2069), haLeft, 30},
+        {"RLI, centred", around(0x2067, 0x2069), haCenter, 120},
+        {"FSI, centred on its end", around(0x2068, 0x2069), haCenter, endAt(around(0x2068, 0x2069), 200)},
+        {"RLI, in a paragraph read right to left", around(0x2067, 0x2069), haCenter, 120, Qt::RightToLeft},
+        {"PDF and PDI without their openings, centred", unmatched, haCenter, 120},
+        {"embeddings, overrides and isolates every few words, centred", embedded, haCenter, 120},
+        {"embeddings, overrides and isolates every few words, left", embedded, haLeft, 30},
+        {"embeddings, overrides and isolates every few words, right", embedded, haRight, 200},
+        {"controls around Latin words, centred", controlledLatin, haCenter, 120},
+        {"controls around Latin words, left", controlledLatin, haLeft, 30},
+        {"a space after an Arabic word before a Latin letter it would kern with", arabicThenLatin, haLeft, 30},
+        {"a paragraph separator every 4 words, centred", paragraphs, haCenter, 120},
+        {"a paragraph separator every 4 words, left", paragraphs, haLeft, 30},
+        {"a paragraph separator every 4 Latin words, right", latinParagraphs, haRight, 200},
+        {"one isolate pair at the start of a Latin line, left", isolatedStart, haLeft, 30},
+        {"one isolate pair at the start of a Latin line, centred", isolatedStart, haCenter, 120},
+        {"embeddings deeper than the algorithm keeps, centred", deep, haCenter, 120},
+        {"a lone high surrogate before Arabic letters, centred", loneHalf, haCenter, 120},
+    };
+    for (const TLongLineCase& c : cases) {
+        ExpectShownAsTheWholeLine(canvas, font, c);
+        EXPECT_NE(LongLinePieces(font, c.text, c.direction), nullptr) << c.name;
+    }
 }
 
 // --- fills ------------------------------------------------------------------

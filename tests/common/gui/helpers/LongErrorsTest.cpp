@@ -197,11 +197,11 @@ TEST(FittedMessage, EveryScriptIsWrappedWithinTheRoomBetweenItsCharacters)
 {
     const QFont font = QApplication::font();
     const QFontMetricsF metrics(font);
-    const int width = 300;
     const QString flags = QStringLiteral("\U0001F1EB\U0001F1F7\U0001F1E9\U0001F1EA").repeated(512);
     const struct {
         const char* name;
         QString text;
+        int width = 300;
     } cases[] = {
         {"flags", flags},
         {"a lone half of a flag before flags", QStringLiteral("\U0001F1EB") + flags},
@@ -218,8 +218,12 @@ TEST(FittedMessage, EveryScriptIsWrappedWithinTheRoomBetweenItsCharacters)
         // in the whole word's layout came out wider than the room.
         {"an Arabic word of joined letters longer than a line", QStringLiteral("\u0644\u0627\u0645\u0645\u0633\u062A\u0642\u064A\u0645").repeated(300)},
         {"rainbow flags", QStringLiteral("\U0001F3F3\uFE0F\u200D\U0001F308").repeated(500)},
+        {"a right-to-left override before Thai", QStringLiteral("\u202E") + QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E33").repeated(600)},
+        {"flags in a wide room", flags.repeated(8), 1270},
+        {"a right-to-left override before Thai in a wide room", QStringLiteral("\u202E") + QStringLiteral("\u0E20\u0E32\u0E29\u0E32\u0E44\u0E17\u0E22\u0E01\u0E33").repeated(2000), 1700},
     };
     for (const auto& c : cases) {
+        const int width = c.width;
         const TFittedMessage fitted = FitMessage(c.text, font, {width, 12 * QFontMetrics(font).lineSpacing()});
         QStringList lines = fitted.Text.split(u'\n');
         ASSERT_TRUE(fitted.Cut) << c.name;
