@@ -288,6 +288,14 @@ std::int64_t THxMainGridView::GetSelectedId() const
     return -1;
 }
 
+QSet<qint64> THxMainGridView::ListedIds() const
+{
+    QSet<qint64> ids;
+    for (int i = 0; m_objectList && i < m_objectList->Count(); ++i)
+        ids.insert(m_objectList->GetItem(i)->Id);
+    return ids;
+}
+
 void THxMainGridView::FocusById(std::int64_t id)
 {
     m_pendingFocusIndex = -1;

@@ -354,6 +354,45 @@ TEST_F(TableDataColumns, AHeaderClickSortsNumbersAndDatesByValue)
     }
 }
 
+// An empty cell (not NULL) of a number or date column sorts with the cells
+// that hold nothing, never between values; a date written the ISO way is a
+// date among the others, shown in the user's format.
+TEST_F(TableDataColumns, EmptyCellsSortBeforeTheValuesAndIsoDatesAreDates)
+{
+    const QJsonArray columns{QJsonObject{{"Name", "CODE"}, {"Type", "System.String"}},
+                             QJsonObject{{"Name", "MONTANT"}, {"Type", "System.Decimal"}},
+                             QJsonObject{{"Name", "QUAND"}, {"Type", "System.DateTime"}}};
+    const QJsonArray rows{
+        QJsonArray{"A", 10, "2026-12-31"},
+        QJsonArray{"B", "", "31/12/2024 00:00:00"},
+        QJsonArray{"C", -5, "2025-01-15 08:30:00"},
+        QJsonArray{"D", 2.5, ""},
+        QJsonArray{"E", QJsonValue::Null, QJsonValue::Null},
+        QJsonArray{"F", 9, "2025-01-15T07:00:00"},
+    };
+    const QJsonObject table{{"Id", 92}, {"Name", "VIDES"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}};
+    QString why;
+    ASSERT_TRUE(m_server.Oracle.LoadSections(
+        QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
+        << why.toStdString();
+    UseFormat(QStringLiteral("dd/MM/yyyy"), u',');
+    TfrmHxViewTableData form(nullptr);
+    form.resize(900, 600);
+    form.Prepare(m_session.get(), QStringLiteral("VIDES"));
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.Grid()->View()->RecordCount(), 6);
+    THxTableDataGrid& grid = *form.Grid();
+    ClickHeader(grid, kAmount);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"E", "B", "C", "D", "F", "A"}));
+    ClickHeader(grid, kAmount);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"A", "F", "D", "C", "B", "E"}));
+    ClickHeader(grid, kWhen);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"E", "D", "B", "F", "C", "A"}));
+    EXPECT_EQ(Shown(form, kWhen),
+              (QStringList{"NULL", "", "31/12/2024", "15/01/2025 07:00:00", "15/01/2025 08:30:00", "31/12/2026"}));
+}
+
 // A column's filter lists the values in their order and picks by value; a
 // custom condition reads its value in the user's format.
 TEST_F(TableDataColumns, FiltersListAndCompareValues)
