@@ -154,7 +154,9 @@ void THxMainGridView::Refresh()
     m_loadFailed = !ok;
     if (!m_firstLoad)
         RestoreGroupState();
-    if (m_firstLoad) {
+    // Rows fit the columns once they come: an empty list, such as the one
+    // left by a disconnection, keeps the widths the user had.
+    if (m_firstLoad && ok) {
         m_firstLoad = false;
         ExpandAllGroups();
         ApplyBestFit();

@@ -173,6 +173,25 @@ TEST_F(FrmMainDemoTest, DisconnectSendsTheLogoutThenClearsEveryListsFilter)
     EXPECT_TRUE(m_system.ActiveTokens().isEmpty());
 }
 
+// A disconnection empties the lists but keeps their columns' widths, which
+// the models' names had set: nothing shrinks to the captions.
+TEST_F(FrmMainDemoTest, ADisconnectionKeepsTheColumnsWidths)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    m_window->show();
+    QCoreApplication::processEvents();
+    THxMainGridView* models = m_window->List(TfrmMain::pgModels);
+    ASSERT_GT(models->View()->RecordCount(), 0);
+    std::vector<int> widths;
+    for (int tag = 0; tag < models->View()->ColumnCount(); ++tag)
+        widths.push_back(models->Grid()->columnWidth(tag));
+    Run(acFicDisconnect);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(models->View()->RecordCount(), 0);
+    for (int tag = 0; tag < models->View()->ColumnCount(); ++tag)
+        EXPECT_EQ(models->Grid()->columnWidth(tag), widths[static_cast<size_t>(tag)]) << tag;
+}
+
 // The regeneration goes out only for an administrator while "DebugMode" shows
 // the debug menu; it carries no token.
 TEST_F(FrmMainDemoTest, RegenerationOnlyForAnAdministratorWithTheDebugMenu)
