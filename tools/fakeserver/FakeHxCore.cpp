@@ -53,10 +53,14 @@ void TFakeHxCore::SetFaultOnce(qint32 code, TFakeFault fault)
     PutFault(m_onceFaults, code, fault);
 }
 
-void TFakeHxCore::SetReplyLostOnce(qint32 code, TFakeFault fault)
+void TFakeHxCore::SetReplyLostOnce(qint32 code, TFakeFault fault, std::function<void()> arrived)
 {
     std::lock_guard<std::mutex> lock(m_lock);
     PutFault(m_lostReplies, code, fault);
+    if (arrived && fault != TFakeFault::None)
+        m_lostArrivals[code] = std::move(arrived);
+    else
+        m_lostArrivals.erase(code);
 }
 
 void TFakeHxCore::SetDrip(qint32 code, TFakeDrip drip)
@@ -76,6 +80,7 @@ void TFakeHxCore::Reset()
     m_faults.clear();
     m_onceFaults.clear();
     m_lostReplies.clear();
+    m_lostArrivals.clear();
     m_drips.clear();
     m_log.clear();
     m_count = 0;
@@ -108,6 +113,7 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
     THandler handler;
     TFakeReply reply;
     QString text;
+    std::function<void()> arrived;
     {
         std::lock_guard<std::mutex> lock(m_lock);
         ++m_count;
@@ -123,6 +129,10 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         if (const auto lost = m_lostReplies.find(r.Code); lost != m_lostReplies.end()) {
             reply.Fault = lost->second;
             m_lostReplies.erase(lost);
+            if (const auto a = m_lostArrivals.find(r.Code); a != m_lostArrivals.end()) {
+                arrived = std::move(a->second);
+                m_lostArrivals.erase(a);
+            }
         }
         if (const TFakeDrip* drip = SettingFor(m_drips, r.Code))
             reply.Drip = *drip;
@@ -135,6 +145,8 @@ TFakeReply TFakeHxCore::Handle(const QByteArray& request, bool tls, const QStrin
         else
             text = m_defaultReply;
     }
+    if (arrived)
+        arrived();
     if (reply.Fault == TFakeFault::UnknownStatusWord) {
         reply.Fault = TFakeFault::None;
         text = QStringLiteral("BOGUS\tnot a status word");

@@ -69,8 +69,10 @@ public:
     // A fault for the next request of `code` only, which is handled as any
     // other (what it asks is done) and whose reply is then lost: with
     // CloseWithoutReply the server goes down before it answers, with
-    // NeverReply it answers after its client has given up.
-    void SetReplyLostOnce(qint32 code, TFakeFault fault);
+    // NeverReply it answers after its client has given up. `arrived`, when
+    // given, is called as that request comes, before it is handled (a test
+    // puts back there what it changed for that request alone).
+    void SetReplyLostOnce(qint32 code, TFakeFault fault, std::function<void()> arrived = {});
     // How the reply of one code (or of every code with AnyCode) is paced; a
     // drip of no bytes removes it.
     void SetDrip(qint32 code, TFakeDrip drip);
@@ -95,6 +97,7 @@ private:
     std::map<qint32, TFakeFault> m_faults;
     std::map<qint32, TFakeFault> m_onceFaults;
     std::map<qint32, TFakeFault> m_lostReplies;
+    std::map<qint32, std::function<void()>> m_lostArrivals;
     std::map<qint32, TFakeDrip> m_drips;
     QString m_defaultReply = QStringLiteral("ERR\t9999\tUnknown command");
     std::vector<TFakeRequest> m_log;

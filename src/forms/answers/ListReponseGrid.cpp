@@ -28,6 +28,7 @@
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QSplitter>
 #include <QToolBar>
 #include <QToolButton>
@@ -56,6 +57,14 @@ const TLanguageStrings kDeleteValidationsCamp{u"Supprimer la validation de cette
 const TLanguageStrings kViewAnswerForModifAns{u"la réponse", u"the answer"};
 const TLanguageStrings kViewQstForModifAns{u"le questionnaire envoyé", u"the questionnaire sent"};
 const TLanguageStrings kDelete{u"Supprimer", u"Delete"};
+const TLanguageStrings kChangeSavedThoughAnswerLost{
+    u"Le serveur n'a pas répondu à temps, mais la réponse a bien changé avec votre commentaire : la liste le montre.",
+    u"The server did not answer in time, but the answer did change, with your comment: the list shows it."};
+const TLanguageStrings kChangeNotSavedAnswerLost{
+    u"Le serveur n'a pas répondu à temps et la réponse n'a pas changé avec votre commentaire : la liste le montre. "
+    u"Votre commentaire est gardé pour le prochain essai.",
+    u"The server did not answer in time and the answer did not change with your comment: the list shows it. Your "
+    u"comment is kept for the next try."};
 const TLanguageStrings kValidate{u"Valider la réponse", u"Validate answer"};
 const TLanguageStrings kInvalidate{u"Invalider la réponse", u"Invalidate answer"};
 const TLanguageStrings kDeleteValidationsAns{u"Supprimer la validation de cette réponse",
@@ -780,27 +789,58 @@ void TfrmHxListReponseGrid::DeleteAnswer()
     RunChange(command, true);
 }
 
+std::optional<QString> TfrmHxListReponseGrid::AskComment(const THxAnswer& answer, std::uint8_t mode)
+{
+    TfrmHxValidationComment form(this);
+    form.Prepare(&answer, mode);
+    if (const auto kept = m_unsentComments.constFind(answer.AId); kept != m_unsentComments.cend()) {
+        form.memoComment->setPlainText(*kept);
+        form.memoComment->selectAll();
+    }
+    if (form.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return form.Comment();
+}
+
 void TfrmHxListReponseGrid::ValidateAnswer(bool validate)
 {
     const THxAnswer* answer = SelectedRealAnswer();
-    if (!answer || !answer->HasValidationRight || answer->ValidationStatus == (validate ? 1 : 2))
+    const std::int32_t status = validate ? 1 : 2;
+    if (!answer || !answer->HasValidationRight || answer->ValidationStatus == status)
         return;
     const std::int64_t id = answer->AId;
-    QString comment;
-    {
-        TfrmHxValidationComment form(this);
-        if (form.Execute(answer, validate ? vcmValidate : vcmInvalidate) != QDialog::Accepted)
-            return;
-        comment = form.Comment();
-    }
+    const std::optional<QString> comment = AskComment(*answer, validate ? vcmValidate : vcmInvalidate);
+    if (!comment)
+        return;
     QApplication::processEvents();
     std::unique_ptr<THxCommandValidation> command;
     if (validate)
         command = std::make_unique<THxCommandValidate>(id);
     else
         command = std::make_unique<THxCommandInvalidate>(id);
-    command->Comment = comment;
-    RunChange(*command, true);
+    command->Comment = *comment;
+    command->Execute(m_session.get(), false);
+    if (!command->Succeeded() && !command->AnswerLost()) {
+        command->ShowError(this);
+        return;
+    }
+    // An answer lost on the way back says nothing of what the server did:
+    // the list read again tells.
+    const bool lost = !command->Succeeded();
+    Reload();
+    const THxAnswer* now = nullptr;
+    for (int i = 0; m_answers && i < m_answers->Count() && !now; ++i)
+        if (m_answers->GetItem(i)->AId == id)
+            now = m_answers->GetItem(i);
+    if (lost && !(now && now->ValidationStatus == status && now->ValidationComment == *comment)) {
+        m_unsentComments.insert(id, *comment);
+        ErrorBoxLang(kChangeNotSavedAnswerLost);
+        return;
+    }
+    m_unsentComments.remove(id);
+    m_changed = true;
+    if (lost)
+        InfoBoxLang(kChangeSavedThoughAnswerLost);
 }
 
 void TfrmHxListReponseGrid::EditComment()
@@ -810,19 +850,18 @@ void TfrmHxListReponseGrid::EditComment()
         return;
     const std::int64_t id = answer->AId;
     const bool mayEdit = answer->HasValidationRight;
-    QString comment;
-    {
-        TfrmHxValidationComment form(this);
-        if (form.Execute(answer, vcmView) != QDialog::Accepted)
-            return;
-        comment = form.Comment();
-    }
-    if (!mayEdit)
+    const std::optional<QString> comment = AskComment(*answer, vcmView);
+    if (!comment || !mayEdit)
         return;
     QApplication::processEvents();
     THxCommandEditValidationComment command(id);
-    command.Comment = comment;
+    command.Comment = *comment;
     RunChange(command, false);
+    // Sent again as many times as it takes, the comment is never lost to a lost answer.
+    if (command.Succeeded())
+        m_unsentComments.remove(id);
+    else if (command.AnswerLost())
+        m_unsentComments.insert(id, *comment);
 }
 
 void TfrmHxListReponseGrid::DeleteValidationsForAnswer()

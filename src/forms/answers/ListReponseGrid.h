@@ -11,10 +11,12 @@
 #include "hxclient/objects/HxCampagne.h"
 #include "hxclient/objects/HxEntity.h"
 
+#include <QHash>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QAction;
@@ -159,6 +161,9 @@ private:
     // Runs a command that changes answers; on success reloads and, when
     // `marks`, records the change.
     void RunChange(THxCommand& command, bool marks);
+    // The comment box of `answer` in `mode`, with the comment a lost try
+    // carried when there is one; the comment, or none when cancelled.
+    std::optional<QString> AskComment(const THxAnswer& answer, std::uint8_t mode);
     void OpenWith(THxCommandViewAnswer& command);
     // The document in a new file of the private temporary folder, under its
     // final name; empty with the reason shown when it cannot be written.
@@ -168,6 +173,9 @@ private:
     std::unique_ptr<THxAnswersGrid> m_answersGrid;
     std::unique_ptr<THxAnswerList> m_answers;
     std::unique_ptr<THxEntityList> m_entities;
+    // Comments typed for a validation whose answer was lost and that the
+    // server did not keep, by answer id: offered again at the next try.
+    QHash<std::int64_t, QString> m_unsentComments;
     bool m_answersFitted = false;
     QStringList m_tempFiles;
     QWidget* m_entitiesHost;

@@ -7,12 +7,19 @@
 // object the server holds: the user is told it was saved and the list shows
 // it; a later OK edits it. So the object is never stored twice, nor refused
 // as a name already used by its own earlier save.
+//
+// Others save at the same time: an object of that name is taken for the lost
+// try's only when it was not listed before the first lost try and holds what
+// that try sent. Another user's object of the same name is never reported as
+// saved nor edited; the user is told the save did not happen, and the editor
+// keeps what was typed.
 
+#include <QSet>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class THxCommand;
 
@@ -21,6 +28,13 @@ public:
     struct TSteps {
         // The name of what the editor's OK gave: what a lost try is found by.
         std::function<QString()> Name;
+        // What the OK about to be sent carries, kept as a test of a stored
+        // object: true when the object `id` the server holds is what this
+        // try would have stored (read from the server where the list does
+        // not show it all).
+        std::function<std::function<bool(qint64 id)>()> Sent;
+        // The ids the list shows now.
+        std::function<QSet<qint64>()> Listed;
         // Sends what the editor's OK gave as a new object; the executed
         // command, with `newId` set after a success where the list focuses it.
         std::function<std::unique_ptr<THxCommand>(qint64& newId)> Insert;
@@ -55,9 +69,16 @@ private:
     bool SaveAsEdit();
     void Saved(const QString& name);
 
+    struct TLostTry {
+        QString Name;
+        std::function<bool(qint64 id)> Holds;
+    };
+
     TSteps m_steps;
-    // The names sent by the tries whose answers were lost.
-    QStringList m_lostNames;
+    // The tries whose answers were lost.
+    std::vector<TLostTry> m_lost;
+    // The ids listed before the first of them.
+    QSet<qint64> m_listedBefore;
     // What one of them stored, once found; -1 before.
     qint64 m_storedId = -1;
     QString m_storedName;

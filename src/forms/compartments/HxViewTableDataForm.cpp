@@ -2,8 +2,10 @@
 
 #include "common/base/HxException.h"
 #include "common/gui/GuiErrorGuard.h"
+#include "common/gui/ProgressDialog.h"
 #include "common/lang/LanguageManager.h"
 #include "common/messages/MessageBoxes.h"
+#include "common/progress/WorkTurns.h"
 #include "common/system/ScreenPixelsPerInch.h"
 #include "forms/compartments/CompartmentLists.h"
 #include "forms/support/FormWidgets.h"
@@ -22,6 +24,11 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <atomic>
+#include <chrono>
+#include <exception>
+#include <thread>
+
 namespace {
 
 const TLanguageStrings kCount{u"Nombre de lignes", u"Row count"};
@@ -30,6 +37,7 @@ const TLanguageStrings kTruncated{u"Le résultat sera tronqué car le nombre de 
                                   u"The result is truncated because the number of lines requested is too large (> %d)."};
 const TLanguageStrings kLines{u"%s: %d/%d ligne(s)", u"%s: %d/%d line(s)"};
 const TLanguageStrings kNoLine{u"%s: aucune ligne", u"%s: no line"};
+const TLanguageStrings kReading{u"Lecture des lignes de %s", u"Reading the rows of %s"};
 
 const QColor kNullBackground(255, 255, 225);
 
@@ -79,6 +87,37 @@ private:
     THxTableDataGrid& m_grid;
     QAbstractItemDelegate* m_base;
 };
+
+// The reply's rows decoded on a thread of their own while the progress window
+// keeps its turns: the parse of a large reply would freeze it. A cancel is
+// raised once the decoding thread is done with the command.
+std::unique_ptr<THxViewTableData> DecodeAside(THxCommandViewTableData& command)
+{
+    std::unique_ptr<THxViewTableData> data;
+    std::exception_ptr failure;
+    std::atomic<bool> done{false};
+    std::thread decoder([&] {
+        try {
+            data = command.GetTableData();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        done = true;
+    });
+    try {
+        while (!done) {
+            GiveWorkTurn();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } catch (...) {
+        decoder.join();
+        throw;
+    }
+    decoder.join();
+    if (failure)
+        std::rethrow_exception(failure);
+    return data;
+}
 
 } // namespace
 
@@ -130,23 +169,34 @@ void THxTableDataGrid::BuildColumns()
 void THxTableDataGrid::FillRows(int maxLines)
 {
     TcxOmbrelGridTableView* view = View();
-    view->BeginUpdate();
-    ClearData();
+    m_filledRows = 0;
     const int columns = view->ColumnCount();
-    int lines = m_data ? m_data->Lines.Count() : 0;
-    if (maxLines >= 0)
-        lines = std::min(lines, maxLines);
-    view->SetRecordCount(lines);
-    for (int r = 0; r < lines; ++r) {
-        const THxViewTableDataLine* line = m_data->Lines.GetItem(r);
-        const int cells = std::min(columns, static_cast<int>(line->Cells.size()));
-        for (int c = 0; c < cells; ++c)
-            if (line->Cells[static_cast<size_t>(c)].Flag == 0)
-                view->SetValue(r, c, line->Cells[static_cast<size_t>(c)].Text);
+    {
+        // A cancel (from the progress window's turn) still ends the update.
+        struct TUpdate {
+            TcxOmbrelGridTableView* View;
+            ~TUpdate() { View->EndUpdate(); }
+        } update{view};
+        view->BeginUpdate();
+        ClearData();
+        int lines = m_data ? m_data->Lines.Count() : 0;
+        if (maxLines >= 0)
+            lines = std::min(lines, maxLines);
+        view->SetRecordCount(lines);
+        for (int r = 0; r < lines; ++r) {
+            GiveWorkTurn();
+            const THxViewTableDataLine* line = m_data->Lines.GetItem(r);
+            const int cells = std::min(columns, static_cast<int>(line->Cells.size()));
+            for (int c = 0; c < cells; ++c)
+                if (line->Cells[static_cast<size_t>(c)].Flag == 0)
+                    view->SetValue(r, c, line->Cells[static_cast<size_t>(c)].Text);
+            m_filledRows = r + 1;
+        }
     }
-    view->EndUpdate();
-    for (int tag = 0; tag < columns; ++tag)
+    for (int tag = 0; tag < columns; ++tag) {
+        GiveWorkTurn();
         Grid()->setColumnWidth(tag, std::min(view->Column(tag)->BestFitWidth(), kMaxBestFit));
+    }
 }
 
 bool THxTableDataGrid::IsNullCell(int record, int column) const
@@ -244,14 +294,21 @@ void TfrmHxViewTableData::RefreshData()
     THxCommandViewTableData command;
     command.MaxRows = count;
     command.TableName = m_tableName;
+    // Many rows take a while to decode and lay out: the window shows how far
+    // it is, and its Cancel leaves the grid empty.
+    TProgressDialog progress(m_tableName, this);
+    const TWorkTurns turns(
+        [&] { return progress.Step(LangTextFmt(kReading, m_tableName), m_grid->FilledRows(), count); });
     try {
         command.Execute(m_session, false);
         if (!command.Succeeded()) {
+            progress.hide();
             command.ShowError(this);
             return;
         }
-        std::unique_ptr<THxViewTableData> data = command.GetTableData();
+        std::unique_ptr<THxViewTableData> data = DecodeAside(command);
         if (!data) {
+            progress.hide();
             ErrorBox(QStringLiteral("Error: Data = nil"));
             return;
         }
@@ -265,8 +322,13 @@ void TfrmHxViewTableData::RefreshData()
         m_grid->SetData(std::move(data));
         m_grid->BuildColumns();
         m_grid->FillRows(count);
+    } catch (const EWorkCancelled&) {
+        const TWorkTurnsHeld held;
+        m_grid->FreeData();
+        setWindowTitle(m_tableName);
     } catch (const Exception& e) {
         m_grid->FreeData();
+        progress.hide();
         ErrorBox(QStringLiteral("Error: ") + e.Message());
     }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The first rows of a client-database table, as the server sends them for a
 // look: the picker's magnifier and the list views that draw a picker open it.
-// The row count is chosen in the window's bar (at most 10000 rows).
+// The row count is chosen in the window's bar (at most 10000 rows); a long
+// read shows the progress window, whose Cancel leaves the grid empty.
 
 #include "forms/grid/HxGridView.h"
 
@@ -29,8 +30,11 @@ public:
     void FreeData();
     void BuildColumns();
     // One row for each of the first `maxLines` lines (all when negative),
-    // then every column fitted to its content, at most 500 pixels.
+    // then every column fitted to its content, at most 500 pixels; a work
+    // turn at each row (a cancel raises EWorkCancelled, the grid partly filled).
     void FillRows(int maxLines = -1);
+    // The rows the last FillRows has filled so far.
+    int FilledRows() const { return m_filledRows; }
     // A cell the server marked NULL.
     bool IsNullCell(int record, int column) const;
 
@@ -38,6 +42,7 @@ public:
 
 private:
     std::unique_ptr<THxViewTableData> m_data;
+    int m_filledRows = 0;
 };
 
 class TfrmHxViewTableData : public QDialog {

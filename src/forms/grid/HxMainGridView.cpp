@@ -154,7 +154,9 @@ void THxMainGridView::Refresh()
     m_loadFailed = !ok;
     if (!m_firstLoad)
         RestoreGroupState();
-    if (m_firstLoad) {
+    // Rows fit the columns once they come: an empty list, such as the one
+    // left by a disconnection, keeps the widths the user had.
+    if (m_firstLoad && ok) {
         m_firstLoad = false;
         ExpandAllGroups();
         ApplyBestFit();
@@ -286,6 +288,14 @@ std::int64_t THxMainGridView::GetSelectedId() const
     if (const THxObject* object = GetSelectedObject())
         return object->Id;
     return -1;
+}
+
+QSet<qint64> THxMainGridView::ListedIds() const
+{
+    QSet<qint64> ids;
+    for (int i = 0; m_objectList && i < m_objectList->Count(); ++i)
+        ids.insert(m_objectList->GetItem(i)->Id);
+    return ids;
 }
 
 void THxMainGridView::FocusById(std::int64_t id)

@@ -13,6 +13,7 @@
 #include <QAction>
 #include <QFileIconProvider>
 #include <QPointer>
+#include <QSet>
 
 #include <cstdint>
 #include <functional>
@@ -62,6 +63,8 @@ public:
     void ExecuteDelete();
     THxObject* GetSelectedObject() const;
     std::int64_t GetSelectedId() const;
+    // The ids of the objects listed now.
+    QSet<qint64> ListedIds() const;
     void FocusById(std::int64_t id);
     void LanguageChanged();
 

@@ -6,6 +6,7 @@
 #include "common/text/NumberText.h"
 #include "forms/grid/HxGridView.h"
 
+#include <QDateTime>
 #include <QHash>
 #include <QHeaderView>
 
@@ -35,6 +36,41 @@ QString DateText(TDateTime d)
     } catch (...) {
         return QString::number(d);
     }
+}
+
+// A date or date and time written the ISO way ("2026-12-31",
+// "2026-12-31T08:00:00", "2026-12-31 08:00:00"), which a database or a file
+// may give whatever the user's format.
+bool TryIsoTextToDateTime(const QString& text, TDateTime& value)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() < 10 || trimmed.at(4) != u'-' || trimmed.at(7) != u'-')
+        return false;
+    QDateTime read;
+    if (trimmed.size() == 10)
+        read = QDateTime(QDate::fromString(trimmed, Qt::ISODate), QTime(0, 0));
+    else
+        read = QDateTime::fromString(QString(trimmed).replace(10, 1, u'T'), Qt::ISODate);
+    if (!read.isValid())
+        return false;
+    value = QDateTimeToDateTime(read);
+    return true;
+}
+
+// A typed column's cell that holds nothing: neither a value nor NULL.
+bool IsBlank(const QVariant& v)
+{
+    return v.typeId() == QMetaType::QString && v.toString().trimmed().isEmpty();
+}
+
+// Where a value sorts among the others: NULL, blank, numbers, then texts.
+int SortRank(const QVariant& v)
+{
+    if (v.isNull() || !v.isValid())
+        return 0;
+    if (IsBlank(v))
+        return 1;
+    return IsNumber(v) ? 2 : 3;
 }
 
 } // namespace
@@ -68,7 +104,7 @@ QVariant ConvertGridValue(TGridValueType type, const QVariant& value)
         if (IsNumber(value))
             return value.toDouble();
         TDateTime d = 0;
-        if (TryTextToDateTimeGlobal(value.toString(), d))
+        if (TryTextToDateTimeGlobal(value.toString(), d) || TryIsoTextToDateTime(value.toString(), d))
             return d;
         return value.toString();
     }
@@ -80,16 +116,16 @@ QVariant ConvertGridValue(TGridValueType type, const QVariant& value)
 
 int CompareGridValues(const QVariant& a, const QVariant& b)
 {
-    const bool aNull = a.isNull() || !a.isValid();
-    const bool bNull = b.isNull() || !b.isValid();
-    if (aNull || bNull)
-        return aNull == bNull ? 0 : (aNull ? -1 : 1);
-    if (IsNumber(a) && IsNumber(b)) {
+    const int aRank = SortRank(a);
+    const int bRank = SortRank(b);
+    if (aRank != bRank)
+        return aRank < bRank ? -1 : 1;
+    if (aRank < 2)
+        return 0;
+    if (aRank == 2) {
         const double x = a.toDouble(), y = b.toDouble();
         return x < y ? -1 : (y < x ? 1 : 0);
     }
-    if (IsNumber(a) != IsNumber(b))
-        return IsNumber(a) ? -1 : 1;
     return a.toString().compare(b.toString(), Qt::CaseInsensitive);
 }
 

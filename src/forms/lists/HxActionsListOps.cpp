@@ -9,12 +9,14 @@
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/actions/HxActionIntCamp.h"
+#include "hxclient/actions/HxActionRestitutionQst.h"
 #include "hxclient/actions/HxActionWithKernel.h"
 #include "hxclient/commands/HxActionCommands.h"
 #include "hxclient/commands/HxDeleteCommands.h"
 #include "hxclient/commands/HxEditCommands.h"
 #include "hxclient/commands/HxInsertCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/commands/HxXmlParameters.h"
 #include "hxclient/objects/HxClientMetadata.h"
 
 #include <QDialog>
@@ -32,10 +34,24 @@ const TLanguageStrings kConfirmDelete{u"Etes vous sûr(e) de vouloir supprimer l
                                       u"Are you sure you want to delete action %s ?"};
 const TLanguageStrings kCannotCopy{u"On ne peut pas créer de copie d'une action \"%s\"",
                                    u"You can not create a copy of a \"%s\" action"};
+const TLanguageStrings kMadeThoughAnswerLost{
+    u"Le serveur n'a pas répondu à temps, mais \"%s\" est bien créée : la liste la montre.",
+    u"The server did not answer in time, but \"%s\" is made: the list shows it."};
+const TLanguageStrings kNotMadeAnswerLost{
+    u"Le serveur n'a pas répondu à temps et la liste ne montre aucune nouvelle action : rien n'a été créé.",
+    u"The server did not answer in time and the list shows no new action: nothing was made."};
 const TLanguageStrings kCloseFromCampaigns{u"Pour exécuter une fermeture de campagne, allez sur la liste des campagnes.",
                                            u"To close a campaign, go to the campaigns list."};
 const TLanguageStrings kFollowUpFromCampaigns{u"Pour exécuter une relance, allez sur la liste des campagnes.",
                                               u"To send a follow-up, go to the campaigns list."};
+
+// What an action holds that its editor gives: its name, description and
+// configuration as sent.
+QString ActionContent(const QString& name, const QString& description, const THxAction& action)
+{
+    return name + u'\n' + description + u'\n' +
+           RootDocument([&](const THxXmlNode& root) { action.WriteXml(root.AddChild(u"Action")); });
+}
 
 bool RunFromCampaignsOnly(std::uint8_t type)
 {
@@ -126,11 +142,29 @@ void THxActionsGridView::AddItem()
     if (Dialogs().NewActionType.Require().Execute(Grid(), Session(), false, type, modelId) != QDialog::Accepted)
         return;
     std::unique_ptr<THxAction> action;
-    if (!NewActionFromModel(m_actionClasses.FindClass(type), modelId, action))
+    const THxActionClass actionClass = m_actionClasses.FindClass(type);
+    if (!NewActionFromModel(actionClass, modelId, action))
         return;
     const THxSmallActionList siblings = SiblingActions(modelId);
     TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
     steps.Name = [&] { return action->Name; };
+    steps.Sent = [&]() -> std::function<bool(qint64)> {
+        const QString sent = ActionContent(action->Name, action->Description, *action);
+        return [this, sent, actionClass](qint64 id) {
+            const THxAction* listed = nullptr;
+            for (int i = 0; i < m_actions.Count() && !listed; ++i)
+                if (m_actions.GetItem(i)->Id == id)
+                    listed = m_actions.GetItem(i);
+            if (!listed)
+                return false;
+            THxCommandViewAction view(id);
+            view.Execute(Session(), false);
+            const std::unique_ptr<THxAction> stored = actionClass->Create(id);
+            if (!view.Succeeded() || !view.GetAction(*stored))
+                return false;
+            return ActionContent(listed->Name, listed->Description, *stored) == sent;
+        };
+    };
     steps.Insert = [&](qint64& newId) {
         auto insert = std::make_unique<THxCommandInsertAction>();
         insert->Action = action.get();
@@ -227,10 +261,33 @@ void THxActionsGridView::DeleteItem()
 
 namespace {
 
+// The listed action `action` with its configuration as the server holds it;
+// what it holds, or none when it cannot be read.
+QString StoredContent(THxActionsGridView& list, THxAction& action)
+{
+    THxCommandViewAction view(action.Id);
+    view.Execute(list.Session(), false);
+    if (!view.Succeeded() || !view.GetAction(action))
+        return {};
+    return ActionContent(QString(), action.Description, action);
+}
+
+THxAction* ListedAction(const THxActionsGridView& list, std::int64_t id)
+{
+    for (int i = 0; i < list.Actions().Count(); ++i)
+        if (list.Actions().GetItem(i)->Id == id)
+            return list.Actions().GetItem(i);
+    return nullptr;
+}
+
 // A new action made by the server from the selected one (`Command` with its
-// id), focused once listed; an action whose type `allowed` refuses is not sent.
+// id), focused once listed; an action whose type `allowed` refuses is not
+// sent. When the answer is lost, the list read again is searched for an
+// action new since the command that `madeFrom` the source recognises: the
+// user is told it was made, so that nothing is made twice, or that nothing was.
 template <typename Command>
-void MakeFromSelected(THxActionsGridView& list, THxAction* action, bool (*allowed)(std::uint8_t type))
+void MakeFromSelected(THxActionsGridView& list, THxAction* action, bool (*allowed)(std::uint8_t type),
+                      bool (*madeFrom)(THxActionsGridView& list, THxAction& source, THxAction& made))
 {
     if (!action || !list.Session())
         return;
@@ -238,23 +295,47 @@ void MakeFromSelected(THxActionsGridView& list, THxAction* action, bool (*allowe
         ErrorBoxLangFmt(kCannotCopy, action->GetTypeText());
         return;
     }
-    Command command(action->Id);
-    SendAndFocusNew(list, command);
+    const std::int64_t sourceId = action->Id;
+    const QSet<qint64> before = list.ListedIds();
+    Command command(sourceId);
+    command.Execute(list.Session(), false);
+    if (command.Succeeded())
+        return ShowObject(list, command.GetNewId());
+    if (!command.AnswerLost())
+        return command.ShowError(&list);
+    list.Refresh();
+    THxAction* source = ListedAction(list, sourceId);
+    for (int i = 0; source && i < list.Actions().Count(); ++i) {
+        THxAction& listed = *list.Actions().GetItem(i);
+        if (before.contains(listed.Id) || !madeFrom(list, *source, listed))
+            continue;
+        const QString name = listed.Name;
+        ShowObject(list, listed.Id);
+        return InfoBox(LangTextFmt(kMadeThoughAnswerLost, name));
+    }
+    ErrorBoxLang(kNotMadeAnswerLost);
 }
 
 } // namespace
 
 void THxActionsGridView::CopySelected()
 {
-    MakeFromSelected<THxCommandCopyAction>(*this, SelectedAction(),
-                                           [](std::uint8_t type) { return !RunFromCampaignsOnly(type); });
+    MakeFromSelected<THxCommandCopyAction>(
+        *this, SelectedAction(), [](std::uint8_t type) { return !RunFromCampaignsOnly(type); },
+        [](THxActionsGridView& list, THxAction& source, THxAction& made) {
+            return made.MId == source.MId && made.GetActionType() == source.GetActionType() &&
+                   StoredContent(list, made) == StoredContent(list, source);
+        });
 }
 
 // The menu offers it for launch actions only.
 void THxActionsGridView::CreateRestitutionFromLaunch()
 {
-    MakeFromSelected<THxCommandQstRestitActionFromLancement>(*this, SelectedAction(),
-                                                             [](std::uint8_t type) { return type == 0; });
+    MakeFromSelected<THxCommandQstRestitActionFromLancement>(
+        *this, SelectedAction(), [](std::uint8_t type) { return type == 0; },
+        [](THxActionsGridView&, THxAction& source, THxAction& made) {
+            return made.MId == source.MId && made.GetActionType() == THxActionRestitutionQst::kActionType;
+        });
 }
 
 void THxActionsGridView::ExecuteSelected()

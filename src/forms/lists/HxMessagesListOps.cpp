@@ -118,6 +118,20 @@ void THxMessagesGridView::AddItem()
     THxMessage added;
     TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
     steps.Name = [&] { return added.Name; };
+    steps.Sent = [&]() -> std::function<bool(qint64)> {
+        std::shared_ptr<const THxMessage> sent = added.Clone();
+        return [this, sent](qint64 id) {
+            THxCommandViewMessage view(id);
+            view.Execute(Session(), false);
+            std::unique_ptr<THxModel> model;
+            const std::unique_ptr<THxMessage> stored = view.Succeeded() ? view.GetMessage(model) : nullptr;
+            if (!stored)
+                return false;
+            // The view gives the message without its id.
+            stored->Id = sent->Id;
+            return stored->SameAs(*sent);
+        };
+    };
     steps.Insert = [&](qint64& newId) {
         auto insert = std::make_unique<THxCommandInsertMessage>();
         insert->ModelId = modelId;

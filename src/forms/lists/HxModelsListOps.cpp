@@ -12,6 +12,9 @@
 #include "hxclient/commands/HxEditCommands.h"
 #include "hxclient/commands/HxInsertCommands.h"
 #include "hxclient/commands/HxViewCommands.h"
+#include "hxclient/xml/HxXmlUtils.h"
+
+#include <utility>
 
 namespace {
 
@@ -26,6 +29,19 @@ std::unique_ptr<TfrmHxModel> EditorFor(int type, QWidget* owner, const TCampaign
     if (type == 1)
         return std::make_unique<TfrmHxModelXLS>(owner, dialogs);
     return nullptr;
+}
+
+// What a model holds that its editor gives, its templates aside (the server
+// adds its own to a new model), of the type chosen for it.
+QString ModelContent(THxModel& model, int type)
+{
+    THxMessageList messages;
+    model.Messages.Swap(messages);
+    const int ownType = std::exchange(model.Type, type);
+    const QString text = SaveXmlDocument(*model.SaveToXml());
+    model.Type = ownType;
+    model.Messages.Swap(messages);
+    return text;
 }
 
 } // namespace
@@ -58,6 +74,17 @@ void THxModelsGridView::AddItem()
     std::unique_ptr<THxModel> sent;
     TNewObjectSave::TSteps steps = NewObjectListSteps(*this);
     steps.Name = [&] { return editor->WorkingModel()->Name; };
+    steps.Sent = [&]() -> std::function<bool(qint64)> {
+        const QString sentContent = ModelContent(*editor->WorkingModel(), type);
+        return [this, sentContent, type](qint64 id) {
+            THxCommandViewModel view(id);
+            view.Execute(Session(), false);
+            const std::unique_ptr<THxModel> stored = view.Succeeded() ? view.GetModel() : nullptr;
+            if (!stored)
+                return false;
+            return ModelContent(*stored, type) == sentContent;
+        };
+    };
     steps.Insert = [&](qint64& newId) {
         sent = editor->WorkingModel()->Clone();
         auto insert = std::make_unique<THxCommandInsertModel>();

@@ -60,17 +60,23 @@ bool SendAndFocusNew(THxMainGridView& list, Command& command)
     return true;
 }
 
+// The list reloaded with the object `id` focused.
+inline void ShowObject(THxMainGridView& list, qint64 id)
+{
+    list.SetPendingObjectId(id);
+    list.ExecuteRefresh();
+    list.SetPendingObjectId(-1);
+}
+
+
 // The steps of a new object's save (TNewObjectSave) that are the list's: read
 // again, read again with an object focused, a failure shown over the list.
 inline TNewObjectSave::TSteps NewObjectListSteps(THxMainGridView& list)
 {
     TNewObjectSave::TSteps steps;
     steps.Reload = [&list] { list.Refresh(); };
-    steps.Show = [&list](qint64 id) {
-        list.SetPendingObjectId(id);
-        list.ExecuteRefresh();
-        list.SetPendingObjectId(-1);
-    };
+    steps.Listed = [&list] { return list.ListedIds(); };
+    steps.Show = [&list](qint64 id) { ShowObject(list, id); };
     steps.ShowError = [&list](const THxCommand& command) { command.ShowError(&list); };
     return steps;
 }

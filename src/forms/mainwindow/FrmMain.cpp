@@ -43,6 +43,7 @@
 #include <QToolBar>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 #include <QMutex>
@@ -686,10 +687,19 @@ void TfrmMain::PageChanging(int index)
         list->ExecuteRefresh();
         return;
     }
+    // Their rows show the models' names: a renamed model makes them stale,
+    // though the server counts it a change of the models alone.
+    TDateTime modelsChanged = 0;
+    if (page == pgActions || page == pgCampaigns) {
+        THxCommandClientRefresh models(static_cast<unsigned char>(pgModels));
+        models.Execute(m_session.get(), false);
+        if (models.Succeeded())
+            modelsChanged = XMLDateTimeToDateTime(models.GetResponseText(), true);
+    }
     THxCommandClientRefresh refresh(static_cast<unsigned char>(page));
     refresh.Execute(m_session.get(), false);
     if (refresh.Succeeded()) {
-        if (XMLDateTimeToDateTime(refresh.GetResponseText(), true) > list->LastLoadTime())
+        if (std::max(modelsChanged, XMLDateTimeToDateTime(refresh.GetResponseText(), true)) > list->LastLoadTime())
             list->ExecuteRefresh();
         return;
     }

@@ -117,8 +117,9 @@ void THxActionXLOmbSimple::ReadConfigXml(const THxXmlNode& element, THxActionCon
     report.DoZipCopiedFiles = ChildBool(params, u"DoZipCopiedFiles", false);
     // A format other than a workbook or a PDF is kept as it came.
     report.Format = ChildInt(params, u"Format", hxxfWorkbook);
-    // Without the server's PDF conversion only workbooks can be made.
-    if (metadata && !metadata->HasXLStoPDF)
+    // Without the server's PDF conversion a PDF cannot be made: a workbook is.
+    // A format this program has no choice for is not its to change.
+    if (metadata && !metadata->HasXLStoPDF && report.Format == hxxfPdf)
         report.Format = hxxfWorkbook;
     if (!report.DoSendMails)
         report.DoZipFiles = false;

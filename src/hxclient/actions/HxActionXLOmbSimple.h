@@ -61,8 +61,8 @@ public:
     THxActionXLOmbSimpleConfig& ReportConfig() const { return ConfigAs<THxActionXLOmbSimpleConfig>(Config.get()); }
 
 protected:
-    // A Format other than 1 or 2 is kept as it came (with metadata that has no
-    // PDF conversion it becomes 1, as every format does); a QuotePlusMinusStrings
+    // A Format other than 1 or 2 is kept as it came (a PDF becomes 1 with
+    // metadata that has no PDF conversion); a QuotePlusMinusStrings
     // that is not an integer raises EConvertError. With metadata, tables the
     // client database lacks are dropped with a warning.
     void ReadConfigXml(const THxXmlNode& element, THxActionConfig& config, QStringList& warnings) const override;

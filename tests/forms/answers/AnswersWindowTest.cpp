@@ -220,6 +220,66 @@ TEST_F(AnswersWindowTest, ValidateAndInvalidateSendTheCommentThenReloadAndReport
     }
 }
 
+// A change of validation whose answer is lost, its comment typed key by key.
+// Kept by the server, the list read again shows it and the user is told: the
+// change is not offered again, so its comment is never sent again empty. Not
+// kept, the user is told, and the next try's box holds the comment typed,
+// which is what the server ends with.
+TEST_F(AnswersWindowTest, AValidationWhoseAnswerIsLostNeverLosesTheTypedComment)
+{
+    const struct {
+        bool Validate;
+        bool Kept; // the server did it, then its answer was lost
+        const char* Comment;
+        int Status;
+        const char* Box;
+    } cases[] = {
+        {true, true, "Vu avec le siege", 1,
+         "The server did not answer in time, but the answer did change, with your comment: the list shows it."},
+        {false, false, "Montants a revoir", 2,
+         "The server did not answer in time and the answer did not change with your comment: the list shows it. "
+         "Your comment is kept for the next try."},
+    };
+    for (const auto& c : cases) {
+        const QString comment = QString::fromUtf8(c.Comment);
+        SCOPED_TRACE(c.Comment);
+        TfrmHxListReponseGrid& window = Open();
+        m_env.Boxes->Boxes.clear();
+        ASSERT_NE(SelectRecord(QStringLiteral("E01"), 6005), nullptr);
+        QAction* change = c.Validate ? window.acValidateAns : window.acInvalidateAns;
+        const qint32 code = c.Validate ? 1041 : 1042;
+        if (c.Kept)
+            m_core.SetReplyLostOnce(code, TFakeFault::CloseWithoutReply);
+        else
+            m_core.SetFaultOnce(code, TFakeFault::CloseWithoutReply);
+        OnNextModal([&](QDialog& dialog) {
+            auto& form = dynamic_cast<TfrmHxValidationComment&>(dialog);
+            QTest::keyClicks(form.memoComment, comment);
+            form.btnOK->click();
+        });
+        change->trigger();
+        EXPECT_EQ(Boxes(), QStringList(QString::fromUtf8(c.Box)));
+        EXPECT_EQ(CodesSinceMark(), (TCodes{code, 1040}));
+        EXPECT_EQ(change->isEnabled(), !c.Kept);
+        EXPECT_EQ(window.Changed(), c.Kept);
+        if (!c.Kept) {
+            ASSERT_NE(SelectRecord(QStringLiteral("E01"), 6005), nullptr);
+            OnNextModal([&](QDialog& dialog) {
+                auto& form = dynamic_cast<TfrmHxValidationComment&>(dialog);
+                EXPECT_EQ(form.memoComment->toPlainText(), comment);
+                form.btnOK->click();
+            });
+            change->trigger();
+            EXPECT_TRUE(window.Changed());
+        }
+        const THxAnswer* fresh = Listed(6005);
+        ASSERT_NE(fresh, nullptr);
+        EXPECT_EQ(fresh->ValidationStatus, c.Status);
+        EXPECT_EQ(fresh->ValidationComment, comment);
+        m_window.reset();
+    }
+}
+
 TEST_F(AnswersWindowTest, ACancelledCommentSendsNothing)
 {
     TfrmHxListReponseGrid& window = Open();

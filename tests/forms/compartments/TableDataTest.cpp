@@ -6,8 +6,10 @@
 
 #include "common/base/FormatSettings.h"
 #include "forms/compartments/HxViewTableDataForm.h"
+#include "common/gui/ProgressDialog.h"
 #include "forms/grid/GridFilter.h"
 #include "hxclient/commands/HxViewTableData.h"
+#include "support/gui/ShownWindows.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +60,14 @@ protected:
         for (int c = 0; c < form.Grid()->View()->ColumnCount(); ++c)
             captions << form.Grid()->View()->Column(c)->Caption;
         return captions;
+    }
+    // The client database with `table` alone.
+    void LoadTable(const QJsonObject& table)
+    {
+        QString why;
+        ASSERT_TRUE(m_server.Oracle.LoadSections(
+            QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
+            << why.toStdString();
     }
     // Types `text` into the count box and presses Enter.
     static void TypeCount(TfrmHxViewTableData& form, const QString& text)
@@ -158,10 +168,7 @@ TEST_F(TableDataViewer, ManyLinesOfAManyLinesTable)
                             {"Columns", QJsonArray{QJsonObject{{"Name", "CODE"}, {"Type", "System.String"}},
                                                    QJsonObject{{"Name", "N"}, {"Type", "System.Decimal"}}}},
                             {"Rows", rows}};
-    QString why;
-    ASSERT_TRUE(m_server.Oracle.LoadSections(
-        QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
-        << why.toStdString();
+    LoadTable(table);
     Languages()->SetLanguage(lgEnglish);
     TfrmHxViewTableData form(nullptr);
     form.Prepare(m_session.get(), QStringLiteral("GRANDE_TABLE"));
@@ -266,11 +273,7 @@ protected:
             QJsonArray{"E", 2.5, "01/01/2025 00:00:00", QJsonValue::Null},
             QJsonArray{"F", QJsonValue::Null, "31/12/2024 08:00:00", "y"},
         };
-        const QJsonObject table{{"Id", 91}, {"Name", "MESURES"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}};
-        QString why;
-        ASSERT_TRUE(m_server.Oracle.LoadSections(
-            QJsonDocument(QJsonObject{{"clientDatabase", QJsonObject{{"Tables", QJsonArray{table}}}}}).toJson(), why))
-            << why.toStdString();
+        LoadTable(QJsonObject{{"Id", 91}, {"Name", "MESURES"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}});
     }
     void TearDown() override { SetGlobalFormatSettings(m_saved); }
 
@@ -351,6 +354,82 @@ TEST_F(TableDataColumns, AHeaderClickSortsNumbersAndDatesByValue)
         ClickHeader(grid, kWhen);
         EXPECT_EQ(Shown(form, kWhen), c.Dates);
         EXPECT_EQ(Shown(form, kCode), (QStringList{"D", "C", "B", "F", "E", "A"}));
+    }
+}
+
+// An empty cell (not NULL) of a number or date column sorts with the cells
+// that hold nothing, never between values; a date written the ISO way is a
+// date among the others, shown in the user's format.
+TEST_F(TableDataColumns, EmptyCellsSortBeforeTheValuesAndIsoDatesAreDates)
+{
+    const QJsonArray columns{QJsonObject{{"Name", "CODE"}, {"Type", "System.String"}},
+                             QJsonObject{{"Name", "MONTANT"}, {"Type", "System.Decimal"}},
+                             QJsonObject{{"Name", "QUAND"}, {"Type", "System.DateTime"}}};
+    const QJsonArray rows{
+        QJsonArray{"A", 10, "2026-12-31"},
+        QJsonArray{"B", "", "31/12/2024 00:00:00"},
+        QJsonArray{"C", -5, "2025-01-15 08:30:00"},
+        QJsonArray{"D", 2.5, ""},
+        QJsonArray{"E", QJsonValue::Null, QJsonValue::Null},
+        QJsonArray{"F", 9, "2025-01-15T07:00:00"},
+    };
+    const QJsonObject table{{"Id", 92}, {"Name", "VIDES"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}};
+    LoadTable(table);
+    UseFormat(QStringLiteral("dd/MM/yyyy"), u',');
+    TfrmHxViewTableData form(nullptr);
+    form.resize(900, 600);
+    form.Prepare(m_session.get(), QStringLiteral("VIDES"));
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(form.Grid()->View()->RecordCount(), 6);
+    THxTableDataGrid& grid = *form.Grid();
+    ClickHeader(grid, kAmount);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"E", "B", "C", "D", "F", "A"}));
+    ClickHeader(grid, kAmount);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"A", "F", "D", "C", "B", "E"}));
+    ClickHeader(grid, kWhen);
+    EXPECT_EQ(Shown(form, kCode), (QStringList{"E", "D", "B", "F", "C", "A"}));
+    EXPECT_EQ(Shown(form, kWhen),
+              (QStringList{"NULL", "", "31/12/2024", "15/01/2025 07:00:00", "15/01/2025 08:30:00", "31/12/2026"}));
+}
+
+// A table of many rows, read as a user asks for them: the progress window
+// shows while they are decoded and laid out, and its Cancel leaves the grid
+// empty under the table's name.
+TEST_F(TableDataColumns, ManyRowsShowTheProgressWindowWhoseCancelLeavesTheGridEmpty)
+{
+    const QJsonArray columns{QJsonObject{{"Name", "CODE"}, {"Type", "System.String"}},
+                             QJsonObject{{"Name", "MONTANT"}, {"Type", "System.Decimal"}},
+                             QJsonObject{{"Name", "QUAND"}, {"Type", "System.DateTime"}},
+                             QJsonObject{{"Name", "NOTE"}, {"Type", "System.String"}}};
+    QJsonArray rows;
+    for (int i = 0; i < TfrmHxViewTableData::kMaxLines; ++i)
+        rows.append(QJsonArray{QStringLiteral("C%1").arg(i), i * 1.5, "02/01/2025 00:00:00", "une note assez courte"});
+    const QJsonObject table{{"Id", 93}, {"Name", "GRANDE"}, {"Type", 1}, {"Columns", columns}, {"Rows", rows}};
+    LoadTable(table);
+    UseFormat(QStringLiteral("dd/MM/yyyy"), u',');
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "read whole");
+        int shown = 0;
+        const TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& progress) {
+            ++shown;
+            EXPECT_EQ(progress.windowTitle(), QStringLiteral("GRANDE"));
+            if (qEnvironmentVariableIsSet("HX_SHOT_DIR") && !cancel)
+                progress.grab().save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/table-data-progress.png"));
+            if (cancel) {
+                QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(&progress, &escape);
+            }
+        });
+        TfrmHxViewTableData form(nullptr);
+        form.resize(900, 600);
+        form.show();
+        TypeCount(form, QStringLiteral("10000"));
+        form.Prepare(m_session.get(), QStringLiteral("GRANDE"));
+        EXPECT_EQ(shown, 1);
+        EXPECT_EQ(form.Grid()->View()->RecordCount(), cancel ? 0 : TfrmHxViewTableData::kMaxLines);
+        EXPECT_EQ(form.windowTitle(), cancel ? QStringLiteral("GRANDE") : QStringLiteral("GRANDE: 10000/10000 ligne(s)"));
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
     }
 }
 

@@ -173,6 +173,25 @@ TEST_F(FrmMainDemoTest, DisconnectSendsTheLogoutThenClearsEveryListsFilter)
     EXPECT_TRUE(m_system.ActiveTokens().isEmpty());
 }
 
+// A disconnection empties the lists but keeps their columns' widths, which
+// the models' names had set: nothing shrinks to the captions.
+TEST_F(FrmMainDemoTest, ADisconnectionKeepsTheColumnsWidths)
+{
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    m_window->show();
+    QCoreApplication::processEvents();
+    THxMainGridView* models = m_window->List(TfrmMain::pgModels);
+    ASSERT_GT(models->View()->RecordCount(), 0);
+    std::vector<int> widths;
+    for (int tag = 0; tag < models->View()->ColumnCount(); ++tag)
+        widths.push_back(models->Grid()->columnWidth(tag));
+    Run(acFicDisconnect);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(models->View()->RecordCount(), 0);
+    for (int tag = 0; tag < models->View()->ColumnCount(); ++tag)
+        EXPECT_EQ(models->Grid()->columnWidth(tag), widths[static_cast<size_t>(tag)]) << tag;
+}
+
 // The regeneration goes out only for an administrator while "DebugMode" shows
 // the debug menu; it carries no token.
 TEST_F(FrmMainDemoTest, RegenerationOnlyForAnAdministratorWithTheDebugMenu)
@@ -274,6 +293,48 @@ TEST_F(FrmMainDemoTest, TheFirstShowLeavesRoomForTheCampaignsAndTheirGauges)
         }
     }
     TScreenMetrics::SetPixelsPerInch(96);
+}
+
+// A model renamed while the campaigns and actions were loaded: back on their
+// tab, the rows show the new name without a Refresh.
+TEST_F(FrmMainDemoTest, ARenamedModelShowsOnTheCampaignsAndActionsTabsWithoutARefresh)
+{
+    const struct {
+        int Page;
+        int NameColumn; // the model's name in the page's rows
+        const char* Model;
+    } cases[] = {{TfrmMain::pgCampaigns, 1, "Budget 2027"}, {TfrmMain::pgActions, 4, "Effectifs"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Page);
+        Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"), 0, c.Page);
+        THxMainGridView& list = *m_window->List(c.Page);
+        const auto shows = [&](const QString& name) {
+            for (int record = 0; record < list.View()->RecordCount(); ++record)
+                if (list.View()->DisplayText(record, c.NameColumn) == name)
+                    return true;
+            return false;
+        };
+        const QString model = QString::fromUtf8(c.Model);
+        ASSERT_TRUE(shows(model));
+        m_window->Pages()->setCurrentIndex(TfrmMain::pgModels);
+        // The rename, stamped by the server after the tab's load whatever the second.
+        const QString renamed = model + QStringLiteral(" (révisé)");
+        m_oracle.WithState([&](TFakeHxState& state) {
+            for (const qint64 id : state.Select(QStringLiteral("models"), [&](const QJsonObject& m) {
+                     return m.value(QStringLiteral("Name")).toString() == model;
+                 }))
+                (*state.Find(QStringLiteral("models"), id))[QStringLiteral("Name")] = renamed;
+            for (int second = 0; second < 3; ++second)
+                state.Touch(TFakeHxState::PageModels);
+            return 0;
+        });
+        Sent();
+        m_window->Pages()->setCurrentIndex(c.Page);
+        const std::vector<int> codes = Codes(Sent());
+        EXPECT_NE(std::find(codes.begin(), codes.end(), kListCodes[c.Page]), codes.end());
+        EXPECT_TRUE(shows(renamed));
+        EXPECT_FALSE(shows(model));
+    }
 }
 
 TEST_F(FrmMainDemoTest, ForcedHistoryDeletionSendsTheSelectedRunsAfterYes)

@@ -311,10 +311,12 @@ TEST_F(ModelsListTest, ANewModelWhoseAnswerIsLostIsFoundSavedInTheList)
         m_env.Services->Errors.clear();
         m_env.Boxes->Boxes.clear();
         m_fileDialogs.Dialogs->Opened.push_back(WriteFile(file, kXlsBytes));
-        m_server.Core.SetReplyLostOnce(1025, c.Fault);
+        m_server.Core.SetReplyLostOnce(1025, c.Fault, shortRead.PutBack());
         m_server.Mark();
+        std::vector<std::function<void(QDialog&)>> steps = AddSpreadsheetSteps();
+        shortRead.ShortenBefore(steps.back());
         {
-            TModalScript script(AddSpreadsheetSteps());
+            TModalScript script(std::move(steps));
             list->AddItem();
             EXPECT_EQ(script.Answered(), 2);
             EXPECT_EQ(script.Extra(), 0);
@@ -339,6 +341,9 @@ TEST_F(ModelsListTest, ANewModelWhoseAnswerIsLostIsFoundSavedInTheList)
 // it and edits it with the project typed since: one model, no "already used".
 TEST_F(ModelsListTest, OkAgainAfterALostAnswerEditsTheModelStoredMeanwhile)
 {
+    const QString notSaved = QStringLiteral("Le serveur n'a pas répondu à temps et \"Synthèse lente\" n'est pas "
+                                            "enregistré : la liste ne montre pas ce que vous avez saisi. L'éditeur "
+                                            "le garde ; validez à nouveau pour l'enregistrer.");
     const QString name = QStringLiteral("Synthèse lente");
     m_fileDialogs.Dialogs->Opened.push_back(WriteFile(name + QStringLiteral(".xlsx"), kXlsBytes));
     std::unique_ptr<THxModelsGridView> list = LoadList(m_admin.get());
@@ -347,7 +352,8 @@ TEST_F(ModelsListTest, OkAgainAfterALostAnswerEditsTheModelStoredMeanwhile)
     std::vector<std::function<void(QDialog&)>> steps = AddSpreadsheetSteps();
     steps.push_back([&](QDialog& dialog) {
         auto& again = dynamic_cast<TfrmHxModelXLS&>(dialog);
-        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        // Nothing listed yet: the user is told plainly it is not saved.
+        EXPECT_THAT(Boxes(), ElementsAre(notSaved));
         EXPECT_EQ(again.NameEdit()->text(), name);
         // What the server finishes now, late.
         m_server.Core.Handle(m_server.Last(1025)->Text.toUtf8(), false, QString());
@@ -360,10 +366,10 @@ TEST_F(ModelsListTest, OkAgainAfterALostAnswerEditsTheModelStoredMeanwhile)
         EXPECT_EQ(script.Answered(), 3);
         EXPECT_EQ(script.Extra(), 0);
     }
-    EXPECT_EQ(m_env.Services->Errors.size(), 1);
-    EXPECT_THAT(Boxes(), ElementsAre(QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est bien "
-                                                    "enregistré : la liste le montre.")
-                                         .arg(name)));
+    EXPECT_THAT(m_env.Services->Errors, IsEmpty());
+    EXPECT_THAT(Boxes(), ElementsAre(notSaved, QStringLiteral("Le serveur n'a pas répondu à temps, mais \"%1\" est "
+                                                              "bien enregistré : la liste le montre.")
+                                                   .arg(name)));
     const std::vector<int> codes = m_server.Codes();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1025), 2); // the client's, and the server's late handling
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1035), 1);

@@ -224,19 +224,43 @@ private:
     QTimer m_timer;
 };
 
-// The read time-out of the preferences at 2 s while it lives, for a server
-// that answers later than that.
+// What the user is told, in English, when the answer to the insert of `name`
+// was lost and the list read again shows nothing of what was typed.
+inline QString NotSavedAfterLostAnswer(const QString& name)
+{
+    return QStringLiteral("The server did not answer in time and \"%1\" is not saved: the list does not show what "
+                          "you typed. The editor keeps it; press OK again to save it.")
+        .arg(name);
+}
+
+// The read time-out of the preferences at 2 s for one request only, whose
+// answer the server loses or sends later than that: shortened as the dialog
+// step whose OK sends it begins, put back as the fake server receives it
+// (PutBack, given to the fake server) or at the latest when this ends. Every
+// other request waits as long as the preferences say, so that a slow machine
+// cannot fail them.
 class TShortReadTimeout {
 public:
-    TShortReadTimeout()
-    {
-        TOmbConnectTimeouts timeouts = m_kept;
-        timeouts.Read = 2000;
-        ProgramModule()->SetTimeouts(timeouts);
-    }
+    TShortReadTimeout() = default;
     ~TShortReadTimeout() { ProgramModule()->SetTimeouts(m_kept); }
     TShortReadTimeout(const TShortReadTimeout&) = delete;
     TShortReadTimeout& operator=(const TShortReadTimeout&) = delete;
+
+    // `step` shortens the time-out before it does what it did.
+    void ShortenBefore(std::function<void(QDialog&)>& step) const
+    {
+        step = [kept = m_kept, inner = std::move(step)](QDialog& dialog) {
+            TOmbConnectTimeouts timeouts = kept;
+            timeouts.Read = 2000;
+            ProgramModule()->SetTimeouts(timeouts);
+            inner(dialog);
+        };
+    }
+    // Puts the time-out back; safe on the fake server's thread.
+    std::function<void()> PutBack() const
+    {
+        return [kept = m_kept] { ProgramModule()->SetTimeouts(kept); };
+    }
 
 private:
     const TOmbConnectTimeouts m_kept = ProgramModule()->Timeouts();

@@ -120,7 +120,8 @@ TEST(ReportConfig, ParamsReadingRules)
         {"<Format>3</Format>", nullptr, false, false, 3},
         {"<Format>-7</Format>", +withPdf, false, false, -7},
         {"<Format>0</Format>", nullptr, false, false, 0},
-        {"<Format>3</Format>", +metadata, false, false, 1},
+        // Without the PDF conversion, so without a choice but the workbook, it is kept all the same.
+        {"<Format>3</Format>", +metadata, false, false, 3},
     };
     for (const auto& c : cases) {
         THxActionXLOmbSimple action;

@@ -39,6 +39,14 @@ const TLanguageStrings kCancel{u"Annuler et fermer", u"Cancel and close"};
 const TLanguageStrings kCommit{u"Valider et fermer", u"Commit and close"};
 const TLanguageStrings kName{u"Nom", u"Name"};
 const TLanguageStrings kExists{u"Il y a déjà un groupe \"%s\"", u"Group \"%s\" already exists"};
+const TLanguageStrings kSavedThoughAnswerLost{
+    u"Le serveur n'a pas répondu à temps, mais les groupes sont bien enregistrés tels que vous les avez modifiés.",
+    u"The server did not answer in time, but the groups are saved as you changed them."};
+const TLanguageStrings kNotSavedAnswerLost{
+    u"Le serveur n'a pas répondu à temps et les groupes ne sont pas enregistrés. Vos modifications restent dans la "
+    u"fenêtre : validez à nouveau pour les enregistrer.",
+    u"The server did not answer in time and the groups are not saved. Your changes stay in the window: commit again "
+    u"to save them."};
 const TLanguageStrings kCloseQuestion{u"Les modifications seront perdues. Fermer quand même ?",
                                       u"The changes will be lost. Close anyway?"};
 
@@ -418,12 +426,50 @@ void TfrmHXListGroup::Commit()
     command.Deleted = &deleted;
     command.Changed = &changed;
     command.Execute(m_session.get(), false);
-    if (!command.Succeeded()) {
-        m_askBeforeClosing = true;
+    if (command.Succeeded()) {
+        done(1);
+        return;
+    }
+    m_askBeforeClosing = true;
+    if (!command.AnswerLost()) {
         command.ShowError(this);
         return;
     }
-    done(1);
+    // The server may have done it all the same; sent again, the new groups
+    // would be refused as names already used.
+    if (ServerHolds(deleted, changed)) {
+        m_askBeforeClosing = false;
+        InfoBoxLang(kSavedThoughAnswerLost);
+        done(1);
+        return;
+    }
+    // Nothing is lost: the dialog keeps the changes for the next commit.
+    ErrorBoxLang(kNotSavedAnswerLost);
+}
+
+bool TfrmHXListGroup::ServerHolds(const THxGroupList& deleted, const THxGroupList& changed)
+{
+    THxCommandListGroup command;
+    command.Execute(m_session.get(), false);
+    THxModelList models;
+    THxClientMetadata metadata;
+    const std::unique_ptr<THxGroupList> stored = command.Succeeded() ? command.GetGroups(models, metadata) : nullptr;
+    if (!stored)
+        return false;
+    for (const auto& group : deleted.Items())
+        if (const THxGroup* kept = stored->FindById(group->Id); kept && !kept->Deleted)
+            return false;
+    for (const auto& group : changed.Items()) {
+        THxGroup* kept = group->Id != 0 ? stored->FindById(group->Id) : stored->FindByName(group->Name);
+        if (!kept)
+            return false;
+        // A new group gets its identifier from the server.
+        const std::unique_ptr<THxGroup> sent = group->Clone();
+        sent->Id = kept->Id;
+        if (!sent->SameAs(*kept))
+            return false;
+    }
+    return true;
 }
 
 void TfrmHXListGroup::Cancel()

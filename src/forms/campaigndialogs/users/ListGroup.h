@@ -84,6 +84,8 @@ protected:
 
 private:
     bool MayClose();
+    // The groups as the server holds them now show these changes done.
+    bool ServerHolds(const THxGroupList& deleted, const THxGroupList& changed);
     bool AskName(const QString& caption, QString& name);
     void ShowSelected();
 

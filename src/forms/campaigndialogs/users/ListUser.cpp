@@ -23,6 +23,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 #include <QToolBar>
 
 namespace {
@@ -249,6 +250,26 @@ void TfrmHXListUser::AddUser()
     std::unique_ptr<THxUser> sent;
     TNewObjectSave::TSteps steps;
     steps.Name = [&] { return form.WorkingUser().Login; };
+    steps.Listed = [this] {
+        QSet<qint64> ids;
+        for (int i = 0; m_list && i < m_list->Count(); ++i)
+            ids.insert(m_list->GetItem(i)->Id);
+        return ids;
+    };
+    // The list shows all the editor gives but the password, which is never read back.
+    steps.Sent = [&]() -> std::function<bool(qint64)> {
+        std::shared_ptr<const THxUser> typed = form.WorkingUser().Clone();
+        return [this, typed](qint64 id) {
+            for (int i = 0; m_list && i < m_list->Count(); ++i) {
+                const THxUser& listed = *m_list->GetItem(i);
+                if (listed.Id == id)
+                    return listed.Login == typed->Login && listed.Identifier == typed->Identifier &&
+                           listed.EMail == typed->EMail && listed.Privilege == typed->Privilege &&
+                           listed.MustChangePwd == typed->MustChangePwd;
+            }
+            return false;
+        };
+    };
     steps.Insert = [&](qint64&) {
         sent = form.WorkingUser().Clone();
         auto insert = std::make_unique<THxCommandInsertUser>();

@@ -239,9 +239,11 @@ TEST_F(MessageDialogsServerTest, ANewMessageWhoseAnswerIsLostIsFoundSavedInTheLi
         m_env.Boxes->Boxes.clear();
         THxMessagesGridView& list = LoadMessages();
         Select(list, QStringLiteral("Relance budget"));
-        m_core.SetReplyLostOnce(1096, c.Fault);
+        m_core.SetReplyLostOnce(1096, c.Fault, shortRead.PutBack());
+        std::vector<std::function<void(QDialog&)>> steps{TypeNewMessage(name)};
+        shortRead.ShortenBefore(steps.back());
         {
-            TModalScript script({TypeNewMessage(name)});
+            TModalScript script(std::move(steps));
             list.AddItem();
             EXPECT_EQ(script.Answered(), 1);
             EXPECT_EQ(script.Extra(), 0);
@@ -271,7 +273,7 @@ TEST_F(MessageDialogsServerTest, OkAgainAfterALostAnswerEditsTheMessageStoredMea
     {
         TModalScript script({TypeNewMessage(name), [&](QDialog& dialog) {
                                  auto& again = static_cast<TfrmHxMessage&>(dialog);
-                                 EXPECT_EQ(m_env.Services->Errors.size(), 1);
+                                 EXPECT_EQ(Boxes(), QStringList(NotSavedAfterLostAnswer(name)));
                                  EXPECT_EQ(again.editName->text(), name);
                                  m_core.Handle(RequestSinceMark(1096).Text.toUtf8(), false, QString());
                                  QTest::keyClicks(again.Panel->editSubject, QStringLiteral(" final"));
@@ -281,10 +283,11 @@ TEST_F(MessageDialogsServerTest, OkAgainAfterALostAnswerEditsTheMessageStoredMea
         EXPECT_EQ(script.Answered(), 2);
         EXPECT_EQ(script.Extra(), 0);
     }
-    EXPECT_EQ(m_env.Services->Errors.size(), 1);
-    EXPECT_EQ(Boxes(), QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list "
-                                                  "shows it.")
-                                       .arg(name)));
+    EXPECT_EQ(m_env.Services->Errors, QStringList());
+    EXPECT_EQ(Boxes(), QStringList({NotSavedAfterLostAnswer(name),
+                                    QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list "
+                                                   "shows it.")
+                                        .arg(name)}));
     const TCodes codes = CodesSinceMark();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1096), 2); // the client's, and the server's late handling
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1093), 1);

@@ -121,6 +121,49 @@ TEST_F(GroupListTest, NamesAreUniqueIgnoringCaseForAddAndRename)
     EXPECT_EQ(CodesSinceMark(), TCodes{});
 }
 
+// A commit whose answer is lost. Done by the server, the groups read again
+// show it and the user is told, and the window closes; not done, the user is
+// told and the window keeps the changes, whose next commit saves them, not
+// refused as a name already used.
+TEST_F(GroupListTest, ACommitWhoseAnswerIsLostIsToldAsTheServerKeptIt)
+{
+    const struct {
+        const char* Name;
+        bool Done; // the server did it, then its answer was lost
+        const char* Box;
+        TCodes Codes;
+    } cases[] = {
+        {"Ventes", true, "The server did not answer in time, but the groups are saved as you changed them.",
+         {1067, 1066}},
+        {"Achats", false,
+         "The server did not answer in time and the groups are not saved. Your changes stay in the window: commit "
+         "again to save them.",
+         {1067, 1066, 1067}},
+    };
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        SCOPED_TRACE(c.Name);
+        const auto form = Open();
+        ClearShown();
+        Add(*form, name);
+        if (c.Done)
+            m_core.SetReplyLostOnce(1067, TFakeFault::CloseWithoutReply);
+        else
+            m_core.SetFaultOnce(1067, TFakeFault::CloseWithoutReply);
+        form->acCommit->trigger();
+        EXPECT_EQ(Shown(), QStringList(QString::fromUtf8(c.Box)));
+        if (!c.Done) {
+            EXPECT_TRUE(Names(*form).contains(name));
+            ClearShown();
+            form->acCommit->trigger();
+            EXPECT_EQ(Shown(), QStringList());
+        }
+        EXPECT_EQ(form->result(), 1);
+        EXPECT_EQ(CodesSinceMark(), c.Codes);
+        EXPECT_GT(StoredIdOf(FakeKind::Groups, QStringLiteral("Name"), name), 0);
+    }
+}
+
 TEST_F(GroupListTest, AddAsksTheNameInAPromptAndMarkupStaysText)
 {
     const auto form = Open();

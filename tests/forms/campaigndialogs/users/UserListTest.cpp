@@ -392,9 +392,11 @@ TEST_F(UserListTest, ANewUserWhoseAnswerIsLostIsFoundSavedInTheList)
         SCOPED_TRACE(c.Login);
         const auto form = Open();
         ClearShown();
-        m_core.SetReplyLostOnce(1062, c.Fault);
+        m_core.SetReplyLostOnce(1062, c.Fault, shortRead.PutBack());
+        std::vector<std::function<void(QDialog&)>> steps{TypeNewUser(login, QStringLiteral("Abcdefg#12"))};
+        shortRead.ShortenBefore(steps.back());
         {
-            TModalScript script({TypeNewUser(login, QStringLiteral("Abcdefg#12"))});
+            TModalScript script(std::move(steps));
             form->AddUser();
             EXPECT_EQ(script.Answered(), 1);
             EXPECT_EQ(script.Extra(), 0);
@@ -435,7 +437,9 @@ TEST_F(UserListTest, OkAgainAfterALostAnswerEditsTheUserStoredMeanwhile)
     }
     EXPECT_EQ(Shown().size(), 2);
     EXPECT_EQ(m_env.Boxes->Texts(),
-              QStringList(QStringLiteral("The server did not answer in time, but \"chef\" is saved: the list shows it.")));
+              QStringList({NotSavedAfterLostAnswer(QStringLiteral("chef")),
+                           QStringLiteral("The server did not answer in time, but \"chef\" is saved: the list "
+                                          "shows it.")}));
     const TCodes codes = CodesSinceMark();
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1062), 2); // the client's, and the server's late handling
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1064), 1);

@@ -282,6 +282,49 @@ TEST_F(ActionsListOpsTest, ACopyAndARestitutionFromALaunchFocusTheNewAction)
     }
 }
 
+// A copy whose answer is lost. Made by the server, the list read again shows
+// it focused and the user is told, so that no second copy is asked for; not
+// made, the user is told that nothing was.
+TEST_F(ActionsListOpsTest, ACopyWhoseAnswerIsLostIsFoundInTheListAndNeverMadeTwice)
+{
+    const struct {
+        const char* Source;
+        bool Made; // the server made it, then its answer was lost
+        const char* Box;
+        const char* Focused;
+    } cases[] = {
+        {"Lancement budget", true,
+         "The server did not answer in time, but \"Copie de Lancement budget\" is made: the list shows it.",
+         "Copie de Lancement budget"},
+        {"Intégration budget", false,
+         "The server did not answer in time and the list shows no new action: nothing was made.", "Intégration budget"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Source);
+        m_env.Boxes->Boxes.clear();
+        THxActionsGridView& list = LoadActions();
+        const int before = Rows();
+        Select(list, QString::fromUtf8(c.Source));
+        if (c.Made)
+            m_core.SetReplyLostOnce(1089, TFakeFault::CloseWithoutReply);
+        else
+            m_core.SetFaultOnce(1089, TFakeFault::CloseWithoutReply);
+        list.CopySelected();
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList(QString::fromUtf8(c.Box)));
+        EXPECT_EQ(SelectedName(list), QString::fromUtf8(c.Focused));
+        EXPECT_EQ(Rows(), before + (c.Made ? 1 : 0));
+        const TCodes codes = CodesSinceMark();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1089), 1);
+        const std::vector<qint64> copies = m_oracle.WithState([&](TFakeHxState& state) {
+            return state.Select(QStringLiteral("actions"), [&](const QJsonObject& a) {
+                return a.value(QStringLiteral("Name")).toString().startsWith(QStringLiteral("Copie de ") +
+                                                                            QString::fromUtf8(c.Source));
+            });
+        });
+        EXPECT_EQ(copies.size(), c.Made ? 1u : 0u);
+    }
+}
+
 TEST_F(ActionsListOpsTest, CopiesOfGeneratedActionsAndRestitutionsOfOtherTypesAreRefused)
 {
     const struct {

@@ -26,6 +26,7 @@
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -50,6 +51,13 @@ protected:
         ProgramModule()->SetKeyValue(QStringLiteral("HideActionCloseCamp"), 0);
     }
     THxActionsGridView& LoadActions() { return Load<THxActionsGridView>(); }
+    // The list loaded again with nothing shown yet: a case of its own.
+    THxActionsGridView& LoadActionsAfresh()
+    {
+        m_env.Services->Errors.clear();
+        m_env.Boxes->Boxes.clear();
+        return LoadActions();
+    }
 
     template <typename Editor>
     static void OnEditor(std::function<void(Editor&)> act, QWidget* except = nullptr)
@@ -272,6 +280,50 @@ TEST_F(EveryTypeThroughListTest, WhatTheClientLostIsToldAndTheEditorsShowWhatRem
     EXPECT_EQ(CodesSinceMark(), (TTypeCodes{1037, 1037}));
 }
 
+// A report whose format this program has no choice for, on the demo server
+// (no PDF conversion): the editor shows that format as its own choice,
+// checked, and OK sends it back as it came; picking Excel sends a workbook.
+TEST_F(EveryTypeThroughListTest, AReportFormatWithoutAChoiceIsShownCheckedAndSentBackUnlessAnotherIsPicked)
+{
+    m_oracle.WithState([](TFakeHxState& state) {
+        QJsonObject& report = *state.Find(QStringLiteral("actions"), 303);
+        report[QStringLiteral("Xml")] = report.value(QStringLiteral("Xml")).toString().replace(
+            QStringLiteral("<Format>1</Format>"), QStringLiteral("<Format>3</Format>"));
+        return 0;
+    });
+    const struct {
+        bool PickExcel;
+        const char* Sent;
+    } cases[] = {{false, "<Format>3</Format>"}, {true, "<Format>1</Format>"}};
+    THxActionsGridView& list = LoadActions();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Sent);
+        MarkRequests();
+        listops::SelectRecord(list, listops::RecordOf(list, 1, QStringLiteral("Synthèse par entité")));
+        OnEditor<TfrmHxActionXLOmbSimple>([&c](TfrmHxActionXLOmbSimple& editor) {
+            QRadioButton* kept = editor.KeptFormatButton();
+            for (int page = 0; page < editor.Pages()->count(); ++page)
+                if (editor.Pages()->widget(page)->isAncestorOf(kept))
+                    editor.Pages()->setCurrentIndex(page);
+            EXPECT_TRUE(kept->isVisible());
+            EXPECT_TRUE(kept->isChecked());
+            EXPECT_EQ(kept->text(), QStringLiteral("Format 3 (sent by the server, kept)"));
+            EXPECT_FALSE(editor.ExcelButton()->isChecked() || editor.PdfButton()->isChecked());
+            EXPECT_FALSE(editor.PdfButton()->isEnabled());
+            if (qEnvironmentVariableIsSet("HX_SHOT_DIR"))
+                editor.grab().save(qEnvironmentVariable("HX_SHOT_DIR") + QStringLiteral("/kept-format.png"));
+            if (c.PickExcel) {
+                editor.ExcelButton()->setFocus();
+                QTest::keyClick(editor.ExcelButton(), Qt::Key_Space);
+            }
+            PressOk(editor);
+        });
+        list.EditItem();
+        const QString sent = XmlField(RequestSinceMark(1036));
+        EXPECT_TRUE(sent.contains(QLatin1String(c.Sent))) << sent.toStdString();
+    }
+}
+
 TEST_F(EveryTypeThroughListTest, ARefusedCheckSendsNothing)
 {
     THxActionsGridView& list = LoadActions();
@@ -422,7 +474,7 @@ std::vector<std::function<void(QDialog&)>> AddSqlSteps(const QString& name)
 
 // The server stores a new action but its answer never comes: dropped as the
 // server goes down, or later than the read time-out of the preferences (2 s
-// here). The list is read again and the action found in it: the user is told
+// here for the insert alone). The list is read again and the action found in it: the user is told
 // it was saved, the list shows it, and the editor does not open again, so no
 // second OK can store it twice or hear that its name is taken.
 TEST_F(EveryTypeThroughListTest, ANewActionWhoseAnswerIsLostIsFoundSavedInTheList)
@@ -435,12 +487,12 @@ TEST_F(EveryTypeThroughListTest, ANewActionWhoseAnswerIsLostIsFoundSavedInTheLis
     for (const auto& c : cases) {
         const QString name = QString::fromUtf8(c.Name);
         SCOPED_TRACE(c.Name);
-        m_env.Services->Errors.clear();
-        m_env.Boxes->Boxes.clear();
-        THxActionsGridView& list = LoadActions();
-        m_core.SetReplyLostOnce(1033, c.Fault);
+        THxActionsGridView& list = LoadActionsAfresh();
+        m_core.SetReplyLostOnce(1033, c.Fault, shortRead.PutBack());
+        std::vector<std::function<void(QDialog&)>> steps = AddSqlSteps(name);
+        shortRead.ShortenBefore(steps.back());
         {
-            TModalScript script(AddSqlSteps(name));
+            TModalScript script(std::move(steps));
             list.AddItem();
             EXPECT_EQ(script.Answered(), 2);
             EXPECT_EQ(script.Extra(), 0);
@@ -461,6 +513,79 @@ TEST_F(EveryTypeThroughListTest, ANewActionWhoseAnswerIsLostIsFoundSavedInTheLis
     }
 }
 
+// Two users save an action of one name and the first one's answer is lost:
+// B's action, not on A's list yet, holds another SQL, so it is never reported
+// as A's nor edited by A's next OK. A is told plainly that nothing was saved
+// and the editor opens again with what A typed; B's action stays as B saved
+// it. (Listed, B's name is refused by A's editor before anything is sent.)
+TEST_F(EveryTypeThroughListTest, ALostAnswerNeverTakesAnotherUsersActionOfTheSameNameForItsOwn)
+{
+    const QString typedSql = QStringLiteral("delete from BUDGET_INVEST where MONTANT_INVEST = 0");
+    const auto storeOthers = [&](const QString& name) {
+        m_oracle.WithState([&](TFakeHxState& state) {
+            QJsonObject others = *state.Find(QStringLiteral("actions"), 304);
+            others.remove(QStringLiteral("Id"));
+            others[QStringLiteral("Name")] = name;
+            others[QStringLiteral("CreateLogin")] = QStringLiteral("gestion");
+            return state.Insert(QStringLiteral("actions"), others);
+        });
+    };
+    const struct {
+        const char* Name;
+        // A's insert reaches the server after B's, is refused there and its
+        // answer lost; else it never reaches it, and B saves before A's OK again.
+        bool ReachedServer;
+    } cases[] = {{"Purge de B", true}, {"Purge de B ensuite", false}};
+    for (const auto& c : cases) {
+        const QString name = QString::fromUtf8(c.Name);
+        SCOPED_TRACE(c.Name);
+        THxActionsGridView& list = LoadActionsAfresh();
+        if (c.ReachedServer) {
+            storeOthers(name);
+            m_core.SetReplyLostOnce(1033, TFakeFault::CloseWithoutReply);
+        } else {
+            m_core.SetFaultOnce(1033, TFakeFault::CloseWithoutReply);
+        }
+        std::vector<std::function<void(QDialog&)>> steps = AddSqlSteps(name);
+        if (!c.ReachedServer)
+            steps.push_back([&](QDialog& dialog) {
+                // B saves now; A presses OK again.
+                storeOthers(name);
+                dynamic_cast<TfrmHxActionExecSQL&>(dialog).OkButton()->click();
+            });
+        steps.push_back([&](QDialog& dialog) {
+            auto& again = dynamic_cast<TfrmHxActionExecSQL&>(dialog);
+            EXPECT_EQ(again.GetNameEdit()->text(), name);
+            EXPECT_EQ(again.Memo()->toPlainText(), typedSql);
+            again.reject();
+        });
+        const int shown = static_cast<int>(steps.size());
+        {
+            TModalScript script(std::move(steps));
+            list.AddItem();
+            EXPECT_EQ(script.Answered(), shown);
+            EXPECT_EQ(script.Extra(), 0);
+        }
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList(NotSavedAfterLostAnswer(name)));
+        // Where A's OK again was refused, the refusal says why.
+        EXPECT_EQ(m_env.Services->Errors.size(), c.ReachedServer ? 0 : 1)
+            << m_env.Services->Errors.join(u'|').toStdString();
+        const TTypeCodes codes = CodesSinceMark();
+        EXPECT_EQ(std::count(codes.begin(), codes.end(), 1036), 0);
+        const std::vector<QJsonObject> stored = m_oracle.WithState([&](TFakeHxState& state) {
+            std::vector<QJsonObject> named;
+            for (qint64 id : state.Select(QStringLiteral("actions"), [&](const QJsonObject& a) {
+                     return a.value(QStringLiteral("Name")).toString() == name;
+                 }))
+                named.push_back(*state.Find(QStringLiteral("actions"), id));
+            return named;
+        });
+        ASSERT_EQ(stored.size(), 1u);
+        EXPECT_TRUE(stored[0].value(QStringLiteral("Xml")).toString().contains(QStringLiteral("is null")));
+        EXPECT_EQ(stored[0].value(QStringLiteral("CreateLogin")).toString(), QStringLiteral("gestion"));
+    }
+}
+
 // Slower still: the action is not stored yet when the list is read again, so
 // the error shows and the editor opens again with what was typed; the server
 // stores it meanwhile. OK again looks first, finds it, and saves what the
@@ -475,7 +600,7 @@ TEST_F(EveryTypeThroughListTest, OkAgainAfterALostAnswerEditsWhatTheServerStored
     std::vector<std::function<void(QDialog&)>> steps = AddSqlSteps(name);
     steps.push_back([&](QDialog& dialog) {
         auto& again = dynamic_cast<TfrmHxActionExecSQL&>(dialog);
-        EXPECT_EQ(m_env.Services->Errors.size(), 1);
+        EXPECT_EQ(m_env.Boxes->Texts(), QStringList(NotSavedAfterLostAnswer(name)));
         EXPECT_EQ(again.GetNameEdit()->text(), name);
         // What the server finishes now, late.
         m_core.Handle(RequestSinceMark(1033).Text.toUtf8(), false, QString());
@@ -488,10 +613,11 @@ TEST_F(EveryTypeThroughListTest, OkAgainAfterALostAnswerEditsWhatTheServerStored
         EXPECT_EQ(script.Answered(), 3);
         EXPECT_EQ(script.Extra(), 0);
     }
-    EXPECT_EQ(m_env.Services->Errors.size(), 1);
+    EXPECT_EQ(m_env.Services->Errors, QStringList());
     EXPECT_EQ(m_env.Boxes->Texts(),
-              QStringList(QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list shows it.")
-                              .arg(name)));
+              QStringList({NotSavedAfterLostAnswer(name),
+                           QStringLiteral("The server did not answer in time, but \"%1\" is saved: the list shows it.")
+                               .arg(name)}));
     const TTypeCodes codes = CodesSinceMark();
     // The client's insert and the server's late handling of it; then the edit.
     EXPECT_EQ(std::count(codes.begin(), codes.end(), 1033), 2);
