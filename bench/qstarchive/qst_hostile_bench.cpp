@@ -543,6 +543,9 @@ const TCase kCases[] = {
     // goes through, some thousands of pages, exported as the viewer's tool
     // bar exports it.
     {"all bounds printed, 4,090 sheets", [] { return QstxHostile::AllBoundsPrinted(4090); }},
+    // The same, its chart on the first page: the progress window and its
+    // Cancel come while that page's chart is laid out.
+    {"all bounds printed, chart on the first page", [] { return QstxHostile::AllBoundsPrinted(4090, 0); }},
     // What a print of many sheets holds past a page: the sheets of 320
     // cells of as many styles name the same faces again and again, the
     // sheets of one cell make a document of thousands of pages.
@@ -561,6 +564,21 @@ const TCase kCases[] = {
     // and copies near the budget's top.
     {"group 100 items x 5,300 cells", [] { return QstxHostile::GroupOfCells(100, 5000, 300); }},
     {"group 1,600 items x 1,000 formulas (budget)", [] { return QstxHostile::GroupOfFormulas(1600, 1000); }},
+    // Copies of what reading the master once charged little or nothing for:
+    // each is charged what it holds, refused past the budget before any copy
+    // is made, loaded within it.
+    {"group 400 items x 300,000 empty styled component cells",
+     [] { return QstxHostile::GroupOfComponentCells(400, 300000); }},
+    {"group 20 items x 100,000 empty styled component cells (budget)",
+     [] { return QstxHostile::GroupOfComponentCells(20, 100000); }},
+    {"3,000,000 empty component cells", [] { return QstxHostile::GroupOfComponentCells(0, 3000000, false); }},
+    {"group 400 items x 20 formulas of 8,000 terms", [] { return QstxHostile::GroupOfLongFormulas(400, 20, 8000); }},
+    {"group 34 items x 20 formulas of 8,000 terms (budget)",
+     [] { return QstxHostile::GroupOfLongFormulas(34, 20, 8000); }},
+    {"group 400 items x 20,000 local names", [] { return QstxHostile::GroupOfLocalNames(400, 20000); }},
+    {"group 50 items x 20,000 local names (budget)", [] { return QstxHostile::GroupOfLocalNames(50, 20000); }},
+    {"group 400 items x sized last row and column", [] { return QstxHostile::GroupOfSizedLastRow(400, true); }},
+    {"group 8 items x sized last row and column (budget)", [] { return QstxHostile::GroupOfSizedLastRow(8, true); }},
 };
 constexpr int kCaseCount = int(sizeof kCases / sizeof kCases[0]);
 

@@ -10,6 +10,7 @@
 #include "common/system/SystemErrorText.h"
 #include "common/text/FormatDateTime.h"
 #include "common/gui/ProgressDialog.h"
+#include "common/progress/WorkTurns.h"
 #include "spreadsheet/paint/ssLongLine.h"
 #include "spreadsheet/print/dxPSPreview.h"
 
@@ -1212,6 +1213,18 @@ void TdxComponentPrinter::RenderPagesApart(QPagedPaintDevice& device, bool pdfCa
     // report comes before its first page.
     m_lastTold.invalidate();
     StillWorking();
+    // Work deep inside a page that knows nothing of the print (a chart of a
+    // hundred thousand points laid out, a picture decoded) gives its turns as
+    // the thread's work turns: they are this print's, so that the first page,
+    // whatever it holds, shows the window and hears its Cancel.
+    const TWorkTurns turns(
+        [this] {
+            if (!OnWorking)
+                return true;
+            m_lastTold.start();
+            return OnWorking();
+        },
+        std::chrono::milliseconds(WorkingEveryMs));
     try {
         for (TBasedxReportLink* link : PrintedLinks()) {
             if (link->IsBuilt())
@@ -1221,6 +1234,10 @@ void TdxComponentPrinter::RenderPagesApart(QPagedPaintDevice& device, bool pdfCa
             link->CountPagesWithoutLayout();
         }
         RenderPages(device, pdfCanvas, only, release);
+    } catch (const EWorkCancelled&) {
+        for (TBasedxReportLink* link : release)
+            link->ReleaseReport();
+        throw EPrintCancelled();
     } catch (...) {
         // A cancel or a failure midway leaves no half-built report behind.
         for (TBasedxReportLink* link : release)

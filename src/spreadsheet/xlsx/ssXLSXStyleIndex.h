@@ -7,6 +7,8 @@
 #include "spreadsheet/model/geometry/ssPoint.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
 
+#include <QScopeGuard>
+
 #include <map>
 #include <tuple>
 #include <vector>
@@ -21,21 +23,23 @@ struct TssCellStyleRec;
 template <typename F>
 void ForEachFormattedCell(TssCellStorage& cells, const TssCellStyleRec* defaultRec, F visit)
 {
+    // `visit` may stop the walk (an export cancelled): the stores are let go
+    // on every way out.
     {
         cells.BeginIterateStyles();
+        const auto ended = qScopeGuard([&cells] { cells.EndIterateStyles(); });
         TssPoint p;
         TssCellStyleRec* rec = nullptr;
         while (cells.NextStyle(p, rec))
             if (rec != defaultRec)
                 visit(p);
-        cells.EndIterateStyles();
     }
     cells.NumberFormats().BeginIterate();
+    const auto ended = qScopeGuard([&cells] { cells.NumberFormats().EndIterate(); });
     TssPoint p;
     TNumberFormat* f = nullptr;
     while (cells.NumberFormats().HasNext(p, f))
         visit(p);
-    cells.NumberFormats().EndIterate();
 }
 
 struct TssXLSXStyleKey {

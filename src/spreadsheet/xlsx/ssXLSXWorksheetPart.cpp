@@ -358,8 +358,12 @@ TssXLSXDeflated TssXLSXWorksheetPart::WriteSheetData()
             if (!info || info->IsExported())
                 points.push_back(Pack(p));
         }
+        // Millions of empty cells of a style of their own are listed as long.
+        ForEachFormattedCell(cells, defaultRec, [&](const TssPoint& p) {
+            ticker.Tick();
+            points.push_back(Pack(p));
+        });
     }
-    ForEachFormattedCell(cells, defaultRec, [&](const TssPoint& p) { points.push_back(Pack(p)); });
     std::sort(points.begin(), points.end());
     points.erase(std::unique(points.begin(), points.end()), points.end());
 

@@ -17,7 +17,9 @@
 #include "spreadsheet/calc/tokenizer/OperatorCharTable.h"
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartPlotArea.h"
+#include "spreadsheet/model/header/ssSheetHeader.h"
 #include "spreadsheet/model/storage/ssCellStorage.h"
+#include "spreadsheet/model/storage/ssCellStores.h"
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
 #include <QBuffer>
@@ -40,9 +42,12 @@ protected:
         TOperatorCharTable::Initialize();
         Language(lgEnglish);
     }
-    bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message)
+    bool Load(TQuestionnaire& q, const QByteArray& archive, QString& message,
+              int64_t capacity = TQstDocumentBudget::DefaultCapacity)
     {
-        reader = std::make_unique<TQstReader>(q, false);
+        TQstArchiveLimits limits;
+        limits.MaxDocumentBytes = capacity;
+        reader = std::make_unique<TQstReader>(q, false, limits);
         return reader->LoadFromStream(archive, message);
     }
     // The message of a load that must fail.
@@ -889,6 +894,86 @@ TEST_F(QstHostileArchiveTest, GroupCopiesAreChargedToTheBudgetBeforeTheyAreMade)
                                       "(274 MB); sheets: 1401 (19 MB)."));
 }
 
+// What reading a master once charged little or nothing for is charged what
+// it holds, at read and again for each copy, before any copy is made: empty
+// cells that carry a component and a style, formulas of thousands of terms,
+// names of the sheet's own, a sized last row (its header stores every row
+// above it). Past the budget the load is refused naming what fills it, with
+// no copy made; fewer items load.
+TEST_F(QstHostileArchiveTest, GroupCopiesOfWhatReadingChargedLittleAreRefusedBeforeTheyAreMade)
+{
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TCase {
+        const char* Name;
+        QByteArray (*Make)(int items);
+        int Refused, Loaded;  // items
+        int64_t Capacity;     // MiB
+        const char* Named;    // the share the refusal names, with its count
+    };
+    const TCase cases[] = {
+        {"empty cells of a component and a style", [](int items) { return QstxHostile::GroupOfComponentCells(items, 5000); },
+         60, 20, 24, "cells carrying a component: 305000 ("},
+        {"formulas of 8,000 terms", [](int items) { return QstxHostile::GroupOfLongFormulas(items, 2, 8000); }, 60, 20,
+         24, "formulas: 122 ("},
+        {"names of the master's own", [](int items) { return QstxHostile::GroupOfLocalNames(items, 2000); }, 60, 20, 24,
+         "names: 122000 ("},
+        {"a sized last row", [](int items) { return QstxHostile::GroupOfSizedLastRow(items); }, 2, 1, 64,
+         "rows and columns of the headers: 3145728 ("},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        {
+            TQuestionnaire q(TQuestionnaire::Answer);
+            size_t mostSheets = 0;
+            const TWorkTurns turns(
+                [&] {
+                    mostSheets = std::max(mostSheets, size_t(q.Workbook().GetSheetCount()));
+                    return true;
+                },
+                std::chrono::milliseconds(0));
+            QString message;
+            EXPECT_FALSE(Load(q, c.Make(c.Refused), message, c.Capacity << 20));
+            EXPECT_TRUE(message.startsWith(QStringLiteral("Questionnaire too large: it would take more memory than "
+                                                          "the %1 MB").arg(c.Capacity)))
+                << message.toStdString();
+            EXPECT_TRUE(message.contains(QLatin1String(c.Named))) << message.toStdString();
+            // Refused before the first item's sheet was added beside the master.
+            EXPECT_LE(mostSheets, 1u);
+        }
+        TQuestionnaire q(TQuestionnaire::Answer);
+        QString message;
+        EXPECT_TRUE(Load(q, c.Make(c.Loaded), message, c.Capacity << 20)) << message.toStdString();
+        EXPECT_EQ(q.Workbook().GetSheetCount(), c.Loaded);
+    }
+}
+
+// A sheet whose last row is sized holds a header item for every row above
+// it, and the running sums a print or a scroll makes of them: each sheet is
+// charged them as it is read.
+TEST_F(QstHostileArchiveTest, SizedLastRowsAreChargedTheRowsTheirHeadersStore)
+{
+    const auto sheets = [](int count) {
+        QStringList names;
+        for (int i = 0; i < count; ++i)
+            names << QStringLiteral("S%1").arg(i);
+        QstxBuilder archive;
+        archive.Sheets(names);
+        for (int i = 0; i < count; ++i)
+            archive.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
+                "<sheet><view><rows><r span=\"1048576\" sz=\"30\"/></rows><cols><c span=\"4096\" sz=\"90\"/></cols>"
+                "</view></sheet>";
+        return archive.Pack();
+    };
+    TQuestionnaire refused(TQuestionnaire::Design);
+    QString message;
+    EXPECT_FALSE(Load(refused, sheets(4), message, int64_t(64) << 20));
+    EXPECT_TRUE(message.contains(QStringLiteral("The largest: rows and columns of the headers: 3158016 (72 MB)")))
+        << message.toStdString();
+    TQuestionnaire q(TQuestionnaire::Design);
+    EXPECT_TRUE(Load(q, sheets(2), message, int64_t(64) << 20)) << message.toStdString();
+    EXPECT_EQ(q.Workbook().GetSheet(1)->RowHeader().GetSize(1048575), 30);
+}
+
 // The copies move the load's progress bar as they are made, within the
 // answers' share of it: 200 items of a master make a bar that moves by its
 // percents, not one that stands still until they are all made.
@@ -919,33 +1004,49 @@ TEST_F(QstHostileArchiveTest, AGroupsCopiesMoveTheLoadsProgressBar)
 }
 
 // The copies give the load's progress window its turns as they are made, a
-// formula at a time: a cancel in the middle of an item's copy ends the load
-// there, with nothing said and the document left empty.
+// formula or a few hundred cells at a time (a master of many empty cells as
+// much as one of formulas): a cancel in the middle of an item's copy ends
+// the load there, with nothing said and the document left empty.
 TEST_F(QstHostileArchiveTest, ACancelWhileAnItemIsCopiedEndsTheLoad)
 {
-    constexpr int kFormulas = 2000;
-    TQuestionnaire q(TQuestionnaire::Answer);
-    int midCopy = 0;
-    const TWorkTurns turns(
-        [&] {
-            // The first item's sheet comes before its master, part copied.
-            TssWorkbook& workbook = q.Workbook();
-            if (workbook.GetSheetCount() < 2)
-                return true;
-            const int copied = workbook.GetSheet(0)->Cells().Formulas().GetCount();
-            const bool cancel = copied > 0 && copied < kFormulas;
-            midCopy += cancel;
-            return !cancel;
-        },
-        std::chrono::milliseconds(0));
-    QString message = QStringLiteral("unchanged");
-    EXPECT_FALSE(Load(q, QstxHostile::GroupOfFormulas(2, kFormulas), message));
-    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
-    EXPECT_EQ(midCopy, 1);
-    EXPECT_TRUE(turns.Cancelled());
-    ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
-    EXPECT_EQ(q.Workbook().GetSheet(0)->Cells().Formulas().GetCount(), 0);
-    EXPECT_FALSE(q.Workbook().IsLoading());
+    QstComponentRegistry::RegisterStandardKinds();
+    struct TCase {
+        const char* Name;
+        QByteArray Archive;
+        int (*Copied)(TssSheet&);
+        int Count;
+    };
+    const TCase cases[] = {
+        {"formulas", QstxHostile::GroupOfFormulas(2, 2000), [](TssSheet& s) { return s.Cells().Formulas().GetCount(); },
+         2000},
+        {"empty cells of a component", QstxHostile::GroupOfComponentCells(2, 20000),
+         [](TssSheet& s) { return s.Cells().CellInfos().GetCount(); }, 20000},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TQuestionnaire q(TQuestionnaire::Answer);
+        int midCopy = 0;
+        const TWorkTurns turns(
+            [&] {
+                // The first item's sheet comes before its master, part copied.
+                TssWorkbook& workbook = q.Workbook();
+                if (workbook.GetSheetCount() < 2)
+                    return true;
+                const int copied = c.Copied(*workbook.GetSheet(0));
+                const bool cancel = copied > 0 && copied < c.Count;
+                midCopy += cancel;
+                return !cancel;
+            },
+            std::chrono::milliseconds(0));
+        QString message = QStringLiteral("unchanged");
+        EXPECT_FALSE(Load(q, c.Archive, message));
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_EQ(midCopy, 1);
+        EXPECT_TRUE(turns.Cancelled());
+        ASSERT_EQ(q.Workbook().GetSheetCount(), 1);
+        EXPECT_EQ(c.Copied(*q.Workbook().GetSheet(0)), 0);
+        EXPECT_FALSE(q.Workbook().IsLoading());
+    }
 }
 
 // A pattern's lines, thousands of them, give the load's progress window its

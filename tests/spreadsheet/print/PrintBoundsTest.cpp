@@ -8,11 +8,13 @@
 #include "support/spreadsheet/PrintFixture.h"
 
 #include "common/gui/ProgressDialog.h"
+#include "common/progress/WorkTurns.h"
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/print/dxPSPreview.h"
 #include "support/gui/ShownWindows.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -22,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -561,6 +564,44 @@ TEST_F(PrintBounds, TheProgressWindowOfALongExportCancelsIt)
     // is drawn (on a busy machine it does).
     EXPECT_TRUE(text.startsWith(QStringLiteral("Page ")) || text == QStringLiteral("Laying out the pages…"))
         << text.toStdString();
+    EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
+}
+
+// The first page's own long work (a chart of a hundred thousand numbers laid
+// out) gives its turns as work deep inside a page does, knowing nothing of
+// the print: the export's progress window shows while that work goes on,
+// and Escape typed in it stops the work there, with no file left.
+TEST_F(PrintBounds, TheFirstPagesLongWorkShowsTheProgressWindowAndHearsItsCancel)
+{
+    TPrintFixture f;
+    BuildStyledTable(f, 10, 3);
+    TdxComponentPrinter printer;
+    TdxGridSheetReportLink* link = f.AddLink(printer);
+    bool working = false, shownWhileWorking = false, workEnded = false;
+    link->OnCustomDrawPage = [&](TBasedxReportLink&, const TdxPSPageDrawInfo&) {
+        working = true;
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 3000) {
+            GiveWorkTurn();
+            QThread::msleep(5);
+        }
+        working = false;
+        workEnded = true;
+    };
+    int shown = 0;
+    TShownWindowWatch<TProgressDialog> watch([&](TProgressDialog& dialog) {
+        ++shown;
+        shownWhileWorking = working;
+        QTimer::singleShot(0, &dialog, [&dialog] { QTest::keyClick(&dialog, Qt::Key_Escape); });
+    });
+    QString error = QStringLiteral("unchanged");
+    const QString path = Path(QStringLiteral("chart.pdf"));
+    EXPECT_FALSE(printer.ExportToPDF(path, error));
+    EXPECT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(shownWhileWorking);
+    EXPECT_FALSE(workEnded);
     EXPECT_TRUE(Entries().isEmpty()) << Entries().join(u' ').toStdString();
 }
 

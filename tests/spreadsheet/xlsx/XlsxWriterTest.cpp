@@ -5,6 +5,8 @@
 #include "XlsxTestSupport.h"
 #include "support/system/KilledAtRename.h"
 
+#include "spreadsheet/model/styles/ssStyleCache.h"
+
 #include <QJsonArray>
 #include <QThread>
 
@@ -271,12 +273,16 @@ TEST(XlsxSave, AFalseAnswerToTheProgressCancelsAndKeepsThePreviousFile)
 // bytes of one never stopped.
 TEST(XlsxSave, AFalseAnswerBeforeTheRowsCancelsAndLeavesTheCellsFree)
 {
+    enum TFill { Texts, Numbers, StyledEmptyCells };
     const struct {
         const char* name;
         int sheet;   // the sheet the progress stands at when it answers false
-        bool texts;  // else numbers
-    } cases[] = {{"while the shared texts are gathered", 1, true},
-                 {"while the second sheet's cells are listed", 2, false}};
+        TFill fill;
+        int asked;   // the time the progress is asked there when it answers false
+    } cases[] = {{"while the shared texts are gathered", 1, Texts, 1},
+                 {"while the second sheet's cells are listed", 2, Numbers, 1},
+                 // Asked again while they are listed, before the first row.
+                 {"while the second sheet's empty cells of a style are listed", 2, StyledEmptyCells, 2}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TestWorkbook t;
@@ -284,20 +290,29 @@ TEST(XlsxSave, AFalseAnswerBeforeTheRowsCancelsAndLeavesTheCellsFree)
         TssSheet* second = t.AddSheet(QStringLiteral("Two"));
         TssSheet* filled = c.sheet == 1 ? first : second;
         SetNumber(c.sheet == 1 ? second : first, 1, 1, 1);
+        TssCellStyleRec* styled = nullptr;
+        if (c.fill == StyledEmptyCells) {
+            TssCellStyleRec rec = *t.workbook.StyleCache().GetDefaultRec();
+            rec.BackgroundColor = 0xCCEEFF;
+            styled = t.workbook.StyleCache().InternStyle(rec, nullptr);
+        }
         for (int r = 1; r <= 3000; ++r) {
-            if (c.texts)
+            if (c.fill == Texts)
                 SetText(filled, 1, r, QStringLiteral("line %1").arg(r));
-            else
+            else if (c.fill == Numbers)
                 SetNumber(filled, 1, r, r);
+            else
+                filled->Cells().SetStyleRec(1, r, styled);
         }
         const QByteArray whole = WritePackageBytes(t.workbook);
         TssXLSXWriter writer(&t.workbook, false);
         // Asked at every 1,024 cells looked at, however fast they go.
         writer.ProgressEveryMs = 0;
         std::vector<TssXLSXProgress> heard;
+        int asked = 0;
         writer.OnProgress = [&](const TssXLSXProgress& at) {
             heard.push_back(at);
-            return at.Sheet != c.sheet;
+            return at.Sheet != c.sheet || ++asked < c.asked;
         };
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("book.xlsx"));

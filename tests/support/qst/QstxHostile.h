@@ -435,6 +435,83 @@ inline QByteArray GroupOfCells(int items, int values, int formulas)
     return archive.Pack();
 }
 
+// A multi-tab group of one master sheet holding `cells` empty cells, fifty a
+// row, each carrying an entry component and, with `styled`, a style: what
+// reading them holds is the cells' information and styles, with no value.
+// Without items, the sheet alone.
+inline QByteArray GroupOfComponentCells(int items, int cells, bool styled = true)
+{
+    QByteArray rows;
+    rows.reserve(qsizetype(cells) * 32 + 64);
+    for (int i = 0; i < cells; ++i) {
+        if (i % 50 == 0)
+            rows.append(i > 0 ? "</row>" : "").append("<row r=\"").append(QByteArray::number(i / 50 + 1)).append("\">");
+        rows.append("<c c=\"").append(QByteArray::number(i % 50 + 1)).append(styled ? "\" s=\"1\" q=\"0\"/>" : "\" q=\"0\"/>");
+    }
+    if (cells > 0)
+        rows += "</row>";
+    QstxBuilder archive;
+    archive.Parts["components.xml"] = "<components><components><c t=\"e\" h=\"Answer\"/></components></components>";
+    archive.Parts["styles.xml"] =
+        "<styles><fonts><font name=\"Arial\" sz=\"10\"/></fonts><styles><style fontIdx=\"0\"/>"
+        "<style fontIdx=\"0\" bkColor=\"FFEECC\"/></styles></styles>";
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows>" + rows + "</rows></sheet>";
+    if (items > 0)
+        GroupOfItems(archive, items);
+    return archive.Pack();
+}
+
+// A multi-tab group of one master sheet holding `formulas` formulas, each the
+// sum of `terms` cells of the column beside it: formulas of a small part
+// that compile to long programs.
+inline QByteArray GroupOfLongFormulas(int items, int formulas, int terms)
+{
+    QByteArray sum;
+    for (int t = 1; t <= terms; ++t)
+        sum.append(t > 1 ? "+B" : "B").append(QByteArray::number(t));
+    QByteArray rows;
+    for (int r = 1; r <= std::max(formulas, 1); ++r)
+        rows.append("<row r=\"").append(QByteArray::number(r)).append("\">")
+            .append(r <= formulas ? "<c c=\"1\"><f>" + sum + "</f></c>" : QByteArray())
+            .append("<c c=\"2\"><v>").append(QByteArray::number(r)).append("</v></c></row>");
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows>" + rows + "</rows></sheet>";
+    GroupOfItems(archive, items);
+    return archive.Pack();
+}
+
+// A multi-tab group of one master sheet that `names` names of its own (local
+// to it) point into: each copy holds its own copy of every one.
+inline QByteArray GroupOfLocalNames(int items, int names)
+{
+    QByteArray list;
+    list.reserve(qsizetype(names) * 72 + 64);
+    for (int i = 0; i < names; ++i)
+        list.append("<definedName name=\"Local").append(QByteArray::number(i)).append("\" localSheetId=\"0\">Q1!$A$")
+            .append(QByteArray::number(i % 1000 + 1)).append("</definedName>");
+    QstxBuilder archive;
+    archive.Parts["workbook.xml"] =
+        "<workbook><sheets><sheet name=\"Q1\"/></sheets><definedNames>" + list + "</definedNames></workbook>";
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row></rows></sheet>";
+    GroupOfItems(archive, items);
+    return archive.Pack();
+}
+
+// A multi-tab group of one master sheet whose last row (and, with
+// `lastColumn`, last column) has a size of its own: the header holds an item
+// for every row before it, and each copy its own.
+inline QByteArray GroupOfSizedLastRow(int items, bool lastColumn = false)
+{
+    QstxBuilder archive;
+    archive.Parts["sheets/sheet0.xml"] =
+        "<sheet><view printable=\"1\">" + (lastColumn ? QByteArray("<cols><c span=\"4096\" sz=\"90\"/></cols>") : "")
+        + "<rows><r span=\"1048576\" sz=\"30\"/></rows></view><rows><row r=\"1\"><c c=\"1\"><v>1</v></c></row>"
+          "</rows></sheet>";
+    GroupOfItems(archive, items);
+    return archive.Pack();
+}
+
 // A colour of six hex digits that varies from one `i` to the next as random
 // digits do: lists of them deflate as real parts do, within the ratio check.
 inline QByteArray VariedColour(uint32_t i)
@@ -537,7 +614,9 @@ inline QByteArray AllBoundsAtOnce(int sheets = 4090, bool picture = true)
 // the third, 980 texts of 32,000 letters; on the fourth, 65,536 merged areas
 // of 2 x 2 cells; on the fifth, 60,000 data sources; 65,536 styles over
 // 4,096 fonts, the sheets' texts each in a style of its own. No picture.
-inline QByteArray AllBoundsPrinted(int sheets = 4090)
+// `chartSheet`: the sheet that shows the chart (0: on the numbers' first
+// page, the first page of the document).
+inline QByteArray AllBoundsPrinted(int sheets = 4090, int chartSheet = 1)
 {
     constexpr int kPoints = 131056;
     constexpr int kTexts = 980;
@@ -551,7 +630,7 @@ inline QByteArray AllBoundsPrinted(int sheets = 4090)
     for (int r = 1; r <= kPoints; ++r)
         numbers.append("<row r=\"").append(QByteArray::number(r)).append("\"><c c=\"1\"><v>")
             .append(QByteArray::number(r % 97)).append("</v></c></row>");
-    numbers += "</rows></sheet>";
+    numbers += "</rows>" + (chartSheet == 0 ? ChartAnchors(1) : QByteArray()) + "</sheet>";
     QByteArray texts = "<sheet><view printable=\"1\"/><rows>";
     texts.reserve(qsizetype(kTexts) * (kTextLength + 64));
     for (int r = 1; r <= kTexts; ++r)
@@ -577,7 +656,7 @@ inline QByteArray AllBoundsPrinted(int sheets = 4090)
     archive.Sheets(names);
     for (int i = 0; i < sheets; ++i)
         archive.Parts["sheets/sheet" + QByteArray::number(i) + ".xml"] =
-            "<sheet><view printable=\"1\"/><rows>" + text(i) + "</rows>" + (i == 1 ? ChartAnchors(1) : QByteArray())
+            "<sheet><view printable=\"1\"/><rows>" + text(i) + "</rows>" + (i == chartSheet ? ChartAnchors(1) : QByteArray())
             + "</sheet>";
     const std::pair<int, QByteArray*> large[] = {{0, &numbers}, {2, &texts}, {3, &merges}, {4, &sources}};
     for (const auto& [index, xml] : large) {

@@ -680,7 +680,12 @@ void TAnswersLoad::ReadPatternValues(TQstSheet& sheet)
     infos.BeginIterate();
     TssPoint p;
     TssCustomCellInfo* info = nullptr;
+    // The copies of a group's items may hold millions of input cells: the
+    // load's progress window answers as they are walked.
+    unsigned walked = 0;
     while (infos.HasNext(p, info)) {
+        if ((++walked & 4095u) == 0)
+            GiveWorkTurn();
         const TssQstCellInfo* cell = QstCellInfoOf(info);
         if (!cell || !cell->Component())
             continue;
@@ -753,7 +758,10 @@ void TAnswersLoad::ReadRootValues()
         // Every tab sheet's pattern values were read, and its cells noted, just before.
         const auto noted = m_rootCells.find(sheet);
         HX_CHECK(noted != m_rootCells.end());
+        unsigned walked = 0;
         for (const auto& [p, component] : noted->second) {
+            if ((++walked & 4095u) == 0)
+                GiveWorkTurn();
             const auto found = indexes.find(component);
             if (found == indexes.end())
                 throw Exception(LangTextFmt(QstText::AnswersComponentUnknown, component->Name()));

@@ -38,6 +38,10 @@ constexpr std::array<TLanguageStrings, TQstDocumentBudget::ShareCount> kShareNam
     {u"images", u"pictures"},
     {u"commentaires", u"comments"},
     {u"verrous, anciennes mises en forme et transpositions", u"locks, legacy formats and transpositions"},
+    {u"cellules porteuses d'un composant", u"cells carrying a component"},
+    {u"styles et marques de cellules", u"styles and marks of cells"},
+    {u"noms", u"names"},
+    {u"lignes et colonnes des en-têtes", u"rows and columns of the headers"},
 }};
 
 // A share: its name, its count and the megabytes it holds; and what

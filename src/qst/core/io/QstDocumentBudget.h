@@ -43,6 +43,10 @@ public:
         Pictures,       // counted one a picture, charged the bytes it decodes to
         Comments,       // counted one a comment, charged the bytes of its text
         TableItems,     // locks, legacy conditional formats and transpositions
+        CellInfos,      // cells that carry a component, valued or empty
+        CellMarks,      // a cell's style, number format, lock, comment, link, data source or validation
+        DefinedNames,   // names, the workbook's and the sheets' own
+        HeaderItems,    // rows and columns the headers store, from the first to the last sized
         ShareCount
     };
 
@@ -75,13 +79,30 @@ public:
         170,       // DataSources
         710,       // ConditionalFormats
         480,       // Spans
-        8,         // SpanEntries
+        0,         // SpanEntries: what they hold is the items of the headers (HeaderItems)
         128,       // ChartElements
         64,        // ChartPoints
         0,         // Pictures: the bytes they decode to, given
         0,         // Comments: the bytes of their texts, given
         500,       // TableItems
+        80,        // CellInfos: the information object and its entry
+        28,        // CellMarks: an entry of the cell's store
+        200,       // DefinedNames: the name, its reference, its index entry; its characters and formula besides
+        24,        // HeaderItems: the item's word (twice while the stored part grows), its two running sums
     };
+
+    // What a formula holds past UnitBytes(Formulas) for each word of its
+    // compiled program: the program itself and the precedents its
+    // references enter in the workbook's dependencies. A formula of 8,000
+    // terms holds some hundreds of kilobytes, however short its text.
+    static constexpr std::int64_t FormulaWordBytes = 16;
+    // The words a formula's UnitBytes covers.
+    static constexpr std::int64_t FormulaWordsIncluded = 8;
+    // What a formula of `words` code words holds, in bytes.
+    static constexpr std::int64_t FormulaBytes(std::int64_t words)
+    {
+        return UnitCosts[Formulas] + FormulaWordBytes * (words > FormulaWordsIncluded ? words - FormulaWordsIncluded : 0);
+    }
 
     // What one thing of `share` holds, in bytes.
     static constexpr std::int64_t UnitBytes(TShare share) { return UnitCosts[share]; }
@@ -114,6 +135,8 @@ public:
     // Every share's count, in the order of TShare.
     using TCounts = std::array<std::int64_t, ShareCount>;
     const TCounts& Counts() const { return m_counts; }
+    // Every share's bytes, in the order of TShare.
+    const TCounts& AllBytes() const { return m_bytes; }
     std::int64_t Bytes(TShare share) const { return m_bytes[share]; }
     // The largest shares with what they hold, largest first ("pictures: 1
     // (244 MB); characters of text: 31392000 (60 MB)").

@@ -361,6 +361,7 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
     // beside the texts read from it.
     const std::unique_ptr<TQstArchive::TEntryStream> stream = m_archive->Open(m_part);
     const TQstDocumentBudget::TCounts before = Budget().Counts();
+    const TQstDocumentBudget::TCounts bytesBefore = Budget().AllBytes();
     try {
         sheet->LoadSheetPart(*this, *stream, answersOnly);
     } catch (const std::exception&) {
@@ -369,22 +370,29 @@ void TQstReader::ReadSheetPart(int index, bool answersOnly)
         throw;
     }
     if (!answersOnly) {
-        TQstDocumentBudget::TCounts& charged = m_sheetCharges[sheet];
-        for (size_t i = 0; i < charged.size(); ++i)
-            charged[i] = Budget().Counts()[i] - before[i];
+        // Added to what the sheet's own names were charged.
+        TSheetCharges& charged = m_sheetCharges[sheet];
+        for (size_t i = 0; i < charged.Counts.size(); ++i) {
+            charged.Counts[i] += Budget().Counts()[i] - before[i];
+            charged.Bytes[i] += Budget().AllBytes()[i] - bytesBefore[i];
+        }
     }
 }
 
 void TQstReader::ChargeSheetCopies(const TQstSheet& master, int64_t copies)
 {
-    // The shares a copy holds again: TssSheet::Assign copies the stores and
-    // the sheet's lists, clones its charts and its headers' spans; the copy
-    // clones the master's patterns besides (read with the containers).
+    // The shares a copy holds again: TssSheet::Assign copies the stores (the
+    // cells' values, formulas, information, styles and marks) and the
+    // sheet's lists and names, clones its charts, its headers' items and
+    // spans; the copy clones the master's patterns besides (read with the
+    // containers). Each is charged the bytes the master's were, a long
+    // formula as long.
     static constexpr TQstDocumentBudget::TShare kCopied[] = {
-        TQstDocumentBudget::Cells,       TQstDocumentBudget::Formulas,           TQstDocumentBudget::MergedAreas,
-        TQstDocumentBudget::MergedCells, TQstDocumentBudget::Validations,        TQstDocumentBudget::Hyperlinks,
-        TQstDocumentBudget::DataSources, TQstDocumentBudget::ConditionalFormats, TQstDocumentBudget::Spans,
-        TQstDocumentBudget::SpanEntries, TQstDocumentBudget::ChartElements,
+        TQstDocumentBudget::Cells,        TQstDocumentBudget::Formulas,           TQstDocumentBudget::MergedAreas,
+        TQstDocumentBudget::MergedCells,  TQstDocumentBudget::Validations,        TQstDocumentBudget::Hyperlinks,
+        TQstDocumentBudget::DataSources,  TQstDocumentBudget::ConditionalFormats, TQstDocumentBudget::Spans,
+        TQstDocumentBudget::SpanEntries,  TQstDocumentBudget::ChartElements,      TQstDocumentBudget::CellInfos,
+        TQstDocumentBudget::CellMarks,    TQstDocumentBudget::DefinedNames,       TQstDocumentBudget::HeaderItems,
     };
     TQstDocumentBudget& budget = Budget();
     budget.Charge(TQstDocumentBudget::Sheets, copies);
@@ -394,8 +402,8 @@ void TQstReader::ChargeSheetCopies(const TQstSheet& master, int64_t copies)
     if (it == m_sheetCharges.end())
         return;
     for (const TQstDocumentBudget::TShare share : kCopied)
-        if (it->second[share] > 0)
-            budget.Charge(share, it->second[share] * copies);
+        if (it->second.Bytes[share] > 0)
+            budget.ChargeBytes(share, it->second.Counts[share] * copies, it->second.Bytes[share] * copies);
 }
 
 void TQstReader::ReadPart(const QString& part, const std::function<void(TSAXElement*)>& handler,
@@ -472,14 +480,41 @@ void TQstReader::ReadDefinedNames(const TSAXElement* names, const QStringList& s
             continue;
         }
         if (!element->HasAttribute(QStringLiteral("localSheetId"))) {
+            ChargeDefinedName(*name, nullptr);
             workbook.DefinedNames().Add(std::move(name));
         } else if (name->LocalSheetId() >= 0 && name->LocalSheetId() < workbook.GetSheetCount()) {
-            workbook.GetSheet(name->LocalSheetId())->DefinedNames().Add(std::move(name));
+            TssSheet* sheet = workbook.GetSheet(name->LocalSheetId());
+            ChargeDefinedName(*name, QstSheetOf(sheet));
+            sheet->DefinedNames().Add(std::move(name));
         } else {
             workbook.Log(llWarn, QStringLiteral("Skipped invalid defined name \"%s\": %s, localId out of bounds"),
                          name->Name(), element->Text());
         }
     }
+}
+
+void TQstReader::ChargeDefinedName(const TssDefinedName& name, const TQstSheet* sheet)
+{
+    const int64_t bytes = TQstDocumentBudget::UnitBytes(TQstDocumentBudget::DefinedNames)
+                          + 2 * int64_t(name.Name().size())
+                          + (name.Formula() ? TQstDocumentBudget::FormulaBytes(name.Formula()->CodeCount())
+                                                  - TQstDocumentBudget::UnitBytes(TQstDocumentBudget::Formulas)
+                                            : 0);
+    Budget().ChargeBytes(TQstDocumentBudget::DefinedNames, 1, bytes);
+    // A sheet's own names are copied with it, as its cells are.
+    if (sheet) {
+        TSheetCharges& charged = m_sheetCharges[sheet];
+        charged.Counts[TQstDocumentBudget::DefinedNames] += 1;
+        charged.Bytes[TQstDocumentBudget::DefinedNames] += bytes;
+    }
+}
+
+void TQstReader::ChargeFormulaWords(const TssFormula& formula)
+{
+    const int64_t bytes = TQstDocumentBudget::FormulaBytes(formula.CodeCount())
+                          - TQstDocumentBudget::UnitBytes(TQstDocumentBudget::Formulas);
+    if (bytes > 0)
+        Budget().ChargeBytes(TQstDocumentBudget::Formulas, 0, bytes);
 }
 
 namespace {

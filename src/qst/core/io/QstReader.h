@@ -33,6 +33,7 @@ class TSAXElement;
 class TssComment;
 class TssConditionalFormula;
 class TssConditionalLock;
+class TssDefinedName;
 class TssFormula;
 class TssSheet;
 class TssStyleCache;
@@ -228,6 +229,9 @@ public:
     // their characters with the master: they are not charged again. Raises
     // the budget's refusal before any copy is made.
     void ChargeSheetCopies(const TQstSheet& master, int64_t copies);
+    // What a compiled formula read holds past a short one's charge, by the
+    // words of its program; charged before the formula is kept.
+    void ChargeFormulaWords(const TssFormula& formula);
     int AnswerActiveIndex() const { return m_activeSheet; }
     const QString& AnswerComment() const { return m_answerComment; }
     // Longest text a multi-sheet call may expand to: a group of as many
@@ -258,6 +262,9 @@ private:
     void ReadSheetPart(int index, bool answersOnly);
     void ReadWorkbook(TSAXElement* root);
     void ReadDefinedNames(const TSAXElement* names, const QStringList& sheetNames);
+    // A name read, charged before it is kept; one of `sheet`'s own (null:
+    // the workbook's) is charged again with each copy of the sheet.
+    void ChargeDefinedName(const TssDefinedName& name, const TQstSheet* sheet);
     void ReadStyles(TSAXElement* root);
     PssFontRec DefaultStyleFont(TssStyleCache& cache, const std::vector<PssFontRec>& fonts) const;
     void ReadNumberFormats(const TSAXElement* list);
@@ -299,8 +306,12 @@ private:
     [[noreturn]] void RaiseTextOverBudget(const QString& what) const;
     qsizetype m_textLength = 0;
     int64_t m_mergedCells = 0;
-    // What reading each sheet's own part charged, by share.
-    std::unordered_map<const TQstSheet*, TQstDocumentBudget::TCounts> m_sheetCharges;
+    // What reading each sheet's own part and its own names charged, by share.
+    struct TSheetCharges {
+        TQstDocumentBudget::TCounts Counts{};
+        TQstDocumentBudget::TCounts Bytes{};
+    };
+    std::unordered_map<const TQstSheet*, TSheetCharges> m_sheetCharges;
     TQstDocumentBudget* m_budget = nullptr;
     TQstDocumentBudget m_idleBudget;
     // `text` told within the part being read, unless it names it already.

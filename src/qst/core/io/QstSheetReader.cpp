@@ -316,6 +316,11 @@ void TSAXQstSheetReader::ReadHeader(const TSAXElement& element, bool rows)
         if (!(hasSize && size != header.GetDefaultSize()) && !(flags && (hidden || level || collapsed)))
             continue;
         m_reader.ChargeSpanEntries(int64_t(to) - first + 1);
+        // The header stores every item up to the last one set, and sums them
+        // all when a print or a scroll goes far down: one sized last row
+        // holds a million items.
+        if (to > header.GetCount())
+            m_reader.Budget().Charge(TQstDocumentBudget::HeaderItems, int64_t(to) - header.GetCount());
         for (int n = first; n <= to; ++n) {
             if (hasSize && size != header.GetDefaultSize())
                 header.SetSize(n - 1, uint16_t(size));
@@ -401,6 +406,18 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
         if (col <= 0)
             RaiseMalformed(m_sheet, LangTextFmt(QstText::MissingAttribute, cell.LocalName(), QStringLiteral("c")));
         CheckCell(col, row, QstText::CellOutsideSheet);
+        // An empty cell holds what its attributes put in the cell's stores:
+        // an entry for each, an information object for its component. A
+        // sheet of them holds as much as one of values, and so does each
+        // copy a multi-tab group makes of it: charged before any is kept.
+        int marks = 0;
+        for (const TCellAttribute mark : {caStyle, caFormat, caLegacyFormat, caComment, caLock, caHyperlink,
+                                          caDataSource, caValidation})
+            marks += attrs[mark] != nullptr;
+        if (marks > 0)
+            budget.Charge(TQstDocumentBudget::CellMarks, marks);
+        if (attrs[caComponent] && !m_sheet.GetCellInfo(col, row))
+            budget.Charge(TQstDocumentBudget::CellInfos, 1);
         if (const int s = attrInt(caStyle); s >= 0) {
             // Each cell holds a reference, so that a record another cell
             // gives up (a merged cell's, marked) stays for the cells left.
@@ -448,7 +465,9 @@ void TSAXQstSheetReader::ReadRow(const TSAXElement& rowElement)
             ReadConditions(*conds, col, row);
         if (const TSAXElement* f = cell.FindChild(QStringLiteral("f"))) {
             budget.Charge(TQstDocumentBudget::Formulas, 1);
-            cells.Formulas().SetFormula(col, row, m_reader.ParseCellFormula(f->Text(), m_sheet, ssPoint(col, row)).release());
+            std::unique_ptr<TssFormula> formula = m_reader.ParseCellFormula(f->Text(), m_sheet, ssPoint(col, row));
+            m_reader.ChargeFormulaWords(*formula);
+            cells.Formulas().SetFormula(col, row, formula.release());
         } else if (const TSAXElement* v = cell.FindChild(QStringLiteral("v"))) {
             budget.Charge(TQstDocumentBudget::Cells, 1);
             cells.Values().SetValue(col, row, AtCell(ssPoint(col, row), [&] { return m_reader.ReadCellValue(*v); }));

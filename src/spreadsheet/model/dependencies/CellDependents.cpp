@@ -1,5 +1,6 @@
 #include "spreadsheet/model/dependencies/CellDependents.h"
 
+#include "common/progress/WorkTurns.h"
 #include "common/containers/BulkMemory.h"
 
 #include <algorithm>
@@ -33,6 +34,10 @@ void SortByKey(std::span<TCellFormula> items)
     TCellFormula* to = scratch.get();
     std::vector<uint32_t> counts(size_t(1) << 16);
     for (int shift = 0; shift < 64; shift += 16) {
+        // Millions of precedents (formulas of thousands of terms) take a
+        // pass some tens of milliseconds: the progress window answers
+        // between them, when both arrays hold every pair.
+        GiveWorkTurn();
         std::fill(counts.begin(), counts.end(), 0u);
         for (size_t i = 0; i < n; ++i)
             ++counts[(from[i].key >> shift) & 0xFFFFu];
@@ -61,6 +66,7 @@ void TCellDependents::Add(std::span<TCellFormula> pairs)
     if (pairs.empty())
         return;
     SortByKey(pairs);
+    GiveWorkTurn();
     if (m_count == 0) {
         Fill(pairs);
         return;
@@ -104,8 +110,14 @@ void TCellDependents::Fill(std::span<const TCellFormula> pairs)
     ResetArrays();
     m_points.reserve(pairs.size());
     m_formulas.reserve(pairs.size());
-    for (const TCellFormula& pair : pairs)
+    // A cancel midway leaves no cell held (the count is set by Seal), as a
+    // filing cut short does.
+    size_t pushed = 0;
+    for (const TCellFormula& pair : pairs) {
+        if ((++pushed & 0xFFFFFu) == 0)
+            GiveWorkTurn();
         Push(pair.key, pair.formula);
+    }
     Seal();
 }
 

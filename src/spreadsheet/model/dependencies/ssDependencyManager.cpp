@@ -188,14 +188,18 @@ void TssDependencyManager::AddFormulas(std::span<TssFormula* const> formulas)
         m_ranges.BeginFiling(formulas.size(), m_nextOrder);
     const int32_t otherKeys = int32_t(m_dictionary.RangeKeys().size()) + (m_dictionary.Find(VolatileMark()) ? 1 : 0);
     const bool hashHoldsCells = m_dictionary.Count() > otherKeys;
-    size_t filed = 0;
+    // The index of a long list lets the progress window of its calculation
+    // answer, counted in the precedents filed: one formula may read 8,000.
+    size_t filed = 0, nextTurn = 4096;
     for (TssFormula* formula : formulas) {
-        // The index of a long list lets the progress window of its calculation answer.
-        if ((++filed & 4095) == 0)
+        if (++filed >= nextTurn) {
             GiveWorkTurn();
+            nextTurn = filed + 4096;
+        }
         if (!formula)
             continue;
         formula->GetPrecedents(nullptr, m_precedents);
+        filed += m_precedents.size();
         for (const TReference& key : m_precedents) {
             if (key.IsCell() && !(hashHoldsCells && m_dictionary.Find(key)))
                 m_cells.File(m_cells.KeyOf(key), formula);

@@ -193,8 +193,10 @@ void TssSheet::Assign(TssSheet& source, const std::vector<TssSheet*>* sheets)
     m_mfcTable->Assign(*source.m_mfcTable);
     std::vector<TssDefinedName*> names;
     source.m_definedNames.GetNames(names);
-    for (const TssDefinedName* name : names)
+    for (const TssDefinedName* name : names) {
+        GiveWorkTurn();
         m_definedNames.Add(name->CreateCopy(m_workbook));
+    }
     CopyCharts(source);
     CopyPictures(source);
     m_workbook->RenameSheetReferences(sourceName, ownName, sheets);

@@ -19,6 +19,19 @@ T* SamePointer(const TssPoint&, T* item)
     return item;
 }
 
+// A store of millions of entries copied (a multi-tab group's item made at
+// load) lets the progress window of the load answer as it goes: `copy`,
+// with a turn given every 256 entries.
+template <typename FCopy>
+auto WithTurns(FCopy copy)
+{
+    return [copy, copied = 0u](const TssPoint& p, auto* item) mutable {
+        if ((++copied & 255u) == 0)
+            GiveWorkTurn();
+        return copy(p, item);
+    };
+}
+
 } // namespace
 
 TssFormulaStorage::TssFormulaStorage(int growthLevel) : TssItemStorage(growthLevel, &FreeFormula)
@@ -44,35 +57,35 @@ void TssStylePtrStorage::Assign(TssStylePtrStorage& source)
 {
     if (&source == this)
         return;
-    AssignFrom(source, [&](const TssPoint&, TssCellStyleRec* rec) {
+    AssignFrom(source, WithTurns([](const TssPoint&, TssCellStyleRec* rec) {
         AddStyleRecRef(rec);
         return rec;
-    });
+    }));
 }
 
 void TssNumberFormatStorage::Assign(TssNumberFormatStorage& source)
 {
     if (&source != this)
-        AssignFrom(source, SamePointer<TNumberFormat>);
+        AssignFrom(source, WithTurns(SamePointer<TNumberFormat>));
 }
 
 void TssConditionalLockStorage::Assign(TssConditionalLockStorage& source)
 {
     if (&source != this)
-        AssignFrom(source, SamePointer<TssConditionalLock>);
+        AssignFrom(source, WithTurns(SamePointer<TssConditionalLock>));
 }
 
 void TssCommentStorage::Assign(TssCommentStorage& source)
 {
     if (&source != this)
-        AssignFrom(source, SamePointer<TssComment>);
+        AssignFrom(source, WithTurns(SamePointer<TssComment>));
 }
 
 void TssCustomCellInfoStorage::Assign(TssCustomCellInfoStorage& source)
 {
     if (&source == this)
         return;
-    AssignFrom(source, [](const TssPoint&, TssCustomCellInfo* info) { return info->Clone(true); });
+    AssignFrom(source, WithTurns([](const TssPoint&, TssCustomCellInfo* info) { return info->Clone(true); }));
 }
 
 TssConditioningStorage::TssConditioningStorage(int growthLevel)

@@ -1,5 +1,7 @@
 #include "spreadsheet/model/storage/ssValueStorage.h"
 
+#include "common/progress/WorkTurns.h"
+
 void TssValueStorage::SetValueAt(const TssPoint& p, TssValuePtr value)
 {
     if (!value) {
@@ -56,8 +58,14 @@ void TssValueStorage::Assign(TssValueStorage& source)
     try {
         TssPoint p;
         TssValue* value = nullptr;
-        while (source.HasNext(p, value))
+        // Copied at load for a multi-tab group's items: the load's progress
+        // window answers as the values come.
+        unsigned copied = 0;
+        while (source.HasNext(p, value)) {
+            if ((++copied & 255u) == 0)
+                GiveWorkTurn();
             SetValueAt(p, TssValue(*value));
+        }
     } catch (...) {
         source.EndIterate();
         throw;

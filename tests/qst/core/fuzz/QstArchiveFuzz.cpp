@@ -79,6 +79,18 @@ void WriteSeeds(const QString& folder)
     all.push_back({QStringLiteral("hostile_tall_range"), QByteArray(1, '\1') + QstxHostile::TallInitialRange(1000000)});
     all.push_back({QStringLiteral("hostile_range_at_bound"), QByteArray(1, '\1') + QstxHostile::TallInitialRange(10000)});
     all.push_back({QStringLiteral("hostile_no_sizes"), QByteArray(1, '\0') + QstxHostile::PictureWithoutSizes()});
+    // Multi-tab groups whose master holds what reading it once charged
+    // little: empty cells of components and styles, long formulas, names of
+    // its own, a sized last row; all but the formulas (slow to compile under
+    // the fuzzer) past the budget with their 400 items.
+    all.push_back({QStringLiteral("hostile_group_component_cells"),
+                   QByteArray(1, '\1') + QstxHostile::GroupOfComponentCells(400, 8000)});
+    all.push_back({QStringLiteral("hostile_group_long_formulas"),
+                   QByteArray(1, '\1') + QstxHostile::GroupOfLongFormulas(40, 2, 500)});
+    all.push_back({QStringLiteral("hostile_group_local_names"),
+                   QByteArray(1, '\1') + QstxHostile::GroupOfLocalNames(400, 4000)});
+    all.push_back({QStringLiteral("hostile_group_sized_last_row"),
+                   QByteArray(1, '\1') + QstxHostile::GroupOfSizedLastRow(400, true)});
     // The kit's fixture folders, the answered one in answer mode.
     const QDir fixtures(QStringLiteral(HX_SOURCE_DIR "/tests/qst/fixtures"));
     for (const QString& name : fixtures.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
