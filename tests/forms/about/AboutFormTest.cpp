@@ -66,6 +66,9 @@ TEST(AboutBox, TextsInBothLanguages)
 
 TEST(AboutBox, TextsFitInBothLanguages)
 {
+    // The label of a released build, with a build number of four digits.
+    SetProgramVersionInfo(TVersionInfo{3, 97, 0, 6478, QStringLiteral("Hexwell HXClient")});
+    const auto versionGone = qScopeGuard([] { SetProgramVersionInfo(std::nullopt); });
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
         SCOPED_TRACE(suffix.toStdString());

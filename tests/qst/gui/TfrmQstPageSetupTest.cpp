@@ -361,6 +361,12 @@ TEST_F(PageSetupDialog, LengthsShowThePrintingSystemsUnitMarks)
             SetLength(dialog.MarginTop(), QStringLiteral("2"));
             EXPECT_EQ(dialog.MarginTop()->value(), 2);
             EXPECT_TRUE(dialog.MarginTop()->text().endsWith(QString::fromLatin1(c.Suffix)));
+            if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR") && c.Units == QPageLayout::Inch) {
+                dialog.Tabs()->setCurrentIndex(1);
+                dialog.resize(dialog.sizeHint());
+                dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOT_DIR") +
+                                   QStringLiteral("/page-setup-inches-%1.png").arg(int(language)));
+            }
         }
     }
 }
