@@ -297,14 +297,13 @@ int RunProgram(QApplication& app, const TProgramOptions& options)
             window->show();
             RunGuarded(window, [window] { RestoreWindowState(*window); });
             delete splash.data();
-            // Said before the logon, so that the user knows the document is not lost.
+            // Said at once, so that the user knows the document is not lost.
             if (const QString refusal = DocumentArgumentRefusal(options.CommandLine); !refusal.isEmpty())
                 RunGuarded(window, [&refusal] { WarningBox(refusal); });
+            // No logon of its own: the user connects from the File menu when
+            // ready, and a start reaches no server by itself.
             if (options.OnMainWindowShown)
                 options.OnMainWindowShown(*window);
-            // The user logs on first thing, unless the window is gone already.
-            if (window->isVisible())
-                QTimer::singleShot(0, window, [window] { RunGuarded(window, [window] { window->Connect(); }); });
         });
         result = app.exec();
         services.Uninstall();

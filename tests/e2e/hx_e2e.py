@@ -3,7 +3,9 @@
 of its own (so that flows run side by side), against the local demo server
 started the way "./setup.sh run" starts it, driven through its windows with the keyboard (xdotool), found by their
 captions. What each flow sent is read from the demo server's request log, and
-each step leaves a screenshot of the display in the build folder.
+each step leaves a screenshot of the display in the build folder. A flow
+logs on as a user does, from the File menu: the program opens no logon by
+itself.
 
     hx_e2e.py --build BUILD_DIR FLOW
 
@@ -625,10 +627,24 @@ class Run:
 
 
 # -- steps ---------------------------------------------------------------
+def open_logon_from_file_menu(run):
+    """Opens the logon dialog as a user does: the program opens none by
+    itself, so the File menu's first entry ("Connexion à HXServer...") does."""
+    run.wait_window(f"^{MAIN_CAPTION}$", "the main window, not connected")
+    if run.find_window(LOGIN_CAPTION):
+        raise Failure("the program opened the logon dialog by itself")
+    run.shot("not-connected-at-start")
+    # A menu opened from the bar shows its first entry on.
+    run.key("alt+f")
+    run.shot("file-menu-connect")
+    run.key("Return")
+    run.wait_window(LOGIN_CAPTION, "the logon dialog opened from the File menu")
+
+
 def log_on(run, login, password):
-    """Fills the logon dialog the program opens at start and confirms it; returns the
-    program's windows before the confirmation."""
-    run.wait_window(LOGIN_CAPTION, "the logon dialog at start")
+    """Opens the logon dialog from the File menu, fills it and confirms it;
+    returns the program's windows before the confirmation."""
+    open_logon_from_file_menu(run)
     run.shot("logon-dialog")
     # The dialog opens on the password when it remembers a login: back to
     # the login field, which the keyboard fills whatever it held.
@@ -669,7 +685,7 @@ def session_token(run, login, after=0):
 
 
 def connect(run, login, password, after=0, first_list=TAB_LISTS[0]):
-    """Logs on at start; the main window shows connected with the list of its
+    """Logs on from the File menu; the main window shows connected with the list of its
     first tab (the models, unless the last run left another). Returns the session's token."""
     log_on(run, login, password)
     run.wait_window(rf"{MAIN_CAPTION} - \[.*:{login}\]$", "the main window connected")
@@ -1702,8 +1718,6 @@ def flow_english(run):
     # The next start remembers the language: the logon dialog in English.
     after = len(run.requests())
     run.start_program()
-    run.wait_window("^Connect to HXServer$", "the logon dialog in English")
-    run.shot("logon-english")
     global LOGIN_CAPTION
     french, LOGIN_CAPTION = LOGIN_CAPTION, "^Connect to HXServer$"
     try:

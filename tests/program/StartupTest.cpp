@@ -27,6 +27,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QTimer>
 #include <QTemporaryDir>
@@ -154,6 +156,49 @@ TEST_F(Startup, RunShowsTheMainWindowFreesTheSplashAndStoresTheStateAtClose)
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainHeight"), 500);
     EXPECT_EQ(store->ReadInteger(TSettingsHive::User, kKey, "HXMainMaximized"), 0);
     EXPECT_TRUE(QFile::exists(root.path() + "/Ombrel/OmbrelHXClient.lock"));
+}
+
+// A start opens no connection and no logon by itself: the main window waits,
+// not connected, and the File menu's first entry is the one that connects.
+TEST_F(Startup, AStartOpensNoLogonTheFileMenuConnects)
+{
+    TProgramOptions options;
+    options.Environment = environment;
+    QStringList shownAtStart;
+    bool offered = false;
+    bool firstOfFileMenu = false;
+    QString openedByTheMenu;
+    options.OnMainWindowShown = [&](QMainWindow& window) {
+        auto& main = static_cast<TfrmMain&>(window);
+        // Long after whatever the start queued has run.
+        QTimer::singleShot(500, &main, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets()) {
+                if (top != &main && top->isVisible()) {
+                    shownAtStart << QString::fromLatin1(top->metaObject()->className());
+                    top->close();
+                }
+            }
+            offered = main.ConnectAction()->isVisible() && main.ConnectAction()->isEnabled();
+            const QList<QAction*> bar = main.menuBar()->actions();
+            firstOfFileMenu = !bar.isEmpty() && bar.first()->menu() && !bar.first()->menu()->actions().isEmpty() &&
+                              bar.first()->menu()->actions().first() == main.ConnectAction();
+            QTimer::singleShot(0, &main, [&] {
+                if (auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) {
+                    openedByTheMenu = QString::fromLatin1(dialog->metaObject()->className());
+                    dialog->reject();
+                }
+            });
+            main.ConnectAction()->trigger();
+            main.close();
+        });
+    };
+    EXPECT_EQ(RunProgram(*qApp, options), 0);
+    EXPECT_EQ(shownAtStart, QStringList());
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(firstOfFileMenu);
+    // Without a server profile, the box that says so; the flows of tests/e2e
+    // log on from the same entry.
+    EXPECT_EQ(openedByTheMenu, "QMessageBox");
 }
 
 // Qt's own texts (standard buttons, file dialogs) speak the stored interface

@@ -3,7 +3,9 @@
 // dialogs, the editors' context menus) in the interface language: Qt's
 // translation catalogue of the language is installed in the application and
 // replaced at each change of language. English needs none: it is the
-// language Qt's texts are written in.
+// language Qt's texts are written in. The text fields' context menus (line
+// and text editors, spin boxes) take their captions from the component
+// library's texts instead (common/lang/LibraryTexts.h), in both languages.
 
 #include "common/lang/LocalizedComponent.h"
 
@@ -35,5 +37,7 @@ private:
     void Install(unsigned char language);
 
     std::unique_ptr<QTranslator> m_translator;
+    // Asked before Qt's catalogue: the edit menus' captions.
+    std::unique_ptr<QTranslator> m_editMenuTexts;
     int m_language = -1;
 };

@@ -114,6 +114,12 @@ QString GetLibraryText(const QString& libraryText)
     return Replacements().value(libraryText, libraryText);
 }
 
+QString ReplacedLibraryText(const QString& libraryText)
+{
+    QMutexLocker locker(&TextsLock());
+    return Replacements().value(libraryText);
+}
+
 void SetLibraryText(const QString& libraryText, const QString& text)
 {
     QMutexLocker locker(&TextsLock());

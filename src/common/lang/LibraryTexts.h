@@ -17,6 +17,9 @@ struct TLibraryTextRow {
 
 // The text that replaces `libraryText`, or `libraryText` itself when none does.
 QString GetLibraryText(const QString& libraryText);
+// The text that replaces `libraryText`; a null text when none does (no
+// language set yet), so that a caller may fall back on its own.
+QString ReplacedLibraryText(const QString& libraryText);
 void SetLibraryText(const QString& libraryText, const QString& text);
 // Forgets every replacement (tests).
 void ResetLibraryTexts();

@@ -66,9 +66,9 @@ QString GetVersionLabel(bool& modified)
         return LangText(sUnknownVersion);
     }
     modified = info->FileDescription.isEmpty() || info->FileDescription.contains(QStringLiteral("Modified"));
-    // The same numbers as the log's and the settings' version text: a user
-    // quoting the about box names the build the log came from.
-    const QString label = NumbersOf(*info);
+    // The product's year with the build, which the log's version text ends
+    // with too: a user quoting the about box names the build the log came from.
+    const QString label = Format("%d (build %d)", 2018, info->Build);
     if (modified)
         return LangTextFmt(sModifiedVersion, label);
     return LangText(sVersion) + u' ' + label;

@@ -8,9 +8,7 @@
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/history/ViewErrorForm.h"
 #include "hxclient/actions/HxActionFactory.h"
-#include "hxclient/actions/HxActionWithKernel.h"
 #include "hxclient/commands/HxViewCommands.h"
-#include "hxclient/protocol/EnumLabels.h"
 #include "hxclient/syscommands/HxCommandDeleteHisto.h"
 #include "hxclient/syscommands/HxCommandForceDeleteHisto.h"
 
@@ -25,10 +23,6 @@ const TLanguageStrings kCannotDeleteRunning{
     u"\"En attente\" ou \"En cours\".",
     u"Unable to delete the selected rows: \rThe selection contains rows whose actions are \"Pending\" or "
     u"\"In progress\"."};
-// Only an action with a kernel makes documents a run can show before they go.
-const TLanguageStrings kNoPreview{
-    u"Une exécution d'une action de type \"%s\" n'a pas de prévisualisation : son log dit ce qu'elle a fait.",
-    u"A run of a \"%s\" action has no preview: its log tells what it did."};
 const TLanguageStrings kConfirmDelete{u"Etes vous sûr(e) de vouloir supprimer ces lignes d'historique ?",
                                       u"Are you sure you want to delete those log records ?"};
 
@@ -101,12 +95,9 @@ void THxHistoriqueGridView::ViewPreview()
     const THxActionExecItem* item = GetSelectedExecItem();
     if (!item || !Session() || (item->Status != aesPrepared && item->Status != aesDiagnostic))
         return;
+    // The server is asked for the preview of any run; only an action with a
+    // kernel has documents to show (THxActionsGridView::ShowPreview).
     std::unique_ptr<THxAction> action = StandardActionFactory().CreateAction(item->Type, item->AId);
-    if (!dynamic_cast<THxActionWithKernel*>(action.get())) {
-        // The preview would ask the server and then show nothing: say why instead.
-        InfoBox(LangTextFmt(kNoPreview, GetActionTypeText(item->Type)));
-        return;
-    }
     action->ExecId = item->Id;
     action->Name = item->Name;
     if (THxActionsGridView::ShowPreview(action.get(), Session(), item->Status == aesDiagnostic, false, Dialogs()))

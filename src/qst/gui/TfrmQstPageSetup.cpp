@@ -151,7 +151,9 @@ QDoubleSpinBox* TfrmQstPageSetup::NewLengthBox(QWidget* parent) const
     box->setDecimals(m_units == QPageLayout::Inch ? 3 : 2);
     box->setRange(0, m_units == QPageLayout::Inch ? 20 : 500);
     box->setSingleStep(m_units == QPageLayout::Inch ? 0.1 : 1);
-    box->setSuffix(m_units == QPageLayout::Inch ? QStringLiteral(" in") : QStringLiteral(" mm"));
+    // The printing system's unit marks: the inch mark sits against its number.
+    box->setSuffix(m_units == QPageLayout::Inch ? PrintingText(ptUnitInchSymbol)
+                                                : u' ' + PrintingText(ptUnitMillimeterSymbol));
     return box;
 }
 

@@ -241,6 +241,7 @@ void TQstV2Reader::ReadPicture(TQstSheet& sheet)
     int64_t ressource = 0;
     int action = 0;
     int zOrder = -1;
+    QString name;
     QString kind;
     QString extension;
     TPoint cell{};
@@ -249,6 +250,7 @@ void TQstV2Reader::ReadPicture(TQstSheet& sheet)
     while (NextInElement(true)) {
         switch (m_tokens.Code()) {
         case 3: ressource = m_tokens.AsId(); break;
+        case 10: name = m_tokens.Value(); break;
         case 12: action = m_tokens.AsInteger(); break;
         case 15: kind = m_tokens.Value(); break;
         case 18: zOrder = m_tokens.AsInteger(); break;
@@ -268,8 +270,10 @@ void TQstV2Reader::ReadPicture(TQstSheet& sheet)
         throw Exception(QStringLiteral("Too many pictures (at most %1)").arg(MaxPictures));
     ISheetPicturePtr picture = sheet.CreatePicture();
     picture->SetGraphic(DecodeGraphic(data->Data, extension));
-    if (auto* own = dynamic_cast<TQstPicture*>(picture.get()))
+    if (auto* own = dynamic_cast<TQstPicture*>(picture.get())) {
         own->Action = action >= 0 && action <= 5 ? TQstImageAction(action) : TQstImageAction::None;
+        own->Name = name;
+    }
     picture->SetZOrder(zOrder);
     TssDrawingAnchor anchor;
     if (pixels) {

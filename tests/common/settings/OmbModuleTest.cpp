@@ -319,10 +319,11 @@ TEST(VersionText, KnownAndUnknown)
     EXPECT_EQ(GetVersionLabel(modified), "Version inconnue");
     SetProgramVersionInfo(TVersionInfo{3, 97, 0, 6478, "Hexwell HXClient"});
     EXPECT_EQ(GetVersionText(false), "3.97.0b6478");
-    EXPECT_EQ(GetVersionLabel(modified), "Version 3.97.0b6478");
+    // The label names the product's year and the build, whatever the version's numbers.
+    EXPECT_EQ(GetVersionLabel(modified), "Version 2018 (build 6478)");
     EXPECT_FALSE(modified);
     SetProgramVersionInfo(TVersionInfo{3, 97, 0, 6478, "Modified build"});
-    EXPECT_EQ(GetVersionLabel(modified), QString::fromUtf8("Version 3.97.0b6478 modifiée"));
+    EXPECT_EQ(GetVersionLabel(modified), QString::fromUtf8("Version 2018 (build 6478) modifiée"));
     EXPECT_TRUE(modified);
     SetProgramVersionInfo(std::nullopt);
 }

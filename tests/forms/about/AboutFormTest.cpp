@@ -47,8 +47,8 @@ TEST(AboutBox, TextsInBothLanguages)
         TfrmAbout form;
         EXPECT_EQ(form.windowTitle(), c.caption);
         EXPECT_EQ(form.PhoneLabel()->text(), c.phone);
-        // The version the log names, not a second one.
-        EXPECT_EQ(form.VersionLabel()->text(), QStringLiteral("Hexwell HXClient ") + GetVersionText(true));
+        // The product's year and the build the log's version text ends with.
+        EXPECT_EQ(form.VersionLabel()->text(), QStringLiteral("Hexwell HXClient Version 2018 (build 12)"));
         EXPECT_FALSE(form.CopyrightLabel()->text().isEmpty());
         EXPECT_FALSE(form.PhoneNumberLabel()->text().isEmpty());
         EXPECT_FALSE(form.OSLabel()->text().isEmpty());
@@ -66,6 +66,9 @@ TEST(AboutBox, TextsInBothLanguages)
 
 TEST(AboutBox, TextsFitInBothLanguages)
 {
+    // The label of a released build, with a build number of four digits.
+    SetProgramVersionInfo(TVersionInfo{3, 97, 0, 6478, QStringLiteral("Hexwell HXClient")});
+    const auto versionGone = qScopeGuard([] { SetProgramVersionInfo(std::nullopt); });
     for (const unsigned char language : {lgFrench, lgEnglish}) {
         const QString suffix = language == lgFrench ? QStringLiteral("-fr") : QStringLiteral("-en");
         SCOPED_TRACE(suffix.toStdString());

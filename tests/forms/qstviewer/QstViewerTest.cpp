@@ -434,6 +434,36 @@ TEST_F(QstViewerTest, ExportToExcelOnlyWhenTheDocumentAllowsIt)
     EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
 }
 
+// A stamp without the ids of what the server sent is no stamp: the document
+// still opens, and nothing of the stamp is taken, the document's name that
+// the export proposes among it.
+TEST_F(QstViewerTest, AStampWithoutItsIdsIsNoStamp)
+{
+    const struct {
+        const char* Name;
+        QByteArray Stamp;
+        const char* Proposed;
+    } cases[] = {
+        {"whole", kStamp, "Orders-2026.xlsx"},
+        {"no campaign id", QByteArray(kStamp).replace(R"( csntId="1A")", ""), ""},
+        {"no questionnaire id", QByteArray(kStamp).replace(R"( qsntId="2B")", ""), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_TRUE(Open(Archive(QStringLiteral("answered"), {{QStringLiteral("props.xml"), kAllowExport},
+                                                           {QStringLiteral("hxserverinfo.xml"), c.Stamp}}),
+                         &m_answer, m_refresh));
+        ASSERT_TRUE(Shown(Viewer().acExportToXLSX));
+        // The user cancels the save dialog.
+        m_save->Answer.clear();
+        m_save->Proposed = QStringLiteral("not asked");
+        Viewer().acExportToXLSX->trigger();
+        EXPECT_EQ(m_save->Proposed, QString::fromLatin1(c.Proposed));
+        EXPECT_TRUE(m_boxes->Texts.isEmpty()) << m_boxes->Texts.join(u'\n').toStdString();
+        delete m_viewer.data();
+    }
+}
+
 // What cells lose in an XLSX export is told first, naming sheet and cell,
 // whether or not the document asks for the names' warnings: a text past what
 // a cell holds, and a formula past what a workbook takes (written as its value).

@@ -209,16 +209,32 @@ TEST_F(QstObjects, ServerStamp)
     EXPECT_EQ(s.AuthMode, 2);
     EXPECT_EQ(s.DocumentName, "d");
     EXPECT_EQ(s.InstanceName, "");
-    WithElement("<hxserverinfo><repo>r</repo><ConsoAddr>c</ConsoAddr><sentaddress>s</sentaddress>"
-                "<URLPublication>u</URLPublication></hxserverinfo>",
-                [&](TSAXElement& e) {
-                    try {
-                        s.LoadFromXml(e);
-                        ADD_FAILURE();
-                    } catch (const Exception& error) {
-                        EXPECT_EQ(error.Message(), "Invalid qst: cannot find node DocumentName");
-                    }
-                });
+    // A required node or id missing fails the stamp.
+    const struct {
+        const char* Xml;
+        const char* Message;
+    } broken[] = {
+        {"<hxserverinfo csntId=\"1\" qsntId=\"2\"><repo>r</repo><ConsoAddr>c</ConsoAddr><sentaddress>s</sentaddress>"
+         "<URLPublication>u</URLPublication></hxserverinfo>",
+         "Invalid qst: cannot find node DocumentName"},
+        {"<hxserverinfo qsntId=\"2\"><repo>r</repo><ConsoAddr>c</ConsoAddr><sentaddress>s</sentaddress>"
+         "<DocumentName>d</DocumentName><URLPublication>u</URLPublication></hxserverinfo>",
+         "Invalid qst: cannot find attribute csntId"},
+        {"<hxserverinfo csntId=\"1\"><repo>r</repo><ConsoAddr>c</ConsoAddr><sentaddress>s</sentaddress>"
+         "<DocumentName>d</DocumentName><URLPublication>u</URLPublication></hxserverinfo>",
+         "Invalid qst: cannot find attribute qsntId"},
+    };
+    for (const auto& b : broken) {
+        SCOPED_TRACE(b.Message);
+        WithElement(b.Xml, [&](TSAXElement& e) {
+            try {
+                s.LoadFromXml(e);
+                ADD_FAILURE();
+            } catch (const Exception& error) {
+                EXPECT_EQ(error.Message(), QString::fromLatin1(b.Message));
+            }
+        });
+    }
     s.Reset();
     EXPECT_EQ(s.CampaignId, 0);
     EXPECT_EQ(s.Repository, "");

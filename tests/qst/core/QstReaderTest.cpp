@@ -256,7 +256,7 @@ TEST_F(QstReaderTest, FailedLoadRestoresComparisonModeAndFormulaLanguage)
 TEST_F(QstReaderTest, ServerStampIsReadInAnswerModeOnly)
 {
     QstxBuilder archive;
-    archive.Parts["hxserverinfo.xml"] = "<hxserverinfo csntId=\"1A\"><repo>r</repo><ConsoAddr>c</ConsoAddr>"
+    archive.Parts["hxserverinfo.xml"] = "<hxserverinfo csntId=\"1A\" qsntId=\"2B\"><repo>r</repo><ConsoAddr>c</ConsoAddr>"
                                         "<URLPublication>p</URLPublication><DocumentName>d</DocumentName>"
                                         "<sentaddress>s</sentaddress></hxserverinfo>";
     for (TQuestionnaire::TMode mode : {TQuestionnaire::Design, TQuestionnaire::Answer}) {

@@ -339,6 +339,38 @@ TEST_F(PageSetupDialog, TextsInBothLanguagesAndFitsASmallScreen)
     }
 }
 
+// The lengths show the printing system's unit marks, in both languages: the
+// inch as a double quote against its number, millimetres as "mm"; a length
+// typed key by key keeps its mark.
+TEST_F(PageSetupDialog, LengthsShowThePrintingSystemsUnitMarks)
+{
+    const struct {
+        QPageLayout::Unit Units;
+        const char* Suffix;
+    } cases[] = {{QPageLayout::Inch, "\""}, {QPageLayout::Millimeter, " mm"}};
+    for (const unsigned char language : {lgFrench, lgEnglish}) {
+        Languages()->SetLanguage(language);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.Suffix);
+            TfrmQstPageSetup dialog(c.Units);
+            dialog.LoadSetup(TQstPrinterPageSetup());
+            for (QDoubleSpinBox* box : {dialog.MarginTop(), dialog.HeaderDistance(), dialog.MinMarginLeft()}) {
+                EXPECT_EQ(box->suffix(), QString::fromLatin1(c.Suffix));
+                EXPECT_TRUE(box->text().endsWith(QString::fromLatin1(c.Suffix))) << box->text().toStdString();
+            }
+            SetLength(dialog.MarginTop(), QStringLiteral("2"));
+            EXPECT_EQ(dialog.MarginTop()->value(), 2);
+            EXPECT_TRUE(dialog.MarginTop()->text().endsWith(QString::fromLatin1(c.Suffix)));
+            if (!qEnvironmentVariableIsEmpty("HX_SCREENSHOT_DIR") && c.Units == QPageLayout::Inch) {
+                dialog.Tabs()->setCurrentIndex(1);
+                dialog.resize(dialog.sizeHint());
+                dialog.grab().save(qEnvironmentVariable("HX_SCREENSHOT_DIR") +
+                                   QStringLiteral("/page-setup-inches-%1.png").arg(int(language)));
+            }
+        }
+    }
+}
+
 // The minimum margins and the swap of the margins with the page are offered
 // on the margins tab, typed key by key, kept with the page setup and printed:
 // the cells start no nearer the edge than the minimum, a margin below it is

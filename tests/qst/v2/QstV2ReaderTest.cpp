@@ -469,7 +469,7 @@ TEST_F(QstV2, Pictures)
         t.Section(QStringLiteral("HEADER")).Property(QStringLiteral("PPI"), QStringLiteral("96")).EndSection();
         t.Section(QStringLiteral("TABLES")).Table(QStringLiteral("PAGES")).Page(1, QStringLiteral("P")).EndTable()
             .EndSection();
-        t.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, QStringLiteral("G")).Token(90, "").Token(12, "3")
+        t.Section(QStringLiteral("QUESTIONS")).Grid(7, 1, QStringLiteral("G")).Token(90, "").Token(10, "Logo").Token(12, "3")
             .Token(18, "4").Token(37, extension);
         if (!ressource.isEmpty())
             t.Token(3, ressource);
@@ -494,6 +494,10 @@ TEST_F(QstV2, Pictures)
     EXPECT_EQ(sheet->Pictures()[0]->GetGraphic().size(), QSize(3, 2));
     EXPECT_EQ(sheet->Pictures()[0]->GetZOrder(), 4);
     EXPECT_TRUE(sheet->Pictures()[0]->IsClickable());
+    // The picture keeps the name the file gives it.
+    const auto* named = dynamic_cast<const TQstPicture*>(sheet->Pictures()[0].get());
+    ASSERT_NE(named, nullptr);
+    EXPECT_EQ(named->Name, QStringLiteral("Logo"));
     ExpectLoads(file(QStringLiteral(".png"), QStringLiteral("5"), QString()));
     const TssDrawingAnchor cell = q.Workbook().GetSheet(0)->Pictures()[0]->GetAnchor();
     EXPECT_EQ(cell.Kind, TssAnchorKind::OneCell);

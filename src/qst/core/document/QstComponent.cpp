@@ -2,6 +2,8 @@
 
 #include "common/lang/LanguageManager.h"
 #include "common/xml/SAXElement.h"
+#include "qst/core/document/QstPattern.h"
+#include "qst/core/document/QstSheet.h"
 #include "qst/core/document/QstTexts.h"
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
@@ -11,6 +13,22 @@ TQstComponentDefinition::TQstComponentDefinition(TQuestionnaire* questionnaire, 
     : TQstObjectWithProperties(questionnaire, className)
 {
 }
+
+namespace {
+
+// Whether `component` belongs to the key of the pattern that holds the cell:
+// its mandatory flag is then shown, not offered for change.
+bool InKeyOfCellsPattern(const TQstComponentDefinition& component, TssSheet* sheet, int col, int row)
+{
+    const TQstSheet* qst = QstSheetOf(sheet);
+    if (!qst)
+        return false;
+    int item = 0;
+    const TQstPatternBuilder* pattern = qst->GetPatternAt(col, row, item);
+    return pattern && pattern->Key().Contains(&component);
+}
+
+} // namespace
 
 void TQstComponentDefinition::GetProperty(TssSheet* sheet, int col, int row, int index,
                                           TQstPropertyRecord& record) const
@@ -34,6 +52,7 @@ void TQstComponentDefinition::GetProperty(TssSheet* sheet, int col, int row, int
         record.Caption = LangText(QstText::Mandatory);
         record.Editor = TQstPropertyRecord::Boolean;
         record.Value = QstBoolToText(m_mandatory);
+        record.ReadOnly = InKeyOfCellsPattern(*this, sheet, col, row);
         record.Visible = CanBeMandatory();
         return;
     case 3:

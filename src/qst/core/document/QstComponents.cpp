@@ -13,6 +13,7 @@
 #include "qst/core/document/Questionnaire.h"
 #include "spreadsheet/calc/values/ssValueManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
+#include "spreadsheet/model/objects/ssBasedObject.h"
 #include "spreadsheet/model/objects/ssDataSource.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
@@ -732,9 +733,103 @@ constexpr TQstPropertyLine kTimeLines[] = {
 };
 
 constexpr TQstPropertyLine kHyperlinkLines[] = {
-    // The link's formula text is shown once links are read with their cells.
+    // The formula of the cell's link, shown only: the link is the cell's.
     {QstText::KindHyperlink, TQstPropertyRecord::FreeText,
-     [](const TQstKindComponent&, const TQstPropertyPlace&, TQstPropertyRecord& r) { Show(r, QString(), true, true); }},
+     [](const TQstKindComponent&, const TQstPropertyPlace& p, TQstPropertyRecord& r) {
+         QString text;
+         if (p.Sheet) {
+             const TssCell cell(p.Sheet, p.Col, p.Row);
+             if (const TssHyperlink* link = cell.GetHyperlink(); link && link->Formula())
+                 text = u'=' + link->ToText(cell);
+         }
+         Show(r, text, true, true);
+     }},
+};
+
+// An attachment's flag line.
+template <bool TQstComponentAttachment::*Field>
+void GetAttachmentFlag(const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r)
+{
+    Show(r, QstBoolToText(As<TQstComponentAttachment>(c).*Field));
+}
+
+template <bool TQstComponentAttachment::*Field>
+bool SetAttachmentFlag(TQstKindComponent& c, const QString& value, std::vector<int>&)
+{
+    return SetFlag(value, As<TQstComponentAttachment>(c).*Field);
+}
+
+// The lines of an image drawn in place of the icon, shown only while it is.
+void GetImageFlag(const TQstKindComponent& c, bool value, TQstPropertyRecord& r)
+{
+    Show(r, QstBoolToText(value), As<TQstComponentAttachment>(c).DrawImageInsteadOfIcon);
+}
+
+constexpr TQstPropertyLine kAttachmentLines[] = {
+    {QstText::ReadOnly, TQstPropertyRecord::Boolean, GetAttachmentFlag<&TQstComponentAttachment::ReadOnly>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>& changed) {
+         const bool done = SetFlag(value, As<TQstComponentAttachment>(c).ReadOnly);
+         // The file type and the size show only for a file the respondent gives.
+         if (done)
+             changed = {2, 3};
+         return done;
+     }},
+    {QstText::Answer, TQstPropertyRecord::Boolean, GetAttachmentFlag<&TQstComponentAttachment::PartOfAnswer>,
+     SetAttachmentFlag<&TQstComponentAttachment::PartOfAnswer>},
+    {QstText::FileType, TQstPropertyRecord::FileFilter,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& a = As<TQstComponentAttachment>(c);
+         Show(r, a.FileFilter, !a.ReadOnly);
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         QString& filter = As<TQstComponentAttachment>(c).FileFilter;
+         const bool done = value != filter;
+         filter = value;
+         return done;
+     }},
+    {QstText::MaxFileSize, TQstPropertyRecord::Decimal,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         const auto& a = As<TQstComponentAttachment>(c);
+         Show(r, DecimalText(a.MaxSize, GetGlobalFormatSettings()), !a.ReadOnly);
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         double size = 0;
+         double& field = As<TQstComponentAttachment>(c).MaxSize;
+         if (!ParseDecimal(value, size) || !std::isfinite(size) || size < 0 || size == field)
+             return false;
+         field = size;
+         return true;
+     }},
+    // Yes shows the save icon.
+    {QstText::SaveIcon, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         Show(r, QstBoolToText(!As<TQstComponentAttachment>(c).NoSaveIcon));
+     },
+     [](TQstKindComponent& c, const QString& value, std::vector<int>&) {
+         bool& noSaveIcon = As<TQstComponentAttachment>(c).NoSaveIcon;
+         bool shown = !noSaveIcon;
+         const bool done = SetFlag(value, shown);
+         noSaveIcon = !shown;
+         return done;
+     }},
+    {QstText::DisplayImage, TQstPropertyRecord::Boolean,
+     GetAttachmentFlag<&TQstComponentAttachment::DrawImageInsteadOfIcon>,
+     [](TQstKindComponent& c, const QString& value, std::vector<int>& changed) {
+         const bool done = SetFlag(value, As<TQstComponentAttachment>(c).DrawImageInsteadOfIcon);
+         if (done)
+             changed = {6, 7};
+         return done;
+     }},
+    {QstText::KeepProportions, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         GetImageFlag(c, As<TQstComponentAttachment>(c).KeepImageProportion, r);
+     },
+     SetAttachmentFlag<&TQstComponentAttachment::KeepImageProportion>},
+    {QstText::StretchImage, TQstPropertyRecord::Boolean,
+     [](const TQstKindComponent& c, const TQstPropertyPlace&, TQstPropertyRecord& r) {
+         GetImageFlag(c, As<TQstComponentAttachment>(c).Stretch, r);
+     },
+     SetAttachmentFlag<&TQstComponentAttachment::Stretch>},
 };
 
 // A scroll bar's whole-number line: `accept` says whether the parsed value may replace the field.
@@ -832,7 +927,7 @@ constexpr TQstComponentKind kKinds[] = {
     {u't', "TQstComponentTime", QstText::KindTime, E::Time, 4, true, kTimeLines, Make<TQstComponentTime>},
     {u'h', "TQstComponentHyperlink", QstText::KindHyperlink, E::Hyperlink, 0, false, kHyperlinkLines,
      Make<TQstComponentHyperlink>},
-    {u'a', "TQstComponentAttachment", QstText::KindAttachment, E::Attachment, 0, true, std::span<const L>(),
+    {u'a', "TQstComponentAttachment", QstText::KindAttachment, E::Attachment, 0, true, kAttachmentLines,
      Make<TQstComponentAttachment>},
     {u's', "TQstComponentScrollBar", QstText::KindScrollBar, E::ScrollBar, 1, false, kScrollBarLines,
      Make<TQstComponentScrollBar>},

@@ -185,9 +185,15 @@ void THXServerSentQstInfo::Reset()
 void THXServerSentQstInfo::LoadFromXml(const TSAXElement& element)
 {
     Reset();
-    CampaignId = QstHexToInt64(element.GetAttr(QStringLiteral("csntId"), QStringLiteral("0")), QStringLiteral("csntId"));
-    QuestionnaireId =
-        QstHexToInt64(element.GetAttr(QStringLiteral("qsntId"), QStringLiteral("0")), QStringLiteral("qsntId"));
+    // The ids name what the server sent: a stamp without them is no stamp.
+    const auto requiredId = [&](const char* name) {
+        const QString attribute = QLatin1String(name);
+        if (!element.HasAttribute(attribute))
+            throw Exception(Format(QStringLiteral("Invalid qst: cannot find attribute %s"), attribute));
+        return QstHexToInt64(element.GetAttr(attribute, QString()), attribute);
+    };
+    CampaignId = requiredId("csntId");
+    QuestionnaireId = requiredId("qsntId");
     RequiresValidationAddress = element.GetAttrBool(QStringLiteral("RequiresValidationAddress"), false);
     NewWebMode = element.GetAttrBool(QStringLiteral("NewWebMode"), false);
     PublicationFlags = IntAttribute(element, QStringLiteral("PublicationFlags"), 0);

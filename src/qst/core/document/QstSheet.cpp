@@ -29,6 +29,7 @@ std::shared_ptr<ISheetPicture> TQstPicture::Clone(TssSheet* target) const
     copy->m_encoded = m_encoded;
     copy->m_extension = m_extension;
     copy->Action = Action;
+    copy->Name = Name;
     return copy;
 }
 

@@ -66,6 +66,8 @@ public:
     std::shared_ptr<ISheetPicture> Clone(TssSheet* target) const override;
 
     TQstImageAction Action = TQstImageAction::None;
+    // As the older ".qst" format names the picture; empty otherwise.
+    QString Name;
 
 private:
     bool AnchoredAtCell() const;

@@ -423,6 +423,14 @@ inline constexpr TLanguageStrings Increment{u"Incrément", u"Increment"};
 inline constexpr TLanguageStrings DefaultValue{u"Valeur par défault", u"Defaut value"};
 inline constexpr TLanguageStrings CustomValue{u"Valeur personalisée", u"Custom value"};
 inline constexpr TLanguageStrings Vertical{u"Vertical", u"Vertical"};
+inline constexpr TLanguageStrings ReadOnly{u"Lecture seule", u"Readonly"};
+inline constexpr TLanguageStrings FileType{u"Type de fichiers", u"File Type"};
+inline constexpr TLanguageStrings MaxFileSize{u"Taille maximale (Mo)", u"Maxi file size (MB)"};
+inline constexpr TLanguageStrings SaveIcon{u"Icône de sauvegarde", u"Save icon"};
+inline constexpr TLanguageStrings DisplayImage{u"Afficher l'image pour les fichiers graphiques",
+                                               u"Display image from graphic files"};
+inline constexpr TLanguageStrings KeepProportions{u"Garder les proportions", u"Keep proportions"};
+inline constexpr TLanguageStrings StretchImage{u"Etendre l'image", u"Strech"};
 } // namespace QstText
 // The face when it is installed (compared without regard to case), else
 // "Microsoft Sans Serif"; without a GUI application the face as it is.

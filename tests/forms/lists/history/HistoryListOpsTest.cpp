@@ -200,20 +200,21 @@ TEST_F(HistoryListOpsTest, ThePreviewOfARunIsDiagnosticForState5AndRefreshesAfte
 }
 
 // The demo's diagnostic run is an integration's, which makes no document to
-// preview: the preview says so rather than nothing. A run that has documents
-// goes to the preview dialog, whose empty slot says it is missing.
-TEST_F(HistoryListOpsTest, ThePreviewOfARunWithoutDocumentsSaysWhy)
+// preview: its preview is asked of the server like any other, and nothing
+// is shown (no window, no box), nor the list refreshed. A run that has
+// documents goes to the preview dialog, whose empty slot says it is missing.
+TEST_F(HistoryListOpsTest, ThePreviewOfARunWithoutDocumentsAsksTheServerAndShowsNothing)
 {
     const qint64 diagnosticLaunch = AddLaunchRun(aesDiagnostic);
     THxHistoriqueGridView& list = LoadHistory();
     SelectRuns(list, {kDiagnosticIntegration});
     m_env.Boxes->Boxes.clear();
+    MarkRequests();
     list.ViewPreview();
-    EXPECT_EQ(CodesSinceMark(), TCodes{});
+    EXPECT_EQ(CodesSinceMark(), TCodes{1058});
     EXPECT_EQ(m_preview->Calls, 0);
-    EXPECT_EQ(m_env.Boxes->Texts(),
-              QStringList{QStringLiteral(
-                  "A run of a \"Campaign integration\" action has no preview: its log tells what it did.")});
+    EXPECT_EQ(m_env.Boxes->Texts(), QStringList());
+    MarkRequests();
 
     m_dialogs->ActionPreview = nullptr;
     SelectRuns(list, {diagnosticLaunch});

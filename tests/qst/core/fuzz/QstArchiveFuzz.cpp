@@ -34,7 +34,7 @@ void WriteSeeds(const QString& folder)
     two.Parts["printing.xml"] = "<printing/>";
     two.Extra.push_back({"medias/a.png", "png bytes"});
     QstxBuilder answered;
-    answered.Parts["hxserverinfo.xml"] = "<hxserverinfo csntId=\"1\"><repo>r</repo><ConsoAddr>c</ConsoAddr>"
+    answered.Parts["hxserverinfo.xml"] = "<hxserverinfo csntId=\"1\" qsntId=\"2\"><repo>r</repo><ConsoAddr>c</ConsoAddr>"
                                          "<sentaddress>s</sentaddress><DocumentName>d</DocumentName>"
                                          "<URLPublication>u</URLPublication></hxserverinfo>";
     answered.Extra.push_back({"answers/answers.xml", "<answers/>"});
