@@ -811,9 +811,13 @@ TEST_F(ConnectionForms, ATrustedCAFileThatIsAPipeIsRefusedAtOnceSayingWhy)
     std::thread releaser([&] {
         for (int waited = 0; waited < 200 && !done; ++waited)
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0)
-            ::close(fd);
+        // Every opening that waits for a writer is let go, one after another.
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
     ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), pipe);
     m_env.UseProgramTexts();
