@@ -349,6 +349,35 @@ QByteArray Fonts(int count)
     return WithPart("styles.xml", fonts + "</fonts><styles><style fontIdx=\"0\"/></styles></styles>");
 }
 
+// A chart of `kind` ("lineChart", "areaChart", "radarChart") over `points`
+// numbers of column A, each point labelled with its category: a text of
+// `length` characters in column B, far wider than the room of a point.
+QByteArray LabelledChart(const QByteArray& kind, int points, int length)
+{
+    const QByteArray words = ProseBytes(length, 7);
+    QByteArray rows;
+    rows.reserve(qsizetype(points) * (length + 80));
+    for (int r = 1; r <= points; ++r)
+        rows += "<row r=\"" + QByteArray::number(r) + "\"><c c=\"1\"><v>" + QByteArray::number(r % 97)
+                + "</v></c><c c=\"2\"><v t=\"3\">" + words.mid(r % 7) + QByteArray::number(r) + "</v></c></row>";
+    const QByteArray last = QByteArray::number(points);
+    const QByteArray chart = "<chartSpace><chart><plotArea><" + kind + ">"
+                             + (kind == "radarChart" ? QByteArray("<radarStyle val=\"marker\"/>") : QByteArray("<grouping val=\"standard\"/>"))
+                             + "<ser><idx val=\"0\"/><order val=\"0\"/><dLbls><showLegendKey val=\"0\"/><showVal val=\"0\"/>"
+                               "<showCatName val=\"1\"/><showSerName val=\"0\"/><showPercent val=\"0\"/></dLbls>"
+                               "<cat><strRef><f>Q1!$B$1:$B$" + last + "</f></strRef></cat><val><numRef><f>Q1!$A$1:$A$" + last
+                             + "</f></numRef></val></ser><axId val=\"1\"/><axId val=\"2\"/></" + kind + "><catAx><axId val=\"1\"/><delete val=\"0\"/>"
+                               "<axPos val=\"b\"/><crossAx val=\"2\"/></catAx><valAx><axId val=\"2\"/><delete val=\"0\"/>"
+                               "<axPos val=\"l\"/><crossAx val=\"1\"/></valAx></plotArea></chart></chartSpace>";
+    QstxBuilder archive;
+    // The chart 800 x 480 pixels beside the first columns, on the first page.
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\" area=\"A1:M32\"/><rows>" + rows + "</rows>"
+                                         + "<charts><chart target=\"../charts/chart1.xml\"><sizesinfo type=\"1\" "
+                                           "topLeft=\"3,1\" w=\"7620000\" h=\"4572000\"/></chart></charts></sheet>";
+    archive.Extra.push_back({"charts/chart1.xml", chart});
+    return archive.Pack();
+}
+
 // `sheets` printable sheets of `rows` x `cols` short texts each, over
 // 4,096 fonts and 65,536 styles (each cell of its own style, the styles
 // going round the sheets): a PDF of a page or so a sheet, thousands of pages.
@@ -520,6 +549,11 @@ const TCase kCases[] = {
     {"32 charts of 30 series x 4,096", [] { return QstxHostile::ChartOfPoints(4096, 30, 32); }},
     {"chart of 1,000,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(1000000); }},
     {"chart of 99,000 literal points", [] { return QstxHostile::ChartOfLiteralPoints(99000); }},
+    // Labels of 200 characters at each of 10,000 points: the first view
+    // lays out and draws every one.
+    {"line chart 10,000 labels of 200", [] { return LabelledChart("lineChart", 10000, 200); }},
+    {"area chart 10,000 labels of 200", [] { return LabelledChart("areaChart", 10000, 200); }},
+    {"radar chart 10,000 labels of 200", [] { return LabelledChart("radarChart", 10000, 200); }},
     // The lists of a sheet part, at the old bound and at the bound.
     {"1,000,000 validation rules", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::Validations, 1000000); }},
     {"1,000,000 conditional formats", [] { return QstxHostile::SheetListItems(QstxHostile::SheetList::ConditionalFormats, 1000000); }},
@@ -800,8 +834,17 @@ int RunCase(const TCase& c)
     SetQstPrintingHost(chooser);
     if (viewer) {
         viewer->resize(1366, 768);
-        viewer->show();
-        QCoreApplication::processEvents();
+        // The first view: the window shown and its sheet drawn.
+        double viewWait = 0;
+        const TStep view = Measure([&] {
+            viewWait = LongestWaitMs([&] {
+                viewer->show();
+                viewer->grab();
+                QCoreApplication::processEvents();
+            });
+        });
+        std::printf("%-30s %13s  view    %-8s %8.3f s %8.1f MB  Cancel within %.0f ms\n", "", "", "shown", view.Seconds,
+                    view.PeakMB, viewWait);
     }
     double printWait = 0;
     const TStep print = Measure([&] {

@@ -3,13 +3,14 @@
 #include "program/ProgramRun.h"
 #include "program/QstPrintingHost.h"
 #include "program/QstProgramDesktop.h"
+#include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/interaction/QstClipboard.h"
 #include "qst/gui/TfrmQstClipboardAskPastePattern.h"
 #include "qst/print/QstPrintingHost.h"
 
 TProgramServices::TProgramServices()
     : Dialogs(ProgramDialogs()), Sessions(ProgramSessionSources()), MakeList(MakeMainList),
-      QstPrinting(MakeQstPrintingHost())
+      QstPrinting(MakeQstPrintingHost()), QstFileIcons(std::make_shared<TQstAttachmentFileIcons>())
 {
 }
 
@@ -23,6 +24,7 @@ void TProgramServices::Uninstall()
     SetQstPastePatternQuestion(nullptr);
     SetQstDesktop(nullptr);
     SetQstPrintingHost(nullptr);
+    SetAttachmentFileIcons(nullptr);
 }
 
 void TProgramServices::InstallFor(QWidget* window)
@@ -38,5 +40,6 @@ void TProgramServices::InstallFor(QWidget* window)
     SetQstPrintingHost(QstPrinting);
     SetQstDesktop(QstDesktop);
     SetQstPastePatternQuestion(QstPasteQuestion);
+    SetAttachmentFileIcons(QstFileIcons);
     m_installed = true;
 }

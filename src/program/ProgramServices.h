@@ -18,6 +18,7 @@
 class IQstDesktop;
 class IQstPastePatternQuestion;
 class IQstPrintingHost;
+class TQstAttachmentFileIcons;
 class QWidget;
 
 class TProgramServices {
@@ -36,6 +37,8 @@ public:
     // Made by InstallFor with the window they answer for, unless set before.
     std::shared_ptr<IQstDesktop> QstDesktop;
     std::shared_ptr<IQstPastePatternQuestion> QstPasteQuestion;
+    // The attachment cells' icons, made once for the run.
+    std::shared_ptr<TQstAttachmentFileIcons> QstFileIcons;
 
     // Fills the questionnaire's slots with this record's services, those of
     // `window` made first.

@@ -1,7 +1,6 @@
 #include "common/crypto/CryptP12.h"
 
-#include <QFile>
-#include <QFileInfo>
+#include "common/system/NamedFiles.h"
 
 #include <openssl/crypto.h>
 #include <openssl/err.h>
@@ -63,16 +62,13 @@ struct Imported {
     }
 };
 
+// The file's path comes from a profile: read as such files are, never a pipe
+// or a device, and with a bounded wait.
 bool ReadFile(const QString& fileName, QByteArray& bytes)
 {
-    QFileInfo info(fileName);
-    if (fileName.isEmpty() || !info.isFile() || info.size() > TCryptP12::MaxFileSize)
-        return false;
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.read(TCryptP12::MaxFileSize + 1);
-    return !bytes.isEmpty() && bytes.size() <= TCryptP12::MaxFileSize;
+    TNamedFile file = ReadNamedFile(fileName, TCryptP12::MaxFileSize);
+    bytes = std::move(file.Bytes);
+    return file.Read() && !bytes.isEmpty();
 }
 
 bool Import(const QByteArray& bytes, const QByteArray& password, Imported& out)

@@ -86,6 +86,7 @@
     X(X509_NAME_get_entry, 2)                \
     X(X509_NAME_get_index_by_NID, 3)         \
     X(X509_NAME_print_ex, 4)                 \
+    X(X509_STORE_add_cert, 2)                \
     X(X509_VERIFY_PARAM_set1_ip_asc, 2)      \
     X(X509_VERIFY_PARAM_set_hostflags, 2)    \
     X(X509_digest, 4)                        \

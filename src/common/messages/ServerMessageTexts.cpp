@@ -379,6 +379,31 @@ const TLanguageStrings kTlsCAFile = {
     u"The file of trusted certification authorities (the TrustedCAFile setting of HXClient) cannot be read.\r\r"
     u"Check that the file named there exists, that you can read it and that it holds certificates in PEM format, "
     u"or empty the setting.\rThe file and the reason are in the details."};
+// The trusted CA file refused before it is read, each saying why: reading it
+// would hold the program's window.
+const TLanguageStrings kTlsCAFileNotAFile = {
+    u"Le paramètre TrustedCAFile de HXClient ne désigne pas un fichier ordinaire, mais un tube, un périphérique ou "
+    u"un dossier : HXClient ne le lit pas, car sa lecture pourrait bloquer le programme.\r\rIndiquez dans le "
+    u"paramètre le fichier des certificats des autorités de confiance (au format PEM), ou videz-le.\rLe chemin "
+    u"indiqué figure dans les détails.",
+    u"The TrustedCAFile setting of HXClient does not name an ordinary file but a pipe, a device or a folder: "
+    u"HXClient does not read it, as reading it could hold the program.\r\rName in the setting the file of the "
+    u"trusted authorities' certificates (PEM format), or empty it.\rThe path named is in the details."};
+const TLanguageStrings kTlsCAFileTooLarge = {
+    u"Le fichier désigné par le paramètre TrustedCAFile de HXClient est trop volumineux pour être un fichier de "
+    u"certificats (8 Mo au plus) : HXClient ne le lit pas.\r\rIndiquez dans le paramètre le fichier des "
+    u"certificats des autorités de confiance (au format PEM), ou videz-le.\rLe chemin indiqué figure dans les "
+    u"détails.",
+    u"The file named by the TrustedCAFile setting of HXClient is too large to be a file of certificates (8 MB at "
+    u"most): HXClient does not read it.\r\rName in the setting the file of the trusted authorities' "
+    u"certificates (PEM format), or empty it.\rThe path named is in the details."};
+const TLanguageStrings kTlsCAFileNoAnswer = {
+    u"Le fichier désigné par le paramètre TrustedCAFile de HXClient n'a pas pu être lu à temps : le disque ou le "
+    u"partage réseau qui le porte ne répond pas.\r\rVérifiez que ce partage est accessible, ou indiquez un "
+    u"fichier sur ce poste, puis reconnectez-vous.\rLe chemin indiqué figure dans les détails.",
+    u"The file named by the TrustedCAFile setting of HXClient could not be read in time: the disk or the network "
+    u"share it is on does not answer.\r\rCheck that the share can be reached, or name a file on this computer, "
+    u"then log on again.\rThe path named is in the details."};
 const TLanguageStrings kNoAliasConfig = {u"Il n'y a pas de fichier de configuration pour cet alias sur le serveur Web.",
                                          u""};
 const TLanguageStrings kBadAliasConfig = {u"Lichier de configuration pour cet alias sur le serveur Web est invalide.",
@@ -516,6 +541,9 @@ const TServerMessageRow kRows[] = {
     {1000006, &kTlsOtherServer},
     {1000007, &kTlsTooOld},
     {1000008, &kTlsCAFile},
+    {1000009, &kTlsCAFileNotAFile},
+    {1000010, &kTlsCAFileTooLarge},
+    {1000011, &kTlsCAFileNoAnswer},
     {2000001, &kConnection},
     {2000002, &kCommunication},
     {2000003, &kCommunication},

@@ -7,9 +7,9 @@
 #include "hxclient/transport/HxCancelToken.h"
 #include "hxclient/transport/HxExchangeDeadline.h"
 #include "hxclient/transport/HxTlsSettings.h"
+#include "hxclient/transport/HxTransportError.h"
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -51,6 +51,9 @@ struct TPostState {
     QStringList Challenges; // WWW-Authenticate values of the last response
     QStringList ProxyChallenges; // Proxy-Authenticate values
     char ErrorBuffer[CURL_ERROR_SIZE] = "";
+    // The extra trusted CA file, read before the POST (empty without one).
+    QString CAFile;
+    QByteArray TrustedCAs;
 };
 
 size_t OnWrite(char* data, size_t size, size_t count, void* user)
@@ -115,15 +118,16 @@ int OnDebug(CURL*, curl_infotype type, char* data, size_t size, void* user)
     return 0;
 }
 
-// Adds the extra trusted CA file to the store the library loaded.
-CURLcode OnSslContext(CURL*, void* sslContext, void*)
+// Adds the extra trusted CA file, read before the POST, to the store the
+// library loaded.
+CURLcode OnSslContext(CURL*, void* sslContext, void* user)
 {
-    const QString caFile = THxTlsSettings::TrustedCAFile();
-    if (caFile.isEmpty())
+    const auto* state = static_cast<const TPostState*>(user);
+    if (state->CAFile.isEmpty())
         return CURLE_OK;
-    auto* ctx = static_cast<SSL_CTX*>(sslContext);
-    if (SSL_CTX_load_verify_locations(ctx, QFile::encodeName(caFile).constData(), nullptr) != 1) {
-        ERR_clear_error();
+    try {
+        THxTlsSettings::AddTrustedCAs(static_cast<SSL_CTX*>(sslContext), state->TrustedCAs, state->CAFile);
+    } catch (const Exception&) {
         return CURLE_SSL_CACERT_BADFILE;
     }
     return CURLE_OK;
@@ -276,6 +280,7 @@ void THttpPost::Setup(const QByteArray& address, const QByteArray& body)
     curl_easy_setopt(m_client, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(m_client, CURLOPT_SSL_VERIFYHOST, 2L);
     curl_easy_setopt(m_client, CURLOPT_SSL_CTX_FUNCTION, OnSslContext);
+    curl_easy_setopt(m_client, CURLOPT_SSL_CTX_DATA, &m_state);
     curl_easy_setopt(m_client, CURLOPT_VERBOSE, 1L);
     curl_easy_setopt(m_client, CURLOPT_DEBUGFUNCTION, OnDebug);
     curl_easy_setopt(m_client, CURLOPT_DEBUGDATA, &m_state);
@@ -335,6 +340,17 @@ std::unique_ptr<THxResponse> THttpPost::Run()
         Setup(url.toEncoded(), body);
     } catch (const ECurlSetupError& e) {
         return Failure(kHttpErrorKind, e.Message());
+    }
+    if (m_state.IsHttps) {
+        // Read here, where a refusal can say why, and not where the library
+        // asks for it, which knows only that the file is bad.
+        m_state.CAFile = THxTlsSettings::TrustedCAFile();
+        try {
+            if (!m_state.CAFile.isEmpty())
+                m_state.TrustedCAs = THxTlsSettings::ReadTrustedCAFile(m_state.CAFile);
+        } catch (const EHxTransportError& e) {
+            return Failure(e.Kind(), e.Message(), THxTlsSettings::TrustedCAFileRefusalCode(e.Kind()));
+        }
     }
 
     for (int round = 0;; ++round) {

@@ -67,8 +67,8 @@ THxTcpExchangeResult ConnectFailure(const EHxTransportError& error, const THxIns
         code = hxeTlsVerify;
     else if (error.IsVersionRefused())
         code = hxeTlsVersionRefused;
-    else if (error.IsTrustedCAFileError())
-        code = hxeTlsCAFileUnreadable;
+    else if (const qint32 refusal = THxTlsSettings::TrustedCAFileRefusalCode(error.Kind()))
+        code = refusal;
     return Failure(code, error, host, error.IsTlsLibraryError());
 }
 

@@ -3,11 +3,14 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/transport/HxTransportError.h"
 
-#include <QFile>
+#include "common/system/NamedFiles.h"
+#include "hxclient/transport/HxTransport.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
 #include <openssl/err.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <optional>
@@ -60,24 +63,72 @@ std::shared_ptr<SSL_CTX> MakeContext(const QString& caFile)
     SSL_CTX_set_verify_depth(ctx.get(), 10);
     if (SSL_CTX_set_default_verify_paths(ctx.get()) != 1)
         ERR_clear_error(); // a system without a store still trusts the extra file
-    if (!caFile.isEmpty()) {
-        // Said apart from the library's words: a file missing or not readable
-        // is the user's to mend, not the server's.
-        QFile file(caFile);
-        if (!file.open(QIODevice::ReadOnly))
-            throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"),
-                                    QStringLiteral("Cannot read the trusted CA file \"%1\": %2").arg(caFile, file.errorString()),
-                                    true);
-        file.close();
-        if (SSL_CTX_load_verify_locations(ctx.get(), QFile::encodeName(caFile).constData(), nullptr) != 1)
-            throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"),
-                                    QStringLiteral("Cannot load the trusted CA file \"%1\": %2").arg(caFile, LastTlsError()),
-                                    true);
-    }
+    if (!caFile.isEmpty())
+        THxTlsSettings::AddTrustedCAs(ctx.get(), THxTlsSettings::ReadTrustedCAFile(caFile), caFile);
     return ctx;
 }
 
 } // namespace
+
+namespace {
+
+struct TCAFileRefusal {
+    TNamedFileRefusal Refusal;
+    const char* Kind;
+    qint32 Code;
+};
+
+// Each way the file may be refused, with the message that says why.
+constexpr TCAFileRefusal kCAFileRefusals[] = {
+    {TNamedFileRefusal::Unreadable, "EHxTrustedCAFileError", hxeTlsCAFileUnreadable},
+    {TNamedFileRefusal::NotRegular, "EHxTrustedCAFileNotAFile", hxeTlsCAFileNotAFile},
+    {TNamedFileRefusal::TooLarge, "EHxTrustedCAFileTooLarge", hxeTlsCAFileTooLarge},
+    {TNamedFileRefusal::NoAnswer, "EHxTrustedCAFileNoAnswer", hxeTlsCAFileNoAnswer},
+};
+
+} // namespace
+
+QByteArray THxTlsSettings::ReadTrustedCAFile(const QString& caFile)
+{
+    const TNamedFile file = ReadNamedFile(caFile, MaxTrustedCAFileSize);
+    if (file.Read())
+        return file.Bytes;
+    for (const TCAFileRefusal& refusal : kCAFileRefusals)
+        if (refusal.Refusal == file.Refusal)
+            throw EHxTransportError(QString::fromLatin1(refusal.Kind),
+                                    QStringLiteral("Cannot read the trusted CA file \"%1\": %2").arg(caFile, file.Reason()),
+                                    true);
+    throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"), file.Reason(), true);
+}
+
+void THxTlsSettings::AddTrustedCAs(SSL_CTX* context, const QByteArray& pem, const QString& caFile)
+{
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
+    std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.constData(), int(pem.size())), BIO_free);
+    int added = 0;
+    while (bio) {
+        X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr);
+        if (!certificate)
+            break;
+        // The same authority twice in the file is no fault.
+        if (X509_STORE_add_cert(store, certificate) == 1)
+            ++added;
+        X509_free(certificate);
+    }
+    ERR_clear_error(); // the end of the text reads as a missing start line
+    if (added == 0)
+        throw EHxTransportError(QStringLiteral("EHxTrustedCAFileError"),
+                                QStringLiteral("Cannot load the trusted CA file \"%1\": no certificate in PEM format").arg(caFile),
+                                true);
+}
+
+qint32 THxTlsSettings::TrustedCAFileRefusalCode(const QString& kind)
+{
+    for (const TCAFileRefusal& refusal : kCAFileRefusals)
+        if (kind == QLatin1String(refusal.Kind))
+            return refusal.Code;
+    return 0;
+}
 
 void THxTlsSettings::SetTrustedCAFile(const QString& path)
 {

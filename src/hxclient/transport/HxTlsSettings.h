@@ -4,6 +4,7 @@
 // optional extra trusted CA file named by the "TrustedCAFile" setting (empty
 // by default; tests point it at their own CA).
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -25,6 +26,17 @@ public:
     // The client context in force, built on first use and again whenever the
     // trusted CA file changes. Raises EHxTransportError when it cannot be made.
     static std::shared_ptr<SSL_CTX> ClientContext();
+
+    // The bound of the trusted CA file: many times a system's whole store.
+    static constexpr qint64 MaxTrustedCAFileSize = 8 * 1024 * 1024;
+    // The trusted CA file's bytes, read as a file a setting names is read
+    // (common/system/NamedFiles.h). Raises EHxTransportError of the kind that
+    // says why it was refused (TrustedCAFileRefusalCode gives its code).
+    static QByteArray ReadTrustedCAFile(const QString& caFile);
+    // Adds the certificates of `pem` to the context's store; raises when it holds none.
+    static void AddTrustedCAs(SSL_CTX* context, const QByteArray& pem, const QString& caFile);
+    // The reply code of a refusal of the trusted CA file by its error kind; 0 for another kind.
+    static qint32 TrustedCAFileRefusalCode(const QString& kind);
 
     // Whether the TLS library can be used. OpenSSL is linked into the program,
     // so this is always true; tests replace it to reach the "libraries

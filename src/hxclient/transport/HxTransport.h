@@ -25,6 +25,9 @@ enum : qint32 {
     hxeTlsCommonName = 1000006,
     hxeTlsVersionRefused = 1000007,
     hxeTlsCAFileUnreadable = 1000008,
+    hxeTlsCAFileNotAFile = 1000009,
+    hxeTlsCAFileTooLarge = 1000010,
+    hxeTlsCAFileNoAnswer = 1000011,
     hxeHttp = 2000002,
 };
 

@@ -22,8 +22,6 @@ public:
     bool IsNameMismatch() const { return m_kind == QLatin1String("EHxCertificateNameError"); }
     // The server offers only TLS versions older than the client accepts.
     bool IsVersionRefused() const { return m_kind == QLatin1String("EHxTlsVersionError"); }
-    // The extra trusted CA file (the "TrustedCAFile" setting) cannot be read.
-    bool IsTrustedCAFileError() const { return m_kind == QLatin1String("EHxTrustedCAFileError"); }
 
 private:
     QString m_kind;

@@ -16,6 +16,7 @@
     X(SSL_CIPHER_get_name, 1)                \
     X(SSL_CTX_ctrl, 4)                       \
     R(SSL_CTX_free, 1)                       \
+    X(SSL_CTX_get_cert_store, 1)             \
     X(SSL_CTX_load_verify_locations, 3)      \
     X(SSL_CTX_new, 1)                        \
     X(SSL_CTX_set_default_verify_paths, 1)   \

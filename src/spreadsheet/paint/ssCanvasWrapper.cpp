@@ -978,6 +978,10 @@ void TssCanvasWrapper::DrawOptionList(const TRect& cell, const TssButtonTextLayo
     if (RectWidth(inner) <= 0 || RectHeight(inner) <= 0 || captions.isEmpty() ||
         qsizetype(layout.size()) != captions.size())
         return;
+    // Selected before the painter's state is saved: selected inside it, the
+    // font would be undone on the painter by the restore but kept here as the
+    // one in force, and the next text in it drawn in the font of before.
+    SelectFontHandle(params.Font, true);
     TPainterState state(*m_painter, Inclusive(cell));
     for (size_t i = 0; i < layout.size(); ++i) {
         {
@@ -993,6 +997,8 @@ void TssCanvasWrapper::DrawCheckBox(const TRect& cell, const TssButtonTextLayout
 {
     if (!m_painter || layout.size() != 1)
         return;
+    // As for an option list: the caption's font outside the saved state.
+    SelectFontHandle(params.Font, true);
     TPainterState state(*m_painter, Inclusive(cell));
     {
         TPainterState box(*m_painter, Inclusive(cell));

@@ -25,8 +25,9 @@ TEST_F(ServerMessageTable, EveryRowHasTwoTextsAndNoCodeTwice)
 {
     std::size_t count = 0;
     const TServerMessageRow* rows = ServerMessageRows(count);
-    // The 132 of the server and the client, and the four TLS refusals of the client.
-    EXPECT_EQ(count, 136u);
+    // The 132 of the server and the client, the four TLS refusals of the
+    // client and the three ways its trusted CA file is refused unread.
+    EXPECT_EQ(count, 139u);
     std::set<qint32> codes;
     for (std::size_t i = 0; i < count; ++i) {
         EXPECT_TRUE(codes.insert(rows[i].Code).second) << rows[i].Code;
@@ -87,19 +88,19 @@ TEST_F(ServerMessageTable, ClientSideCodes)
     EXPECT_EQ(GetServerErrorText(1000002), GetServerErrorText(2000003));
     EXPECT_TRUE(GetServerErrorText(1000001).startsWith("Erreur lors de la connexion à l'instance.\r\r- "));
     EXPECT_EQ(GetServerErrorText(2000006), "");
-    EXPECT_EQ(GetServerErrorText(1000009), "");
+    EXPECT_EQ(GetServerErrorText(1000012), "");
     // Each TLS refusal has its own text, none of them the connection's.
     QStringList tls;
-    for (const qint32 code : {1000005, 1000006, 1000007, 1000008}) {
+    for (const qint32 code : {1000005, 1000006, 1000007, 1000008, 1000009, 1000010, 1000011}) {
         const QString text = GetServerErrorText(code);
         EXPECT_FALSE(text.isEmpty()) << code;
         EXPECT_FALSE(text.contains(QStringLiteral("démarrée"))) << code;
         tls << text;
     }
     tls.removeDuplicates();
-    EXPECT_EQ(tls.size(), 4);
-    EXPECT_TRUE(GetServerErrorText(1000005).contains(QStringLiteral("TrustedCAFile")));
-    EXPECT_TRUE(GetServerErrorText(1000008).contains(QStringLiteral("TrustedCAFile")));
+    EXPECT_EQ(tls.size(), 7);
+    for (const qint32 code : {1000005, 1000008, 1000009, 1000010, 1000011})
+        EXPECT_TRUE(GetServerErrorText(code).contains(QStringLiteral("TrustedCAFile"))) << code;
     UseLanguage(lgEnglish);
     EXPECT_TRUE(GetServerErrorText(1000004).startsWith("The OpenSSL DLL for the communications encryption"));
     EXPECT_TRUE(GetServerErrorText(1000007).startsWith("The server offers only an old version of the TLS protocol"));

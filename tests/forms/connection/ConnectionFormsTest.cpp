@@ -22,11 +22,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -781,6 +789,82 @@ TEST_F(ConnectionForms, EachTlsRefusalTellsWhatToMendInEitherLanguage)
     }
     Languages()->SetLanguage(lgFrench);
     ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), certificates.CAFile());
+}
+
+// A TrustedCAFile naming a pipe held the window in the file's opening until
+// something wrote into it. Over either transport the logon is now refused at
+// once, saying why, and nothing reaches the server. A writer opens the pipe
+// after a while, so that a logon that waits for it fails instead of hanging.
+TEST_F(ConnectionForms, ATrustedCAFileThatIsAPipeIsRefusedAtOnceSayingWhy)
+{
+    const TTlsAndHttp support;
+    const TFakeTlsConfig tls = support.Certificates->Valid();
+    TFakeTcpServer tcpTls{m_core};
+    tcpTls.Start(&tls);
+    TFakeHttpServer webTls{m_core};
+    webTls.AddAlias(m_params.Name);
+    webTls.Start(&tls);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("ca.pem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    std::atomic<bool> done{false};
+    std::thread releaser([&] {
+        for (int waited = 0; waited < 200 && !done; ++waited)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Every opening that waits for a writer is let go, one after another.
+        while (!done) {
+            const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+    });
+    ProgramModule()->SetKeyValue(QString::fromLatin1(kTrustedCAFileSetting), pipe);
+    m_env.UseProgramTexts();
+    const QString details = QStringLiteral("EHxTrustedCAFileNotAFile\rCannot read the trusted CA file \"%1\": not a "
+                                           "regular file").arg(pipe);
+    const struct {
+        const char* name;
+        bool web;
+        unsigned char language;
+        QString says;
+    } cases[] = {
+        {"tcp with tls", false, lgFrench,
+         QStringLiteral("Le paramètre TrustedCAFile de HXClient ne désigne pas un fichier ordinaire, mais un tube")},
+        {"https", true, lgEnglish,
+         QStringLiteral("The TrustedCAFile setting of HXClient does not name an ordinary file but a pipe")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Languages()->SetLanguage(c.language);
+        THxInstanceParams params = m_params;
+        params.Port = c.web ? 0 : tcpTls.Port();
+        params.SecurityMode = c.web ? smNone : smTLS;
+        params.UseHTTP = c.web;
+        params.URL = c.web ? webTls.BaseUrl() + QStringLiteral("/hx") : QString();
+        THxInstance* profile = AddProfile(params);
+        m_env.Services->Errors.clear();
+        const size_t before = m_core.Requests().size();
+        TfrmHxInstanceLogin login(nullptr, Sources());
+        ASSERT_TRUE(login.Prepare());
+        login.show();
+        QTest::keyClicks(login.LoginCombo(), QStringLiteral("alice"));
+        QTest::keyClicks(login.PasswordEdit(), QStringLiteral("s3cret"));
+        QElapsedTimer clock;
+        clock.start();
+        QTest::keyClick(login.PasswordEdit(), Qt::Key_Return);
+        EXPECT_LT(clock.elapsed(), 2000);
+        EXPECT_NE(login.result(), QDialog::Accepted);
+        ASSERT_EQ(m_env.Services->Errors.size(), 1);
+        const QString shown = m_env.Services->Errors.front();
+        EXPECT_TRUE(shown.startsWith(c.says)) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(details)) << shown.toStdString();
+        EXPECT_EQ(m_core.Requests().size(), before);
+        m_profiles.Delete(profile);
+    }
+    done = true;
+    releaser.join();
+    Languages()->SetLanguage(lgFrench);
 }
 
 TEST_F(ConnectionForms, AMalformedLogonReplyGivesAnErrorAndNoSession)

@@ -67,6 +67,7 @@
 #include <QRegularExpression>
 #include <QFile>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
@@ -294,15 +295,20 @@ protected:
     // E01's answer in a shown and active viewer, as a respondent finds it; null when it did not open.
     TssSheetView* ShowDemoAnswer()
     {
-        if (!Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh))
+        if (!Open(DemoFile(QStringLiteral("answers/budget-2026-12-E01.qstx")), &m_answer, m_refresh) || !ShowActive())
             return nullptr;
-        Viewer().resize(900, 640);
+        return Viewer().Shown()->View();
+    }
+    // The opened viewer shown and active, as a user finds it.
+    bool ShowActive(int width = 900, int height = 640)
+    {
+        Viewer().resize(width, height);
         Viewer().show();
         if (!QTest::qWaitForWindowExposed(&Viewer()))
-            return nullptr;
+            return false;
         Viewer().activateWindow();
         (void)QTest::qWaitForWindowActive(&Viewer());
-        return Viewer().Shown()->View();
+        return true;
     }
     QJsonObject StoredAnswer()
     {
@@ -880,13 +886,16 @@ QByteArray DemoFile(const QString& name)
     return file.readAll();
 }
 
-// The parts of a demo questionnaire with an answer's folder over them, some
-// parts replaced, packed as the server sends them.
+// The parts of a demo questionnaire with an answer's folder over them (none
+// for a sent questionnaire), some parts replaced, packed as the server sends them.
 QByteArray DemoArchive(const QString& model, const QString& answer, const QHash<QString, QByteArray>& replaced = {})
 {
     const QString demo = QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/");
     QMap<QString, QByteArray> parts;
-    for (const QString& folder : {demo + model, demo + QStringLiteral("answers/") + answer})
+    QStringList folders{demo + model};
+    if (!answer.isEmpty())
+        folders << demo + QStringLiteral("answers/") + answer;
+    for (const QString& folder : folders)
         for (const QString& entry : QstxFolderEntries(folder)) {
             QFile file(folder + QLatin1Char('/') + entry);
             EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << entry.toStdString();
@@ -1957,11 +1966,7 @@ TEST_F(QstViewerTest, ANumberTypedIsCheckedAsTheWorkbookReadsIt)
     ASSERT_TRUE(Open(DemoArchive(QStringLiteral("complete"), QStringLiteral("complete-2026-12-E01"), {{components, parts}}),
                      nullptr))
         << m_boxes->Texts.join(u'\n').toStdString();
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    ASSERT_TRUE(ShowActive());
     TQuestionnaire& q = Viewer().Questionnaire();
     TssSheetView& view = *Viewer().Shown()->View();
     const TFormatSettings& settings = q.Workbook().FormatSettings();
@@ -2076,11 +2081,7 @@ TEST_F(QstViewerTest, TextsComputedBelowAPatternOutliveLinesPastedAboveThem)
         {QStringLiteral("answers/sheets/sheet0.xml"), "<sheet/>"},
     });
     ASSERT_TRUE(Open(document, &m_answer, m_refresh)) << m_boxes->Texts.join(u'\n').toStdString();
-    Viewer().resize(900, 640);
-    Viewer().show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&Viewer()));
-    Viewer().activateWindow();
-    (void)QTest::qWaitForWindowActive(&Viewer());
+    ASSERT_TRUE(ShowActive());
     // As the program's start-up installs it, over the window.
     SetQstPastePatternQuestion(std::make_shared<TQstPastePatternQuestion>(&Viewer()));
     struct TQuestionGone {
@@ -2140,6 +2141,158 @@ TEST_F(QstViewerTest, TextsComputedBelowAPatternOutliveLinesPastedAboveThem)
         EXPECT_EQ(errors, 0);
         EXPECT_EQ(checks(), std::pair(double(kTexts) * kLength, double(kTexts)));
     }
+}
+
+// The brick the shown view laid out for a cell (1-based), once painted.
+const TssInfoBrick* ShownBrick(TssSheetView& view, int col, int row)
+{
+    view.repaint();
+    QApplication::processEvents();
+    const TssViewInfoData& data = view.ViewInfo().Data();
+    for (int c = 1; c < data.UsedCols; ++c)
+        for (int r = 1; r < data.UsedRows; ++r)
+            if (data.Brick(c, r).Col == col - 1 && data.Brick(c, r).Row == row - 1)
+                return &data.Brick(c, r);
+    return nullptr;
+}
+
+// The rows of `rect` in `image` that hold a dark pixel (text).
+int InkRows(const QImage& image, const TRect& rect)
+{
+    int rows = 0;
+    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, image.height()); ++y) {
+        bool ink = false;
+        for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, image.width()) && !ink; ++x)
+            ink = qGray(image.pixel(x, y)) < 128;
+        rows += ink ? 1 : 0;
+    }
+    return rows;
+}
+
+// The complete demo's attachment cell (E01's answer, B13, a row of one line
+// at 100 %): the type's icon above the file's name, both within the cell, the
+// name drawn whole in the cell's font.
+TEST_F(QstViewerTest, TheAttachmentCellShowsTheIconAndTheWholeNameInItsRow)
+{
+    ASSERT_TRUE(Open(DemoFile(QStringLiteral("answers/complete-2026-12-E01.qstx")), &m_answer, m_refresh))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    ASSERT_TRUE(ShowActive(1000, 700));
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(Viewer().Shown()->GetSheet(), sheet);
+    ASSERT_EQ(sheet->GetZoom(), 100);
+    TssSheetView& view = *Viewer().Shown()->View();
+    const TssInfoBrick* cell = ShownBrick(view, 2, 13);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_EQ(cell->Images.size(), 4u);
+    const TRect name = cell->Images[2];
+    const TRect icon = cell->Images[3];
+    EXPECT_GE(name.Top, cell->CellRect.Top);
+    EXPECT_LE(name.Bottom, cell->CellRect.Bottom);
+    EXPECT_GE(RectHeight(icon), 6);
+    EXPECT_GE(icon.Top, cell->CellRect.Top);
+    EXPECT_LE(icon.Bottom, name.Top);
+    // The name's pixels: as many rows of ink as the name alone drawn in the
+    // cell's font.
+    const QString text = sheet->GetValue(2, 13)->GetText();
+    ASSERT_FALSE(text.isEmpty());
+    const QImage shown = view.grab().toImage();
+    QImage alone(shown.size(), QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setFont(cell->Text.Font);
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(name.Left, name.Top, RectWidth(name), RectHeight(name)),
+                         Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    }
+    const int expected = InkRows(alone, name);
+    EXPECT_GE(expected, 6);
+    EXPECT_GE(InkRows(shown, name), expected - 1);
+    if (const QString shots = qEnvironmentVariable("HX_SHOTS_DIR"); !shots.isEmpty()) {
+        QDir().mkpath(shots);
+        shown.copy(QRect(cell->CellRect.Left - 4, cell->CellRect.Top - 4, RectWidth(cell->CellRect) + 8,
+                         RectHeight(cell->CellRect) + 8))
+            .scaled(4 * (RectWidth(cell->CellRect) + 8), 4 * (RectHeight(cell->CellRect) + 8))
+            .save(shots + QStringLiteral("/attachment-cell.png"));
+    }
+}
+
+// The box of the dark pixels (text) of `rect` in `image`.
+QRect InkBox(const QImage& image, const TRect& rect)
+{
+    QRect box;
+    for (int y = std::max(rect.Top, 0); y < std::min(rect.Bottom, image.height()); ++y)
+        for (int x = std::max(rect.Left, 0); x < std::min(rect.Right, image.width()); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Cells without a style take the styles part's first record (Arial 10 in the
+// demo budget). Two formulas added under the budget's table, after its check
+// box, were drawn in the title's bold and larger font at load, and regular
+// after a first input: the check box's caption left the painter's font
+// behind. Their pixels are those of their own font before and after an input
+// typed on the sheet.
+TEST_F(QstViewerTest, AnUnstyledCellKeepsItsFontThroughAFirstEdit)
+{
+    QFile model(QStringLiteral(HX_SOURCE_DIR "/tools/fakeserver/demo/questionnaires/budget-2027/sheets/sheet0.xml"));
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    QByteArray sheetPart = model.readAll();
+    const QByteArray added = "<row r=\"11\"><c c=\"4\"><f>SUM(D12:D14)</f></c><c c=\"5\"><f>COUNT(E12:E14)</f></c></row>"
+                             "<row r=\"12\"><c c=\"4\"><v t=\"2\">10</v></c><c c=\"5\"><v t=\"2\">1</v></c></row>"
+                             "<row r=\"13\"><c c=\"4\"><v t=\"2\">20</v></c><c c=\"5\"><v t=\"2\">2</v></c></row>"
+                             "<row r=\"14\"><c c=\"4\"><v t=\"2\">30</v></c><c c=\"5\"><v t=\"2\">3</v></c></row>";
+    const qsizetype end = sheetPart.lastIndexOf("</rows>");
+    ASSERT_GT(end, 0);
+    sheetPart.insert(end, added);
+    ASSERT_TRUE(Open(DemoArchive(QStringLiteral("budget-2027"), QString(), {{QStringLiteral("sheets/sheet0.xml"), sheetPart}}),
+                     nullptr))
+        << m_boxes->Texts.join(u'\n').toStdString();
+    ASSERT_TRUE(ShowActive());
+    TQuestionnaire& q = Viewer().Questionnaire();
+    TssSheet* sheet = q.Workbook().GetSheet(0);
+    ASSERT_EQ(Viewer().Shown()->GetSheet(), sheet);
+    TssSheetView& view = *Viewer().Shown()->View();
+    ASSERT_DOUBLE_EQ(sheet->GetValue(4, 11)->AsNumber(), 60);
+    ASSERT_DOUBLE_EQ(sheet->GetValue(5, 11)->AsNumber(), 3);
+    for (const char* moment : {"at load", "after an input"}) {
+        SCOPED_TRACE(moment);
+        const QImage shown = view.grab().toImage();
+        for (const int col : {4, 5}) {
+            const TssInfoBrick* brick = ShownBrick(view, col, 11);
+            ASSERT_NE(brick, nullptr);
+            ASSERT_FALSE(brick->Text.Lines.empty());
+            const QFont& font = brick->Text.Font;
+            EXPECT_FALSE(font.bold()) << col;
+            EXPECT_EQ(font.family(), QStringLiteral("Arial"));
+            // The same text in the cell's font, alone on white.
+            const QString text = brick->Text.Lines.front().Text;
+            QImage alone(200, 60, QImage::Format_RGB32);
+            alone.fill(Qt::white);
+            {
+                QPainter painter(&alone);
+                painter.setFont(font);
+                painter.setPen(Qt::black);
+                painter.drawText(QPoint(10, 40), text);
+            }
+            const QSize expected = InkBox(alone, TRect{0, 0, 200, 60}).size();
+            const QSize drawn = InkBox(shown, brick->CellRect).size();
+            EXPECT_NEAR(drawn.width(), expected.width(), 1) << col;
+            EXPECT_NEAR(drawn.height(), expected.height(), 1) << col;
+        }
+        // B5 = 12, Enter, typed as a respondent types it.
+        q.Workbook().SelectCell(sheet, 1, 4, false);
+        view.setFocus();
+        QTest::keyClick(&view, Qt::Key_Shift);
+        QTest::keyClick(&view, Qt::Key_1);
+        QApplication::processEvents();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_2);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QApplication::processEvents();
+    }
+    EXPECT_DOUBLE_EQ(sheet->GetValue(2, 5)->AsNumber(), 12);
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -340,24 +344,39 @@ TEST_F(HxTcpTransportTest, AnAddressOnlyInTheCommonNameIsAMismatchThatDoesNotNam
     EXPECT_EQ(m_core.RequestCount(), 0);
 }
 
+// Each way the trusted CA file is refused has its own code; a pipe or a
+// folder is refused before it is opened for reading, so that nothing waits
+// for a writer.
 TEST_F(HxTcpTransportTest, ATrustedCAFileThatCannotBeReadHasItsOwnCode)
 {
     const TFakeTlsConfig config = Certificates().Valid();
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath(QStringLiteral("ca.pem"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString large = dir.filePath(QStringLiteral("large.pem"));
+    {
+        QFile file(large);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(file.resize(THxTlsSettings::MaxTrustedCAFileSize + 1));
+    }
     const struct {
         QString file;
+        qint32 code;
         const char* says;
     } cases[] = {
-        {QStringLiteral("/nonexistent/ca.pem"), "Cannot read the trusted CA file \"/nonexistent/ca.pem\""},
-        {Certificates().Folder(), "Cannot read the trusted CA file"},
-        {Certificates().NotACertificateFile(), "Cannot load the trusted CA file"},
+        {QStringLiteral("/nonexistent/ca.pem"), hxeTlsCAFileUnreadable, "Cannot read the trusted CA file \"/nonexistent/ca.pem\""},
+        {Certificates().Folder(), hxeTlsCAFileNotAFile, "not a regular file"},
+        {pipe, hxeTlsCAFileNotAFile, "not a regular file"},
+        {large, hxeTlsCAFileTooLarge, "larger than such a file can be"},
+        {Certificates().NotACertificateFile(), hxeTlsCAFileUnreadable, "Cannot load the trusted CA file"},
     };
     StartTls(config);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file.toStdString());
         THxTlsSettings::SetTrustedCAFile(c.file);
         const THxTcpExchangeResult result = Exchange();
-        EXPECT_EQ(result.ErrorCode, hxeTlsCAFileUnreadable);
-        EXPECT_TRUE(result.ErrorText.startsWith(QStringLiteral("EHxTrustedCAFileError\r")) && result.ErrorText.contains(QLatin1String(c.says)))
+        EXPECT_EQ(result.ErrorCode, c.code);
+        EXPECT_TRUE(result.ErrorText.startsWith(QStringLiteral("EHxTrustedCAFile")) && result.ErrorText.contains(QLatin1String(c.says)))
             << result.ErrorText.toStdString();
         EXPECT_EQ(m_core.RequestCount(), 0);
     }

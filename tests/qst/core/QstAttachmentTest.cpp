@@ -579,4 +579,21 @@ TEST_F(QstAttachments, IconsAndTheirPictures)
     EXPECT_EQ(AttachmentBitmap(qaiClipUp), nullptr);
 }
 
+// The icons are kept by the service the program installs for its run, not
+// by the engine: without it each ask makes its icon, with it the second ask
+// of a type and size is the icon made first, and a new service starts empty.
+TEST(QstAttachmentIcons, KeptByTheServiceInstalled)
+{
+    const auto made = [] { return AttachmentFileIcon(QStringLiteral("note.pdf"), 16).cacheKey(); };
+    EXPECT_NE(made(), made());
+    auto icons = std::make_shared<TQstAttachmentFileIcons>();
+    SetAttachmentFileIcons(icons);
+    const qint64 first = made();
+    EXPECT_EQ(made(), first);
+    SetAttachmentFileIcons(std::make_shared<TQstAttachmentFileIcons>());
+    EXPECT_NE(made(), first);
+    SetAttachmentFileIcons(nullptr);
+    EXPECT_NE(made(), made());
+}
+
 } // namespace

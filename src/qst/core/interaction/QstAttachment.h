@@ -9,9 +9,14 @@
 #include "common/system/FileNames.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <mutex>
 
 class TQstComponentAttachment;
 class TQstSheet;
@@ -35,6 +40,20 @@ const QImage* AttachmentBitmap(int icon);
 // through. A program without a GUI, or a thread other than its GUI thread,
 // draws the plain page.
 QImage AttachmentFileIcon(const QString& fileName, int side);
+// The icons made for the attachment cells, by theme, type and size, so that a
+// cell repainted does not ask the theme again: a service the program keeps
+// for its run (SetAttachmentFileIcons). Without one, each icon is made when
+// it is asked for.
+class TQstAttachmentFileIcons {
+public:
+    // The icon kept under `key`, made by `make` the first time.
+    QImage Icon(const QString& key, const std::function<QImage()>& make);
+
+private:
+    std::mutex m_lock;
+    QHash<QString, QImage> m_made;
+};
+void SetAttachmentFileIcons(std::shared_ptr<TQstAttachmentFileIcons> icons);
 int AttachmentMainIcon(const TQstComponentAttachment& component, bool answerMode);
 int AttachmentSaveIcon(const TQstComponentAttachment& component);
 

@@ -4,13 +4,13 @@
 #include "qst/core/interaction/QstAttachment.h"
 #include "qst/core/document/QstComponents.h"
 
+#include "common/base/ServiceSlot.h"
+
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHash>
 #include <QIcon>
 #include <QMimeDatabase>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QThread>
 
@@ -128,17 +128,7 @@ QImage ThemedIcon(const QMimeType& type, int side)
     return image;
 }
 
-// The icons made, by theme, type and size: a cell repainted does not ask the theme again.
-struct TFileIcons {
-    QMutex Lock;
-    QHash<QString, QImage> Made;
-};
-
-TFileIcons& FileIcons()
-{
-    static TFileIcons icons;
-    return icons;
-}
+constinit TServiceSlot<TQstAttachmentFileIcons> gFileIcons;
 
 } // namespace
 
@@ -149,18 +139,28 @@ QImage AttachmentFileIcon(const QString& fileName, int side)
     const bool themed = ThemeReachable();
     const QString key = (themed ? QIcon::themeName() : QStringLiteral("-")) + u'|' + type.name() + u'|'
                         + QString::number(side);
-    TFileIcons& icons = FileIcons();
-    QMutexLocker locker(&icons.Lock);
-    if (const auto found = icons.Made.constFind(key); found != icons.Made.cend())
-        return *found;
-    QImage icon = themed ? ThemedIcon(type, side) : QImage();
-    if (icon.isNull())
-        icon = PlainPage(side);
-    // A few types and zooms at a time: a bound, not a policy.
-    if (icons.Made.size() >= 256)
-        icons.Made.clear();
-    return icons.Made.insert(key, WhiteMadeTransparent(icon, side)).value();
+    const auto make = [&type, themed, side] {
+        QImage icon = themed ? ThemedIcon(type, side) : QImage();
+        if (icon.isNull())
+            icon = PlainPage(side);
+        return WhiteMadeTransparent(icon, side);
+    };
+    const std::shared_ptr<TQstAttachmentFileIcons> icons = gFileIcons.Get();
+    return icons ? icons->Icon(key, make) : make();
 }
+
+QImage TQstAttachmentFileIcons::Icon(const QString& key, const std::function<QImage()>& make)
+{
+    std::lock_guard<std::mutex> locker(m_lock);
+    if (const auto found = m_made.constFind(key); found != m_made.cend())
+        return *found;
+    // A few types and zooms at a time: a bound, not a policy.
+    if (m_made.size() >= 256)
+        m_made.clear();
+    return m_made.insert(key, make()).value();
+}
+
+void SetAttachmentFileIcons(std::shared_ptr<TQstAttachmentFileIcons> icons) { gFileIcons.Set(std::move(icons)); }
 
 void LoadAttachmentBitmaps()
 {

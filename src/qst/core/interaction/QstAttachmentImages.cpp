@@ -26,6 +26,8 @@ namespace {
 constexpr TLanguageStrings EmptyAttachment{u"(vide)", u"(empty)"};
 // The width of the desktop's small file icons.
 constexpr int FileIconSize = 16;
+// Below this side an icon is a dot, not a picture.
+constexpr int MinFileIconSide = 4;
 
 struct TAttachmentView {
     TQstSheet* Sheet = nullptr;
@@ -108,6 +110,33 @@ void AlignPicture(TRect& picture, const TssCellStyleRec& style, const TRect& cel
     }
 }
 
+// The file's icon above its name: the icon centred in the cell and the name
+// moved down under it. A row too low for both (a row of one line of text)
+// keeps the name whole: the name takes the height of its ink (`inkHeight`)
+// and no more, the icon what the row leaves above it, and the two are
+// centred together; too little room for an icon shows the name alone.
+void PlaceFileIcon(const TRect& cell, int side, int inkHeight, TRect& name, TRect& icon)
+{
+    icon = Centred(cell, side - 1, side - 1);
+    TRect under = name;
+    OffsetRectBy(under, 0, (RectHeight(name) + side) / 2 + 1);
+    if (under.Bottom <= cell.Bottom && icon.Top >= cell.Top) {
+        name = under;
+        return;
+    }
+    const int textHeight = std::min(RectHeight(name), inkHeight);
+    const int room = std::min(side, RectHeight(cell) - textHeight - 1);
+    if (room < MinFileIconSide + 1) {
+        icon = TRect{};
+        return;
+    }
+    const int top = cell.Top + (RectHeight(cell) - (room + textHeight)) / 2;
+    const int left = cell.Left + (RectWidth(cell) - (room - 1)) / 2;
+    icon = TRect{left, top, left + room - 1, top + room - 1};
+    name.Top = top + room;
+    name.Bottom = name.Top + textHeight;
+}
+
 } // namespace
 
 // Where an attachment cell's parts go, the name measured in `font`.
@@ -138,11 +167,9 @@ std::vector<TRect> TQstWorkbookHost::AttachmentLayout(TssSheet* sheet, double zo
         const QFontMetrics metrics(font);
         const QString text = view.Name.isEmpty() ? LangText(EmptyAttachment) : view.Name;
         content = Centred(cell, metrics.horizontalAdvance(text), metrics.height());
-        if (!view.Name.isEmpty()) {
-            const int i = int(std::lround(FileIconSize * zoom));
-            icon = Centred(cell, i - 1, i - 1);
-            OffsetRectBy(content, 0, (RectHeight(content) + i) / 2 + 1);
-        }
+        if (!view.Name.isEmpty())
+            PlaceFileIcon(cell, int(std::lround(FileIconSize * zoom)), metrics.tightBoundingRect(text).height(), content,
+                          icon);
     }
     std::vector<TRect> images{Clipped(first, cell), Clipped(second, cell), Clipped(content, cell)};
     if (!view.Name.isEmpty() && !view.Picture)

@@ -15,6 +15,8 @@
 #include "common/lang/LanguageManager.h"
 #include "spreadsheet/model/cells/ssCell.h"
 
+#include <QFontMetricsF>
+
 #include <cmath>
 #include <numbers>
 
@@ -418,7 +420,19 @@ void TssTextShape::SetBounds(const QRectF& bounds)
 
 QSizeF TssTextShape::MeasureText(const QSizeF& limit) const
 {
-    return m_chart->MeasureText(m_text, m_font.get(), m_defaultSize, limit, m_metrics);
+    // Wrapped into a room narrower than a character, a label would stand one
+    // word a line, each line laid out apart: a label of 200 characters at
+    // each of 10,000 points took seconds for the same unreadable column. No
+    // wrapping can make it fit: it is laid out once, on one line.
+    QSizeF room = limit;
+    if (room.width() > 0 && room.width() < CharacterWidth())
+        room.setWidth(0);
+    return m_chart->MeasureText(m_text, m_font.get(), m_defaultSize, room, m_metrics);
+}
+
+double TssTextShape::CharacterWidth() const
+{
+    return QFontMetricsF(m_font->CreateFont(m_chart->Zoom())).averageCharWidth();
 }
 
 TRect TssTextShape::LayoutOuter() const

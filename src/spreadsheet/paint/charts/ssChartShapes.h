@@ -312,6 +312,8 @@ public:
 private:
     // The plot area's outer rectangle, which a manual layout places in.
     TRect LayoutOuter() const;
+    // The average width of a character in the text's font.
+    double CharacterWidth() const;
 
     TssChart* m_chart;
     const IssChartTextMetrics& m_metrics;

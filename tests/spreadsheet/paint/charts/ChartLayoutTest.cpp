@@ -189,6 +189,26 @@ public:
     }
 };
 
+// A label whose room is narrower than a character (the step of a category
+// axis of thousands of points) cannot be wrapped to fit: it is measured as
+// one line, not as a column of one word a line; a room of a few words still
+// wraps.
+TEST_F(ChartLayoutTest, ALabelNarrowerThanACharacterIsLaidOutOnOneLine)
+{
+    const QString words = QStringLiteral("one two three four five six seven eight nine ten");
+    TssTextShape label(chart.get(), Label(words));
+    const QSizeF line = label.MeasureText(QSizeF(0, 1000));
+    const double lineHeight = QFontMetricsF(TssChartFont(LabelFontSize).CreateFont(1.0)).height();
+    for (const double room : {0.05, 0.5, 1.0}) {
+        SCOPED_TRACE(room);
+        EXPECT_EQ(label.MeasureText(QSizeF(room, 1000)), line);
+    }
+    EXPECT_LT(line.height(), 2 * lineHeight + 8);
+    const QSizeF wrapped = label.MeasureText(QSizeF(60, 1000));
+    EXPECT_GT(wrapped.height(), 2 * lineHeight + 8);
+    EXPECT_LT(wrapped.width(), line.width());
+}
+
 TEST_F(ChartLayoutTest, TextsMeasureThroughTheLayoutsPort)
 {
     const TFixedMetrics metrics;
