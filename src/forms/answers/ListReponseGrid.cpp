@@ -532,10 +532,13 @@ void TfrmHxListReponseGrid::EntityFocusChanged()
     const THxEntity* entity = m_entitiesGrid->FocusedEntity();
     m_answersGrid->Fill(entity ? &entity->Answers : nullptr);
     m_answersGrid->ExpandAllGroups();
-    // The columns fit the first records shown, then keep the user's widths.
+    // The columns fit the first records shown, then keep the user's widths;
+    // until records come (a campaign with nothing sent yet), the captions.
     if (!m_answersFitted && m_answersGrid->View()->RecordCount() > 0) {
         m_answersFitted = true;
         m_answersGrid->ApplyBestFit();
+    } else if (!m_answersFitted) {
+        m_answersGrid->WidenToBestFit();
     }
     UpdateActions();
 }

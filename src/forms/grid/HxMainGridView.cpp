@@ -154,11 +154,18 @@ void THxMainGridView::Refresh()
     m_loadFailed = !ok;
     if (!m_firstLoad)
         RestoreGroupState();
-    // Rows fit the columns once they come: an empty list, such as the one
-    // left by a disconnection, keeps the widths the user had.
-    if (m_firstLoad && ok) {
+    const bool first = m_firstLoad && ok;
+    if (first) {
         m_firstLoad = false;
+        m_rowsFitted = false;
         ExpandAllGroups();
+    }
+    // The columns fit the first load, and again the first rows that come
+    // after an empty one (a history empty at connection shows the runs
+    // launched since); then they keep the widths the user gave them. An
+    // empty list, such as the one left by a disconnection, keeps them too.
+    if (ok && !m_rowsFitted && (first || View()->RecordCount() > 0)) {
+        m_rowsFitted = View()->RecordCount() > 0;
         ApplyBestFit();
     }
 }

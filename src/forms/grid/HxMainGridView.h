@@ -97,6 +97,8 @@ private:
     std::vector<QVariant> m_expandedGroups;
     std::vector<QVariant> m_collapsedGroups;
     bool m_firstLoad = true;
+    // Whether the columns have fitted rows since the first load.
+    bool m_rowsFitted = false;
     QString m_lastErrorText;
     bool m_loadFailed = false;
     std::unique_ptr<THxSession> m_session;

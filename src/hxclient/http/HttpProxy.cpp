@@ -5,6 +5,8 @@
 #include "hxclient/settings/OmbModuleHXClient.h"
 #include "hxclient/transport/HxCancelToken.h"
 
+#include <QUrl>
+
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -41,6 +43,59 @@ QString ProxyHostAndPort(QString value)
     if (at >= 0)
         value = value.mid(at + 1);
     return value;
+}
+
+QString FirstProxyOfList(const QString& list)
+{
+    qsizetype cut = list.indexOf(u';');
+    if (cut < 0)
+        cut = list.indexOf(u',');
+    return cut < 0 ? list : list.left(cut);
+}
+
+QString FirstVariable(std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const QString value = qEnvironmentVariable(name).trimmed();
+        if (!value.isEmpty())
+            return value;
+    }
+    return QString();
+}
+
+bool Bypassed(const QString& host, const QString& bypass)
+{
+    for (QString entry : bypass.split(u',', Qt::SkipEmptyParts)) {
+        entry = entry.trimmed().toLower();
+        if (entry == QLatin1String("*"))
+            return true;
+        if (entry.startsWith(u'.'))
+            entry.remove(0, 1);
+        if (!entry.isEmpty() && (host == entry || host.endsWith(u'.' + entry)))
+            return true;
+    }
+    return false;
+}
+
+// The proxy variables libproxy 0.4 leaves unread: a bare "host:port" without
+// a scheme, and all_proxy. A configuration script or automatic discovery
+// named there ("pac+...", "wpad:") is libproxy's own, and its direct answer
+// stands. False when the environment names no plain proxy.
+bool EnvironmentProxy(const QString& url, TProxyInfo& info)
+{
+    const bool https = url.startsWith(QLatin1String("https:"), Qt::CaseInsensitive);
+    // Only the lower-case http_proxy is read: a web server's CGI sets HTTP_PROXY
+    // from a request header.
+    const QString proxy = https ? FirstVariable({"https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"})
+                                : FirstVariable({"http_proxy", "all_proxy", "ALL_PROXY"});
+    if (proxy.isEmpty() || proxy.startsWith(QLatin1String("pac+"), Qt::CaseInsensitive)
+        || proxy.startsWith(QLatin1String("wpad:"), Qt::CaseInsensitive))
+        return false;
+    info.AutoDetected = true;
+    info.ProxyBypass = FirstVariable({"no_proxy", "NO_PROXY"});
+    if (!Bypassed(QUrl(url).host().toLower(), info.ProxyBypass))
+        info.ProxyURL = ProxyHostAndPort(FirstProxyOfList(proxy));
+    return true;
 }
 
 // What one question to libproxy brought back, shared with the thread that
@@ -100,14 +155,6 @@ int AskSystemProxy(const QString& url, int timeoutMs, const THxCancelToken* canc
     return 0;
 }
 
-QString FirstProxyOfList(const QString& list)
-{
-    qsizetype cut = list.indexOf(u';');
-    if (cut < 0)
-        cut = list.indexOf(u',');
-    return cut < 0 ? list : list.left(cut);
-}
-
 void LogDetection(bool automatic, int result, const TProxyInfo& info)
 {
     const auto boolText = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
@@ -125,13 +172,16 @@ int DetectIEProxy(const QString& url, TProxyInfo& info, int timeoutMs, const THx
 {
     info = TProxyInfo();
     QString first;
-    const int result = AskSystemProxy(url, timeoutMs, cancel, first);
+    int result = AskSystemProxy(url, timeoutMs, cancel, first);
     if (result == 0) {
         info.AutoDetected = true;
         // "direct://" and proxies that are not HTTP proxies (socks) give none;
         // credentials inside the address are dropped here, before any log.
         info.ProxyURL = ProxyHostAndPort(FirstProxyOfList(first));
     }
+    const bool direct = result == 0 && (first.isEmpty() || first.startsWith(QLatin1String("direct://"), Qt::CaseInsensitive));
+    if ((direct || (result != 0 && result != kProxyDetectionCancelled)) && EnvironmentProxy(url, info))
+        result = 0;
     LogDetection(true, result, info);
     if (result == 0)
         info.ProxyURL = FirstProxyOfList(info.ProxyURL);

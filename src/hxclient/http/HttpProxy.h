@@ -27,7 +27,9 @@ struct TProxyInfo {
 
 // 0 when the system's proxy configuration answers for `url`: ProxyURL its
 // first proxy, empty when that is "direct://" (the bypass list included) or
-// no HTTP proxy. Else a failure code: libproxy missing or failing, no answer
+// no HTTP proxy. When it answers "direct://" or fails, a plain proxy address
+// in http_proxy (https_proxy) or all_proxy, which libproxy 0.4 leaves unread
+// when written without a scheme, still applies, no_proxy respected. Else a failure code: libproxy missing or failing, no answer
 // within `timeoutMs`, or `cancel` raised while waiting.
 int DetectIEProxy(const QString& url, TProxyInfo& info, int timeoutMs = 10000, const THxCancelToken* cancel = nullptr);
 

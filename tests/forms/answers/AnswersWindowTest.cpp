@@ -13,6 +13,7 @@
 #include "common/crypto/Base64.h"
 #include "common/system/TempFiles.h"
 #include "fakeserver/FakeHxXml.h"
+#include "fakeserver/FakeModuleCampaigns.h"
 #include "forms/answers/AnswerWindowSupport.h"
 #include "forms/answers/CampaignAnswersWindows.h"
 #include "forms/answers/ListReponseGrid.h"
@@ -1057,3 +1058,49 @@ TEST_F(AnswersWindowTest, GroupRowsStandTwentyThreePixelsHighOnABand)
 }
 
 } // namespace
+
+// A campaign launched with nothing sent yet opens with both lists empty: at
+// the size the window opens with, in both languages, the lower list shows
+// every caption whole, grouped as the user left it or not.
+TEST_F(AnswersWindowTest, AnEmptyCampaignShowsTheRecordsCaptionsWholeGroupedOrNot)
+{
+    const QDate launched(2027, 3, 31);
+    m_oracle.WithState([&](TFakeHxState& state) {
+        QString why;
+        ASSERT_TRUE(TFakeHxCampaigns(state).Launch(101, launched, {}, QStringLiteral("budget.qstx"), why))
+            << why.toStdString();
+    });
+    const auto openEmpty = [&] {
+        m_campaign = BudgetCampaign(true);
+        m_campaign.DateArrete = EncodeDate(launched.year(), launched.month(), launched.day());
+        m_window = std::make_unique<TfrmHxListReponseGrid>(nullptr, m_dialogs);
+        EXPECT_TRUE(m_window->Prepare(m_session->Clone(), &m_campaign)) << Boxes().join(u'|').toStdString();
+        return m_window->AnswersGrid();
+    };
+    ForEachLanguageAndResolution([&](unsigned char, int, const QString& suffix) {
+        for (const bool grouped : {false, true}) {
+            SCOPED_TRACE(grouped ? "grouped" : "not grouped");
+            if (grouped) {
+                // Grouped by ENTITE as a user dragging its header, stored as
+                // the window stores it when it closes.
+                TfrmHxListReponseGrid& window = Open();
+                window.show();
+                QCoreApplication::processEvents();
+                window.AnswersGrid()->GroupByDrag(0);
+                window.AnswersGrid()->SaveLayout();
+                m_window.reset();
+            }
+            THxAnswersGrid* grid = openEmpty();
+            ASSERT_EQ(grid->View()->RecordCount(), 0);
+            EXPECT_EQ(grid->View()->Column(0)->GroupIndex >= 0, grouped);
+            EXPECT_EQ(UnreadableTexts(*m_window), "");
+            m_window->show();
+            QCoreApplication::processEvents();
+            EXPECT_EQ(CaptionsUnderFilterButtons(*m_window).join(u'\n').toStdString(), "");
+            SaveWindowShot(*m_window, "HX_ANSWERS_SHOTS",
+                           QStringLiteral("answers-empty-%1-%2.png").arg(grouped ? "grouped" : "plain", suffix));
+            grid->DeleteLayout();
+            m_window.reset();
+        }
+    });
+}

@@ -10,16 +10,22 @@
 
 #include "../support/FormTestSupport.h"
 #include "common/system/ScreenPixelsPerInch.h"
+#include "common/text/LocaleFormats.h"
+#include "common/text/LocaleInfo.h"
 #include "fakeserver/FakeHxOracle.h"
+#include "fakeserver/FakeModuleCampaignShared.h"
 #include "fakeserver/FakeTcpServer.h"
 #include "forms/campaigndialogs/CampaignDialogs.h"
 #include "forms/lists/HxMainLists.h"
 #include "hxclient/actions/HxActionFactory.h"
 #include "hxclient/objects/HxPasswordPolicy.h"
 #include "hxclient/syscommands/HxCommandLogon.h"
+#include "support/gui/ReadableWidgets.h"
 #include "support/hxclient/FakeServerLogon.h"
 
 #include <QItemSelectionModel>
+#include <QJsonArray>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QPushButton>
 #include <QMenu>
@@ -619,6 +625,54 @@ TEST_F(FrmMainDemoTest, APollingRequestRefreshesTheCampaignsUnlessTheWaitIsCance
         const bool refreshed = std::find(codes.begin(), codes.end(), 1039) != codes.end();
         EXPECT_EQ(refreshed, !c.Cancel);
     }
+}
+
+// A user connects while the history holds no run and looks at it; runs are
+// launched meanwhile (today, by a user of a long login), and the History
+// tab's Refresh shows them: in French, at the window's opening size, every
+// date shows whole, and "Lancé par" does not take the room of the dates.
+TEST_F(FrmMainDemoTest, TheHistoryFitsTheRunsThatComeAfterAnEmptyFirstLoad)
+{
+    // The dates and numbers of France (1036), the user's own afterwards.
+    struct TFrenchFormats {
+        TFrenchFormats() { ApplyLocaleToGlobalFormatSettings(1036); }
+        ~TFrenchFormats() { ApplyLocaleToGlobalFormatSettings(GetDefaultLCID()); }
+    } french;
+    m_oracle.WithState([](TFakeHxState& state) { state.Table(FakeKind::Runs).clear(); });
+    Open(QStringLiteral("admin"), QStringLiteral("Admin#2026"));
+    m_window->show();
+    QCoreApplication::processEvents();
+    m_window->Pages()->setCurrentIndex(TfrmMain::pgHisto);
+    QCoreApplication::processEvents();
+    THxMainGridView* history = m_window->List(TfrmMain::pgHisto);
+    ASSERT_EQ(history->View()->RecordCount(), 0);
+
+    const QString now = QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    m_oracle.WithState([&now](TFakeHxState& state) {
+        QJsonObject run;
+        run[QStringLiteral("ActionId")] = QStringLiteral("1");
+        run[QStringLiteral("Name")] = QStringLiteral("Lancement budget");
+        run[QStringLiteral("Type")] = 0;
+        run[QStringLiteral("ModelId")] = QStringLiteral("101");
+        run[QStringLiteral("Login")] = QStringLiteral("jean-christophe.delaunay-martin@filiale-lyon.example.fr");
+        run[QStringLiteral("DateArrete")] = QStringLiteral("2026-12-31");
+        for (const char* stamp : {"QueuedTimeStamp", "StartTimeStamp", "PreparedTimeStamp", "EndTimeStamp"})
+            run[QString::fromLatin1(stamp)] = now;
+        run[QStringLiteral("Timeline")] = QJsonArray{0, 1, 2};
+        for (int i = 0; i < 3; ++i)
+            state.Insert(FakeKind::Runs, run);
+    });
+    Run(acRefreshHistorique);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(history->View()->RecordCount(), 3);
+    const QString shots = qEnvironmentVariable("HX_MAIN_SHOTS");
+    if (!shots.isEmpty())
+        m_window->grab().save(QStringLiteral("%1/main-history-after-empty.png").arg(shots));
+    EXPECT_EQ(CutCells(*m_window).join(u'\n').toStdString(), "");
+    // Dates in the French format, of today.
+    const QString end = history->View()->DisplayText(0, 7);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d\\d/\\d\\d/\\d{4} \\d\\d:\\d\\d:\\d\\d$")).match(end).hasMatch())
+        << end.toStdString();
 }
 
 } // namespace

@@ -72,7 +72,9 @@ TEST(HttpProxyTest, ChoiceFollowsModeAndSources)
     }
 }
 
-// The system's configuration through libproxy; here its environment variables.
+// The system's configuration through libproxy; here its environment variables,
+// including those libproxy leaves unread (a bare "host:port", all_proxy),
+// which still apply when it answers direct.
 TEST(HttpProxyTest, DetectionAsksTheSystemConfiguration)
 {
     struct TCase {
@@ -90,7 +92,20 @@ TEST(HttpProxyTest, DetectionAsksTheSystemConfiguration)
         {"first of a list", "http://h/", {{"http_proxy", "p1:81;p2:82"}}, "p1:81"},
         {"bypassed host", "http://srv.corp.lan/", {{"http_proxy", "p:1"}, {"no_proxy", "localhost,.corp.lan"}}, ""},
         {"other host not bypassed", "http://other/", {{"http_proxy", "p:1"}, {"no_proxy", "corp.lan"}}, "p:1"},
+        {"bare host and port", "http://h/", {{"http_proxy", "127.0.0.1:3128"}}, "127.0.0.1:3128"},
+        {"with its scheme", "http://h/", {{"http_proxy", "http://127.0.0.1:3128"}}, "127.0.0.1:3128"},
+        {"all_proxy only", "http://h/", {{"all_proxy", "127.0.0.1:3128"}}, "127.0.0.1:3128"},
+        {"ALL_PROXY only", "http://h/", {{"ALL_PROXY", "http://127.0.0.1:3128/"}}, "127.0.0.1:3128"},
+        {"https through all_proxy", "https://h/", {{"all_proxy", "127.0.0.1:3128"}}, "127.0.0.1:3128"},
+        {"no_proxy covering the host", "http://srv.corp.lan/",
+            {{"http_proxy", "127.0.0.1:3128"}, {"no_proxy", "localhost,.corp.lan"}}, ""},
+        {"no_proxy covering the host, all_proxy", "http://srv.corp.lan/",
+            {{"all_proxy", "127.0.0.1:3128"}, {"no_proxy", "corp.lan"}}, ""},
+        {"no_proxy of another host, all_proxy", "http://h/",
+            {{"all_proxy", "127.0.0.1:3128"}, {"no_proxy", "corp.lan"}}, "127.0.0.1:3128"},
     };
+    TProxySources system;
+    system.Detect = [](const QString& address, TProxyInfo& detected) { return DetectIEProxy(address, detected); };
     for (const TCase& c : cases) {
         const TProxyEnvironmentScope scope;
         for (const auto& [name, value] : c.Env)
@@ -100,6 +115,10 @@ TEST(HttpProxyTest, DetectionAsksTheSystemConfiguration)
         EXPECT_EQ(info.ProxyURL, QString::fromLatin1(c.Proxy)) << c.Name;
         EXPECT_TRUE(info.AutoDetected) << c.Name;
         EXPECT_FALSE(info.ProxyURL.contains(QStringLiteral("secret"))) << c.Name;
+        const TProxyChoice choice = ChooseProxy(QString::fromLatin1(c.Url), system);
+        EXPECT_EQ(choice.Use, *c.Proxy != 0) << c.Name;
+        if (choice.Use)
+            EXPECT_EQ(choice.Host + u':' + QString::number(choice.Port), QString::fromLatin1(c.Proxy)) << c.Name;
     }
 }
 
