@@ -1126,4 +1126,40 @@ TEST_F(QstHostileArchiveTest, ACancelWhileAPatternsLinesAreMadeEndsTheLoad)
     }
 }
 
+// A picture decoded at load hears the load's Cancel while it is decoded (a
+// large one takes seconds): the load ends there, before the next picture.
+TEST_F(QstHostileArchiveTest, ACancelWhileAPictureIsDecodedEndsTheLoad)
+{
+    const struct {
+        const char* name;
+        QByteArray archive;
+    } cases[] = {
+        {"PNGs", QstxHostile::DistinctPictures(2, 600, 400, false)},
+        {"16-bit PNGs", QstxHostile::DistinctPictures(2, 600, 400, true)},
+        {"grey JPEGs", QstxHostile::GreyJpegs(2, 1600)},
+        {"a chart's fill and a picture", QstxHostile::ChartPictureFill(1, 600, 400, QSize(600, 400))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionnaire q(TQuestionnaire::Design);
+        reader.reset();
+        // The turns given while the first picture is decoded; the second of
+        // them cancels, midway through that picture.
+        int within = 0;
+        const TWorkTurns turns(
+            [&] {
+                within += reader && reader->DecodeCount() == 1;
+                return within < 2;
+            },
+            std::chrono::milliseconds(0));
+        QString message = QStringLiteral("unchanged");
+        EXPECT_FALSE(Load(q, c.archive, message));
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_TRUE(turns.Cancelled());
+        EXPECT_EQ(within, 2);
+        EXPECT_EQ(reader->DecodeCount(), 1);
+        EXPECT_FALSE(q.Workbook().IsLoading());
+    }
+}
+
 } // namespace
