@@ -1162,4 +1162,21 @@ TEST_F(QstHostileArchiveTest, ACancelWhileAPictureIsDecodedEndsTheLoad)
     }
 }
 
+// A chart part of tens of thousands of literal points is copied element by
+// element, with the load's turns: a cancel asked meanwhile ends the load
+// there, as a cancel and not as a refusal.
+TEST_F(QstHostileArchiveTest, ACancelWhileALargeChartPartIsReadEndsTheLoad)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    // Far more turns than the rest of the load gives.
+    int given = 0;
+    const TWorkTurns turns([&] { return ++given < 1000; }, std::chrono::milliseconds(0));
+    QString message = QStringLiteral("unchanged");
+    EXPECT_FALSE(Load(q, QstxHostile::ChartOfLiteralPoints(20000), message));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_TRUE(turns.Cancelled());
+    EXPECT_EQ(given, 1000);
+    EXPECT_FALSE(q.Workbook().IsLoading());
+}
+
 } // namespace
