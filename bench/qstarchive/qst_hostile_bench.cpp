@@ -216,34 +216,6 @@ QByteArray HugeFormula(qsizetype size)
     return WithSheet(Sheet(1, [&formula](int) { return "<c c=\"1\"><f>" + formula + "</f></c>"; }));
 }
 
-// `count` distinct grey JPEGs of `side` x `side` pixels, each shown once: a
-// few KiB that decode to side x side bytes each.
-// `count` grey JPEGs of `side` pixels; `shown`: each shown at its size, else
-// anchored without a size (read and decoded, never drawn).
-QByteArray GreyJpegs(int count, int side, bool shown = false)
-{
-    QstxBuilder archive;
-    QByteArray pictures;
-    for (int i = 0; i < count; ++i) {
-        QImage image(side, side, QImage::Format_Grayscale8);
-        image.fill(QColor(96 + 16 * i, 96 + 16 * i, 96 + 16 * i));
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        image.save(&buffer, "JPEG", 50);
-        const QByteArray name = "medias/g" + QByteArray::number(i) + ".jpg";
-        archive.Extra.push_back({name, jpeg});
-        pictures += "<p target=\"../" + name + "\"><sizesinfo type=\"2\" topLeft=\"" + QByteArray::number(2 + 40 * i)
-                    + ",3\"" + (shown ? " w=\"" + QByteArray::number(qint64(side) * 9525) + "\" h=\"" + QByteArray::number(qint64(side) * 9525) + "\"" : QByteArray())
-                    + "/></p>";
-    }
-    // A value past the pictures' far corner: the printed range covers them.
-    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
-                                         "</row><row r=\"450\"><c c=\"260\"><v>2</v></c></row></rows><pictures>"
-                                         + pictures + "</pictures></sheet>";
-    return archive.Pack();
-}
-
 // `count` sheets whose names share their first 31 characters.
 QByteArray SheetsSharingTheirStart(int count)
 {
@@ -518,10 +490,10 @@ const TCase kCases[] = {
      }, TQuestionnaire::Answer, 0, qint64(900) << 20},
     {"900 MB archive, small parts, design", [] { return QstxBuilder().Pack(); }, TQuestionnaire::Design, 0,
      qint64(900) << 20},
-    {"grey JPEG 8000x8000 x 4", [] { return GreyJpegs(4, 8000); }},
+    {"grey JPEG 8000x8000 x 4", [] { return QstxHostile::GreyJpegs(4, 8000); }},
     // The same shown at their size, the sheet printed on one page: what a
     // page draws of a picture is made from its pixels where they lie.
-    {"grey JPEG 8000x8000 x 4 shown", [] { return GreyJpegs(4, 8000, true); }},
+    {"grey JPEG 8000x8000 x 4 shown", [] { return QstxHostile::GreyJpegs(4, 8000, true); }},
     {"1,100 sheets of one 31-character start", [] { return SheetsSharingTheirStart(1100); }},
     {"100 texts and formulas past a cell", [] { return PastWhatACellTakes(); }},
     // Texts the formulas compute: what they may hold together is bounded

@@ -3,6 +3,7 @@
 #include "common/lang/EngineText.h"
 
 #include "common/base/HxFormat.h"
+#include "common/progress/WorkTurnsDevice.h"
 #include "common/system/ExecutableFiles.h"
 #include "spreadsheet/charts/ssChart.h"
 #include "spreadsheet/charts/ssChartPictureWriter.h"
@@ -394,10 +395,15 @@ void TssBlipFill::DecodePicture()
         m_chart->Log(1, QStringLiteral("TssBlipFill: the picture is an executable, not an image"));
         return;
     }
-    QImageReader reader(&buffer);
+    // Read as it is decoded, with the operation's turns: a large picture
+    // takes seconds, and Cancel is heard within them.
+    TWorkTurnsDevice stream(m_picture);
+    QImageReader reader(&stream);
     reader.setAllocationLimit(MaxPictureAllocationMB);
     QImage image;
-    if (!reader.read(&image)) {
+    const bool read = reader.read(&image);
+    stream.RaiseStop();
+    if (!read) {
         m_chart->Log(1, QStringLiteral("TssBlipFill: the picture is not decoded: ") + reader.errorString());
         return;
     }

@@ -5,6 +5,7 @@
 #include "common/base/HxException.h"
 #include "common/base/HxFormat.h"
 #include "common/lang/EngineText.h"
+#include "common/progress/WorkTurns.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -170,6 +171,9 @@ std::unique_ptr<TssColorXmlElement> TssColorXmlElement::FromNode(const _xmlNode*
 {
     if (!node)
         throw EArgumentNullException(QStringLiteral("node"));
+    // A part of a hundred thousand elements takes long to copy: its load's
+    // Cancel is heard meanwhile.
+    GiveWorkTurn();
     auto element = std::make_unique<TssColorXmlElement>(FromXmlChars(node->name));
     for (const xmlAttr* a = node->properties; a; a = a->next) {
         xmlChar* value = xmlNodeListGetString(node->doc, a->children, 1);

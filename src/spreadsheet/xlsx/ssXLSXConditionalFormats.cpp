@@ -3,6 +3,7 @@
 #include "common/xml/SimpleXMLWriter.h"
 #include "spreadsheet/model/sheet/ssSheet.h"
 #include "spreadsheet/model/workbook/ssWorkbook.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
 
 TssXLSXDxfIndex::TssXLSXDxfIndex(TssWorkbook& workbook)
 {
@@ -46,6 +47,8 @@ void TssXLSXConditionalFormats::Write(TSimpleXMLWriter& xml)
 {
     const TssMFCTable& table = m_sheet.MFCTable();
     for (int i = 0; i < table.Count(); ++i) {
+        if (m_ticker)
+            m_ticker->Tick();
         bool needsExtension = false;
         table.GetItem(i)->SaveToXml(xml, &m_dxfs, needsExtension);
         m_needsExtension = m_needsExtension || needsExtension;
@@ -65,8 +68,11 @@ void TssXLSXConditionalFormats::WriteExtensions(TSimpleXMLWriter& xml) const
     xml.SetPrefix(QStringLiteral("x14"));
     xml.StartElement(QStringLiteral("conditionalFormattings"));
     const TssMFCTable& table = m_sheet.MFCTable();
-    for (int i = 0; i < table.Count(); ++i)
+    for (int i = 0; i < table.Count(); ++i) {
+        if (m_ticker)
+            m_ticker->Tick();
         table.GetItem(i)->SaveToXmlExt(xml, &m_dxfs);
+    }
     xml.SetPrefix(previous);
     xml.EndElement();
     xml.EndElement();

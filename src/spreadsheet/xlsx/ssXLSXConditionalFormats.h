@@ -11,6 +11,7 @@
 
 class TSimpleXMLWriter;
 class TssSheet;
+class TssXLSXProgressTicker;
 class TssWorkbook;
 
 // The differential styles of the workbook's conditional formats, numbered as
@@ -37,7 +38,12 @@ private:
 // formats that need one.
 class TssXLSXConditionalFormats {
 public:
-    TssXLSXConditionalFormats(TssSheet& sheet, const TssXLSXDxfIndex& dxfs) : m_sheet(sheet), m_dxfs(dxfs) {}
+    // `ticker` (optional) hears each format written: a sheet may hold a
+    // hundred thousand of them.
+    TssXLSXConditionalFormats(TssSheet& sheet, const TssXLSXDxfIndex& dxfs, TssXLSXProgressTicker* ticker = nullptr)
+        : m_sheet(sheet), m_dxfs(dxfs), m_ticker(ticker)
+    {
+    }
     void Write(TSimpleXMLWriter& xml);
     // The "extLst" block; nothing when no format needs it.
     void WriteExtensions(TSimpleXMLWriter& xml) const;
@@ -45,5 +51,6 @@ public:
 private:
     TssSheet& m_sheet;
     const TssXLSXDxfIndex& m_dxfs;
+    TssXLSXProgressTicker* m_ticker;
     bool m_needsExtension = false;
 };

@@ -344,18 +344,26 @@ private:
 };
 } // namespace
 
-void TssXLSXStylesPart::Write(TssXLSXPackage& package) const
+void TssXLSXStylesPart::Write(TssXLSXPackage& package, TssXLSXProgressTicker* ticker) const
 {
+    const auto tick = [ticker] {
+        if (ticker)
+            ticker->Tick();
+    };
     TssWorkbook& workbook = m_context.Workbook();
     const TssXLSXStyleIndex& index = m_context.StyleIndex();
     TNumberFormatIds formats(workbook.NumberFormatter());
-    for (const TssXLSXStyleKey& key : index.Keys())
+    for (const TssXLSXStyleKey& key : index.Keys()) {
+        tick();
         formats.Map(key.format);
+    }
     TStyleRecords records(*workbook.StyleCache().GetDefaultRec());
     const TXf base = records.MakeXf(index.DefaultKey(), formats);
     std::vector<TXf> xfs;
-    for (const TssXLSXStyleKey& key : index.Keys())
+    for (const TssXLSXStyleKey& key : index.Keys()) {
+        tick();
         xfs.push_back(records.MakeXf(key, formats));
+    }
 
     const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("styleSheet"));
@@ -368,8 +376,10 @@ void TssXLSXStylesPart::Write(TssXLSXPackage& package) const
         xml.EndElement();
         xml.StartElement(QStringLiteral("cellXfs"));
         WriteXf(xml, base, false, base, true);
-        for (const TXf& xf : xfs)
+        for (const TXf& xf : xfs) {
+            tick();
             WriteXf(xml, xf, true, base, true);
+        }
         xml.EndElement();
         xml.StartElement(QStringLiteral("cellStyles"));
         xml.StartElement(QStringLiteral("cellStyle"));

@@ -6,11 +6,14 @@
 
 class TssXLSXContext;
 class TssXLSXPackage;
+class TssXLSXProgressTicker;
 
 class TssXLSXStylesPart {
 public:
     explicit TssXLSXStylesPart(const TssXLSXContext& context) : m_context(context) {}
-    void Write(TssXLSXPackage& package) const;
+    // `ticker` (optional) hears each style: a workbook may hold tens of
+    // thousands of them.
+    void Write(TssXLSXPackage& package, TssXLSXProgressTicker* ticker = nullptr) const;
 
 private:
     const TssXLSXContext& m_context;

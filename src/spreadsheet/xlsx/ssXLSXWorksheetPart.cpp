@@ -134,7 +134,11 @@ void TssXLSXWorksheetPart::Write(TssXLSXPackage& package)
         rels.Add(commentsId, ssXLSXNs::RelType(QStringLiteral("vmlDrawing")),
                  QStringLiteral("../drawings/vmlDrawing%1.vml").arg(m_number));
     }
-    TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex());
+    // Told as the sheet's rows all written: the formats come after them.
+    TssXLSXProgress rowsWritten = Before(m_sheet, m_number, m_sheets);
+    rowsWritten.Done = rowsWritten.Total;
+    TssXLSXProgressTicker ticker(m_progress, rowsWritten, m_progressEveryMs);
+    TssXLSXConditionalFormats conditionalFormats(m_sheet, m_context.DxfIndex(), &ticker);
     TssXLSXDeflated sheetData;
     const QByteArray bytes = WriteXmlPart([&](TSimpleXMLWriter& xml) {
         xml.StartElement(QStringLiteral("worksheet"));

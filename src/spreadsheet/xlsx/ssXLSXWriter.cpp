@@ -126,7 +126,7 @@ void TssXLSXWriter::WriteParts(TssXLSXPackage& package, TssXSLXQstExportInfos* i
     TssXLSXWorkbookPart(context, m_warnings).Write(package);
     // Referred to by the workbook part's relationships.
     WriteXLSXTheme(package);
-    TssXLSXStylesPart(context).Write(package);
+    TssXLSXStylesPart(context).Write(package, &ticker);
     context.SharedStrings().Write(package, &ticker);
     const std::vector<TssSheet*>& sheets = context.ExportedSheets();
     TssXLSXMedia media(package);

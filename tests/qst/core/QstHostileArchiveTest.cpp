@@ -1126,4 +1126,57 @@ TEST_F(QstHostileArchiveTest, ACancelWhileAPatternsLinesAreMadeEndsTheLoad)
     }
 }
 
+// A picture decoded at load hears the load's Cancel while it is decoded (a
+// large one takes seconds): the load ends there, before the next picture.
+TEST_F(QstHostileArchiveTest, ACancelWhileAPictureIsDecodedEndsTheLoad)
+{
+    const struct {
+        const char* name;
+        QByteArray archive;
+    } cases[] = {
+        {"PNGs", QstxHostile::DistinctPictures(2, 600, 400, false)},
+        {"16-bit PNGs", QstxHostile::DistinctPictures(2, 600, 400, true)},
+        {"grey JPEGs", QstxHostile::GreyJpegs(2, 1600)},
+        {"a chart's fill and a picture", QstxHostile::ChartPictureFill(1, 600, 400, QSize(600, 400))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TQuestionnaire q(TQuestionnaire::Design);
+        reader.reset();
+        // The turns given while the first picture is decoded; the second of
+        // them cancels, midway through that picture.
+        int within = 0;
+        const TWorkTurns turns(
+            [&] {
+                within += reader && reader->DecodeCount() == 1;
+                return within < 2;
+            },
+            std::chrono::milliseconds(0));
+        QString message = QStringLiteral("unchanged");
+        EXPECT_FALSE(Load(q, c.archive, message));
+        EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+        EXPECT_TRUE(turns.Cancelled());
+        EXPECT_EQ(within, 2);
+        EXPECT_EQ(reader->DecodeCount(), 1);
+        EXPECT_FALSE(q.Workbook().IsLoading());
+    }
+}
+
+// A chart part of tens of thousands of literal points is copied element by
+// element, with the load's turns: a cancel asked meanwhile ends the load
+// there, as a cancel and not as a refusal.
+TEST_F(QstHostileArchiveTest, ACancelWhileALargeChartPartIsReadEndsTheLoad)
+{
+    TQuestionnaire q(TQuestionnaire::Design);
+    // Far more turns than the rest of the load gives.
+    int given = 0;
+    const TWorkTurns turns([&] { return ++given < 1000; }, std::chrono::milliseconds(0));
+    QString message = QStringLiteral("unchanged");
+    EXPECT_FALSE(Load(q, QstxHostile::ChartOfLiteralPoints(20000), message));
+    EXPECT_TRUE(message.isEmpty()) << message.toStdString();
+    EXPECT_TRUE(turns.Cancelled());
+    EXPECT_EQ(given, 1000);
+    EXPECT_FALSE(q.Workbook().IsLoading());
+}
+
 } // namespace

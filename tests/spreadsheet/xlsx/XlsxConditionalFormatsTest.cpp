@@ -242,4 +242,35 @@ TEST(XlsxConditionalFormats, ATextOperandIsWrittenAsAQuotedLiteralThatOthersAppl
     EXPECT_LT(blueRows, 16);
 }
 
+// A sheet may hold a hundred thousand formats, written after its rows: a
+// false answer to the progress asked while they are written stops the write
+// there, nothing left in the folder and the workbook free.
+TEST(XlsxConditionalFormats, AFalseAnswerWhileTheFormatsAreWrittenCancels)
+{
+    CfFixture fx;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray cell = "A" + QByteArray::number(1 + i);
+        const QByteArray xml = "<conditionalFormatting sqref=\"" + cell + "\"><cfRule type=\"cellIs\" dxfId=\"0\" priority=\""
+                               + QByteArray::number(1 + i) + "\" operator=\"greaterThan\"><formula>5</formula></cfRule>"
+                               "</conditionalFormatting>";
+        AddConditionalFormat(fx.sheet, xml.constData(), fx.dxfs);
+    }
+    TssXLSXWriter writer(&fx.t.workbook, false);
+    writer.ProgressEveryMs = 0;
+    // Asked once when the rows are all written; asked again, the formats are.
+    int rowsWritten = 0;
+    writer.OnProgress = [&](const TssXLSXProgress& at) {
+        rowsWritten += at.Sheet == 1 && at.Done == at.Total;
+        return rowsWritten < 2;
+    };
+    QTemporaryDir dir;
+    QString error = QStringLiteral("unset");
+    EXPECT_FALSE(writer.SaveToFile(dir.filePath(QStringLiteral("book.xlsx")), nullptr, error));
+    EXPECT_EQ(error, QString());
+    EXPECT_EQ(rowsWritten, 2);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{});
+    EXPECT_FALSE(fx.t.workbook.IsLocked());
+    EXPECT_FALSE(fx.t.workbook.IsExporting());
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 
 #include "spreadsheet/calc/numfmt/NumberFormatter.h"
 #include "spreadsheet/model/styles/ssStyleCache.h"
+#include "spreadsheet/xlsx/ssXLSXContext.h"
+#include "spreadsheet/xlsx/ssXLSXPackage.h"
+#include "spreadsheet/xlsx/ssXLSXStylesPart.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>
@@ -127,6 +130,40 @@ TEST(XlsxStyles, TheDateTimeFormatKeepsItsSeconds)
         const QString format = CellRead(read, qPrintable(ref))["fmt"].toString().toLower();
         EXPECT_EQ(format.contains(QLatin1String("ss")), *k.Seconds != 0) << format.toStdString();
         EXPECT_TRUE(format.contains(QLatin1String(k.Kind == TssNumberKind::Time ? "h" : "yy"))) << format.toStdString();
+    }
+}
+
+// A workbook may hold tens of thousands of styles: the part asks the
+// export's progress as it goes through them, and a false answer stops it.
+TEST(XlsxStyles, ThePartAsksTheProgressAsItGoesThroughTheStyles)
+{
+    TestWorkbook t;
+    TssSheet* sheet = t.AddSheet();
+    constexpr int Styles = 3000;
+    for (int r = 1; r <= Styles; ++r) {
+        TssCellStyleRec rec = *t.workbook.StyleCache().GetDefaultRec();
+        rec.BackgroundColor = TssColor(r);
+        SetNumber(sheet, 1, r, r);
+        sheet->Cells().SetStyleRec(1, r, t.workbook.StyleCache().InternStyle(rec, nullptr));
+    }
+    const TssXLSXContext context(t.workbook, nullptr, TssXLSXCalcTarget{});
+    for (const bool goOn : {true, false}) {
+        SCOPED_TRACE(goOn);
+        int asked = 0;
+        const TssXLSXProgressHook hook = [&](const TssXLSXProgress&) {
+            ++asked;
+            return goOn;
+        };
+        TssXLSXProgressTicker ticker(&hook, {1, 1, 0, 1}, 0);
+        TssXLSXPackage package;
+        if (goOn) {
+            TssXLSXStylesPart(context).Write(package, &ticker);
+            // Once every 1,024 styles looked at, on each of the part's passes.
+            EXPECT_GE(asked, 3 * Styles / 1024);
+        } else {
+            EXPECT_THROW(TssXLSXStylesPart(context).Write(package, &ticker), EssXLSXCancelled);
+            EXPECT_EQ(asked, 1);
+        }
     }
 }
 

@@ -5,7 +5,10 @@
 
 #include "QstxBuilder.h"
 
+#include <QBuffer>
 #include <QByteArray>
+#include <QColor>
+#include <QImage>
 #include <QSize>
 #include <QStringList>
 #include <QtEndian>
@@ -90,6 +93,33 @@ inline QByteArray DistinctPictures(int count, int width, int height, bool deep)
         pictures += PictureElement("../" + name);
     }
     archive.Parts["sheets/sheet0.xml"] = "<sheet><pictures>" + pictures + "</pictures></sheet>";
+    return archive.Pack();
+}
+
+// `count` distinct grey JPEGs of `side` x `side` pixels, each shown once: a
+// few KiB that decode to side x side bytes each. `shown`: each shown at its
+// size, else anchored without a size (read and decoded, never drawn).
+inline QByteArray GreyJpegs(int count, int side, bool shown = false)
+{
+    QstxBuilder archive;
+    QByteArray pictures;
+    for (int i = 0; i < count; ++i) {
+        QImage image(side, side, QImage::Format_Grayscale8);
+        image.fill(QColor(96 + 16 * i, 96 + 16 * i, 96 + 16 * i));
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "JPEG", 50);
+        const QByteArray name = "medias/g" + QByteArray::number(i) + ".jpg";
+        archive.Extra.push_back({name, jpeg});
+        pictures += "<p target=\"../" + name + "\"><sizesinfo type=\"2\" topLeft=\"" + QByteArray::number(2 + 40 * i)
+                    + ",3\"" + (shown ? " w=\"" + QByteArray::number(qint64(side) * 9525) + "\" h=\"" + QByteArray::number(qint64(side) * 9525) + "\"" : QByteArray())
+                    + "/></p>";
+    }
+    // A value past the pictures' far corner: the printed range covers them.
+    archive.Parts["sheets/sheet0.xml"] = "<sheet><view printable=\"1\"/><rows><row r=\"1\"><c c=\"1\"><v>1</v></c>"
+                                         "</row><row r=\"450\"><c c=\"260\"><v>2</v></c></row></rows><pictures>"
+                                         + pictures + "</pictures></sheet>";
     return archive.Pack();
 }
 

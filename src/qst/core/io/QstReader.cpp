@@ -2,6 +2,7 @@
 
 #include "common/base/HxFormat.h"
 #include "common/progress/WorkTurns.h"
+#include "common/progress/WorkTurnsDevice.h"
 #include "common/lang/LanguageManager.h"
 #include "common/settings/LogWriter.h"
 #include "common/system/ExecutableFiles.h"
@@ -1166,17 +1167,22 @@ void TQstReader::DecodePicture(const QString& key, TDecodedPicture& picture)
         picture.Encoded = media.data();
         return;
     }
-    QBuffer stream;
-    stream.setData(media.data());
-    stream.open(QIODevice::ReadOnly);
+    // Read as it is decoded, with the load's turns: a large picture takes
+    // seconds, and Cancel is heard within them.
+    TWorkTurnsDevice stream(media.data());
     QImageReader reader(&stream, picture.Format);
     // The decoder's own limit is ours: the largest picture admitted, at the
     // widest pixels a decoder makes (64 bits), so that it never refuses what
     // the checks let through, nor takes more.
     reader.setAllocationLimit(int((MaxPicturePixels * 8) >> 20));
     ++m_decodes;
-    if (!reader.read(&picture.Image))
+    QImage image;
+    const bool read = reader.read(&image);
+    // Before the verdict: a cancel ends the reads as a cut file would.
+    stream.RaiseStop();
+    if (!read)
         throw Exception(LangTextFmt(kPictureUnreadable, key, reader.errorString()));
+    picture.Image = std::move(image);
     if (picture.Format == "png" || picture.Format == "jpeg")
         picture.Encoded = media.data();
     else
